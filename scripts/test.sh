@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up and builds everything, then runs every test: unit tests (Vitest),
+# lint, host tests (CTest) and the end-to-end tests in Chromium and in the
+# real host window under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+npx eslint .
+npx vitest run
+if [ -d build ]; then
+  ctest --test-dir build --output-on-failure -j"$(nproc)"
+fi
+# Browser and host end-to-end tests share one virtual display.
+xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 tests/e2e/

@@ -1,0 +1,8 @@
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  test: {
+    include: ["ui/**/*.test.ts", "ui/**/*.test.tsx", "data/**/*.test.ts"],
+    environment: "node",
+  },
+});
