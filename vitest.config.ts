@@ -4,5 +4,6 @@ export default defineConfig({
   test: {
     include: ["ui/**/*.test.ts", "ui/**/*.test.tsx", "data/**/*.test.ts"],
     environment: "node",
+    globalSetup: ["data/vitestSetup.ts"],
   },
 });

@@ -1,0 +1,304 @@
+// The in-memory Quran: surahs, verses, juz starts and the lookups built on
+// them. Built once from the two embedded Tanzil texts, immutable afterwards.
+
+export interface Surah {
+  number: number;
+  ayahCount: number;
+  arabicName: string;
+  transliteration: string;
+  englishName: string;
+  revelationType: "meccan" | "medinan";
+  hasSajda: boolean;
+}
+
+export interface JuzStart {
+  index: number;
+  absoluteVerseIndex: number;
+}
+
+export interface Verse {
+  surahNumber: number;
+  ayahNumber: number;
+  verseKey: string;
+  text: string;
+  juzNumber: number;
+}
+
+export interface WordRef {
+  surah: number;
+  ayah: number;
+  position: number;
+}
+
+export type Selection =
+  | { mode: "surah"; surahNumber: number; fromAyah: number; toAyah: number }
+  | { mode: "juz"; juzNumber: number }
+  | { mode: "review"; label: string; verseKeys: string[] };
+
+export interface QuranCorpus {
+  surahs: readonly Surah[];
+  juzStarts: readonly JuzStart[];
+  verses: readonly Verse[];
+  surahByNumber: ReadonlyMap<number, Surah>;
+  verseByKey: ReadonlyMap<string, Verse>;
+  /** Verses of each surah in ayah order, so surah ranges are sliced, not searched. */
+  versesBySurah: ReadonlyMap<number, readonly Verse[]>;
+}
+
+// ---------------------------------------------------------------- building
+
+const XML_ENTITIES: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
+
+function decodeXml(value: string): string {
+  return value.replace(/&(#x[0-9a-fA-F]+|#[0-9]+|[a-z]+);/g, (whole, name: string) => {
+    if (name.startsWith("#x")) return String.fromCodePoint(parseInt(name.slice(2), 16));
+    if (name.startsWith("#")) return String.fromCodePoint(parseInt(name.slice(1), 10));
+    return XML_ENTITIES[name] ?? whole;
+  });
+}
+
+/** Every element of the given names, wherever it stands, as attribute maps in document order. */
+function elements(xml: string, names: readonly string[]): { name: string; attrs: Map<string, string> }[] {
+  const out: { name: string; attrs: Map<string, string> }[] = [];
+  const tag = new RegExp(`<(${names.join("|")})(\\s[^>]*?)?/?>`, "g");
+  const attr = /([\w:-]+)\s*=\s*("([^"]*)"|'([^']*)')/g;
+  for (const m of xml.matchAll(tag)) {
+    const attrs = new Map<string, string>();
+    for (const a of (m[2] ?? "").matchAll(attr)) attrs.set(a[1], decodeXml(a[3] ?? a[4] ?? ""));
+    out.push({ name: m[1], attrs });
+  }
+  return out;
+}
+
+function numAttr(attrs: Map<string, string>, name: string): number {
+  const n = Number.parseInt(attrs.get(name) ?? "", 10);
+  return Number.isFinite(n) ? n : 0;
+}
+
+const VERSE_LINE = /^(\d+)\|(\d+)\|(.+)$/s;
+
+export function buildCorpus(metadataXml: string, verseText: string): QuranCorpus {
+  const els = elements(metadataXml, ["sura", "juz", "sajda"]);
+  const sajdaSurahs = new Set<number>();
+  for (const e of els) if (e.name === "sajda") sajdaSurahs.add(numAttr(e.attrs, "sura"));
+
+  const surahs: Surah[] = [];
+  const startOf = new Map<number, number>();
+  const juzStarts: JuzStart[] = [];
+  for (const { name, attrs } of els) {
+    if (name === "sura") {
+      const number = numAttr(attrs, "index");
+      startOf.set(number, numAttr(attrs, "start"));
+      surahs.push({
+        number,
+        ayahCount: numAttr(attrs, "ayas"),
+        arabicName: attrs.get("name") ?? "",
+        transliteration: attrs.get("tname") ?? "",
+        englishName: attrs.get("ename") ?? "",
+        revelationType: attrs.get("type") === "Medinan" ? "medinan" : "meccan",
+        hasSajda: sajdaSurahs.has(number),
+      });
+    }
+  }
+  for (const { name, attrs } of els) {
+    if (name === "juz") {
+      juzStarts.push({
+        index: numAttr(attrs, "index"),
+        absoluteVerseIndex: (startOf.get(numAttr(attrs, "sura")) ?? 0) + numAttr(attrs, "aya") - 1,
+      });
+    }
+  }
+
+  const verses: Verse[] = [];
+  let juzCursor = 0;
+  let juzNumber = 1;
+  for (const rawLine of verseText.split("\n")) {
+    const line = rawLine.endsWith("\r") ? rawLine.slice(0, -1) : rawLine;
+    const m = VERSE_LINE.exec(line);
+    if (!m) continue;
+    const position = verses.length;
+    // Juz starts are in document order, so the walk resumes where it stopped.
+    while (juzCursor < juzStarts.length && position >= juzStarts[juzCursor].absoluteVerseIndex) {
+      juzNumber = juzStarts[juzCursor].index;
+      juzCursor++;
+    }
+    const surahNumber = Number(m[1]);
+    const ayahNumber = Number(m[2]);
+    verses.push({ surahNumber, ayahNumber, verseKey: `${surahNumber}:${ayahNumber}`, text: m[3], juzNumber });
+  }
+
+  const surahByNumber = new Map(surahs.map((s) => [s.number, s]));
+  const verseByKey = new Map(verses.map((v) => [v.verseKey, v]));
+  const versesBySurah = new Map<number, Verse[]>();
+  for (const v of verses) {
+    let list = versesBySurah.get(v.surahNumber);
+    if (!list) versesBySurah.set(v.surahNumber, (list = []));
+    list.push(v);
+  }
+  for (const list of versesBySurah.values()) list.sort((a, b) => a.ayahNumber - b.ayahNumber);
+  return { surahs, juzStarts, verses, surahByNumber, verseByKey, versesBySurah };
+}
+
+// ---------------------------------------------------------------- the shared corpus
+
+let shared: QuranCorpus | null = null;
+
+/** Installs the corpus every lookup below reads; done once at page start. */
+export function installCorpus(corpus: QuranCorpus): QuranCorpus {
+  shared = corpus;
+  return corpus;
+}
+
+export function corpus(): QuranCorpus {
+  if (!shared) throw new Error("Quran corpus not built yet");
+  return shared;
+}
+
+// ---------------------------------------------------------------- lookups
+
+export const surahs = (): readonly Surah[] => corpus().surahs;
+export const allVerses = (): readonly Verse[] => corpus().verses;
+export const verseByKey = (key: string): Verse | undefined => corpus().verseByKey.get(key);
+
+export function ayahCountOf(surah: number): number {
+  return corpus().surahByNumber.get(surah)?.ayahCount ?? 1;
+}
+
+export function surahTitle(surah: number): string {
+  const s = corpus().surahByNumber.get(surah);
+  return s ? `${s.number}. ${s.transliteration}` : `Sourate ${surah}`;
+}
+
+export function juzOfSurah(surah: number): number {
+  return corpus().verseByKey.get(`${surah}:1`)?.juzNumber ?? 1;
+}
+
+function clampedRange(sel: { surahNumber: number; fromAyah: number; toAyah: number }) {
+  const n = ayahCountOf(sel.surahNumber);
+  const first = Math.min(Math.max(sel.fromAyah, 1), n);
+  const last = Math.max(Math.min(sel.toAyah, n), first);
+  return { n, first, last };
+}
+
+export function versesForSelection(sel: Selection): Verse[] {
+  const c = corpus();
+  switch (sel.mode) {
+    case "juz":
+      return c.verses.filter((v) => v.juzNumber === sel.juzNumber);
+    case "review": {
+      const out: Verse[] = [];
+      for (const key of sel.verseKeys) {
+        const v = c.verseByKey.get(key);
+        if (v) out.push(v);
+      }
+      return out;
+    }
+    case "surah": {
+      const { first, last } = clampedRange(sel);
+      const list = c.versesBySurah.get(sel.surahNumber) ?? [];
+      return list.filter((v) => v.ayahNumber >= first && v.ayahNumber <= last);
+    }
+  }
+}
+
+export function selectionLabel(sel: Selection): string {
+  switch (sel.mode) {
+    case "juz":
+      return `Juz ${sel.juzNumber}`;
+    case "review":
+      return sel.label;
+    case "surah": {
+      const { n, first, last } = clampedRange(sel);
+      const title = surahTitle(sel.surahNumber);
+      return first === 1 && last === n ? title : `${title} ${first}-${last}`;
+    }
+  }
+}
+
+export function indexOfVerseKey(verses: readonly Verse[], key: string | null | undefined): number {
+  if (!key) return 0;
+  const i = verses.findIndex((v) => v.verseKey === key);
+  return i < 0 ? 0 : i;
+}
+
+export function splitWords(text: string): string[] {
+  return text.trim().split(/\s+/).filter(Boolean);
+}
+
+export function firstWords(text: string, count: number): string {
+  const tokens = splitWords(text);
+  if (tokens.length <= count) return text;
+  return `${tokens.slice(0, count).join(" ")} …`;
+}
+
+export function verseCaption(verse: Verse | null | undefined): string {
+  return verse ? `${surahTitle(verse.surahNumber)} · ${verse.ayahNumber}` : "Aucune ayah";
+}
+
+const ARABIC_LETTER = /[\u0621-\u063A\u0641-\u064A\u0671-\u06D3\u06FA-\u06FC]/;
+const MARKS = /[\u0640\u064B-\u065F\u0670\u06D6-\u06ED]/g;
+const BASMALA_SKELETON = ["بسم", "ٱلله", "ٱلرحمن", "ٱلرحيم"];
+
+export function isWordToken(token: string): boolean {
+  return ARABIC_LETTER.test(token);
+}
+
+/** One reference per token (null for pause marks); basmala words belong to 1:1. */
+export function wordRefs(surah: number, ayah: number, tokens: readonly string[]): (WordRef | null)[] {
+  const prefixed =
+    ayah === 1 &&
+    surah !== 1 &&
+    tokens.length > 4 &&
+    BASMALA_SKELETON.every((w, i) => tokens[i].replace(MARKS, "") === w);
+  let basmalaCount = 0;
+  let ownCount = 0;
+  return tokens.map((token, i) => {
+    if (!isWordToken(token)) return null;
+    if (prefixed && i < 4) return { surah: 1, ayah: 1, position: ++basmalaCount };
+    return { surah, ayah, position: ++ownCount };
+  });
+}
+
+// ---------------------------------------------------------------- verse keys and days
+
+function keyParts(key: string): [number, number] {
+  const i = key.indexOf(":");
+  return [Number.parseInt(key.slice(0, i), 10) || 0, Number.parseInt(key.slice(i + 1), 10) || 0];
+}
+
+export function compareVerseKeys(a: string, b: string): number {
+  const [sa, aa] = keyParts(a);
+  const [sb, ab] = keyParts(b);
+  return sa - sb || aa - ab;
+}
+
+export function sortVerseKeys(keys: readonly string[]): string[] {
+  return [...keys].sort(compareVerseKeys);
+}
+
+const pad = (n: number, width = 2) => String(n).padStart(width, "0");
+
+export function localDay(instant: Date = new Date()): string {
+  return `${pad(instant.getFullYear(), 4)}-${pad(instant.getMonth() + 1)}-${pad(instant.getDate())}`;
+}
+
+export function utcDay(instant: Date = new Date()): string {
+  return instant.toISOString().slice(0, 10);
+}
+
+function dayParts(day: string): [number, number, number] {
+  const [y, m, d] = day.split("-").map((p) => Number.parseInt(p, 10));
+  return [y, m, d];
+}
+
+export function addDays(day: string, n: number): string {
+  const [y, m, d] = dayParts(day);
+  // Noon keeps a daylight-saving shift from landing on the neighbouring date.
+  return localDay(new Date(y, m - 1, d + n, 12));
+}
+
+export function daysBetween(a: string, b: string): number {
+  const [ya, ma, da] = dayParts(a);
+  const [yb, mb, db] = dayParts(b);
+  return Math.round((Date.UTC(yb, mb - 1, db) - Date.UTC(ya, ma - 1, da)) / 86_400_000);
+}
