@@ -236,6 +236,8 @@ export function verseCaption(verse: Verse | null | undefined): string {
 }
 
 const ARABIC_LETTER = /[\u0621-\u063A\u0641-\u064A\u0671-\u06D3\u06FA-\u06FC]/;
+// A class of lone combining marks is what we mean here.
+// eslint-disable-next-line no-misleading-character-class
 const MARKS = /[\u0640\u064B-\u065F\u0670\u06D6-\u06ED]/g;
 const BASMALA_SKELETON = ["بسم", "ٱلله", "ٱلرحمن", "ٱلرحيم"];
 
