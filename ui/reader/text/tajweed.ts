@@ -47,7 +47,9 @@ const ALEF_WASLA = "\u0671";
 const QALQALAH = new Set(["\u0642", "\u0637", "\u0628", "\u062C", "\u062F"]);
 const IDGHAM = new Set(["\u064A", "\u0646", "\u0645", "\u0648", "\u0644", "\u0631"]);
 const IZHAR = new Set(["\u0647", "\u062D", "\u0639", "\u063A", "\u062E", "\u0623", "\u0621"]);
-const IKHFA = new Set([..."\u062A\u062B\u062C\u062F\u0630\u0632\u0633\u0634\u0635\u0636\u0637\u0638\u0641\u0642\u0643"]);
+const IKHFA = new Set([
+  ..."\u062A\u062B\u062C\u062F\u0630\u0632\u0633\u0634\u0635\u0636\u0637\u0638\u0641\u0642\u0643",
+]);
 const VOWEL_MARKS = new Set(["\u064E", "\u064F", "\u0650", "\u064B", "\u064C", "\u064D"]);
 const SHORT_VOWELS = new Set(["\u064E", "\u064F", "\u0650"]);
 

@@ -86,7 +86,14 @@ describe("classifyTajweed", () => {
     ["superscript alef → madd", "ٱلرَّحْمَـٰنِ", false, null, "ـٰ", "tajweed-madd"],
     ["alef wasla → silent", "ٱللَّهِ", false, null, "ٱ", "tajweed-silent"],
     ["small high rounded zero → silent", "ءَامَنُوا۟", false, null, "ا۟", "tajweed-silent"],
-    ["lone marks form one cluster, classed by its marks", "\u0670\u0653", false, null, "\u0670\u0653", "tajweed-madd"],
+    [
+      "lone marks form one cluster, classed by its marks",
+      "\u0670\u0653",
+      false,
+      null,
+      "\u0670\u0653",
+      "tajweed-madd",
+    ],
   ];
 
   it.each(cases)("%s", (_name, word, isLast, next, cluster, expected) => {
