@@ -304,3 +304,25 @@ export function daysBetween(a: string, b: string): number {
   const [yb, mb, db] = dayParts(b);
   return Math.round((Date.UTC(yb, mb - 1, db) - Date.UTC(ya, ma - 1, da)) / 86_400_000);
 }
+
+/** Two selections name the same passage when every field is equal. */
+export function sameSelection(a: Selection, b: Selection): boolean {
+  switch (a.mode) {
+    case "surah":
+      return (
+        b.mode === "surah" &&
+        a.surahNumber === b.surahNumber &&
+        a.fromAyah === b.fromAyah &&
+        a.toAyah === b.toAyah
+      );
+    case "juz":
+      return b.mode === "juz" && a.juzNumber === b.juzNumber;
+    case "review":
+      return (
+        b.mode === "review" &&
+        a.label === b.label &&
+        a.verseKeys.length === b.verseKeys.length &&
+        a.verseKeys.every((k, i) => k === b.verseKeys[i])
+      );
+  }
+}

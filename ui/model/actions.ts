@@ -1,0 +1,26 @@
+// The store's named actions, gathered from the modules that own their data.
+// Each module declares its actions as an interface and a factory; factories
+// receive the finished store, so one action may call another.
+import type { Selection } from "./corpus";
+import type { StoreCore } from "./store";
+
+export interface PassageActions {
+  /** Opens a passage on its first verse. */
+  choosePassage(selection: Selection): void;
+}
+
+function passageActions(store: StoreCore): PassageActions {
+  return {
+    choosePassage(selection) {
+      store.update({ selection, currentVerseKey: undefined });
+    },
+  };
+}
+
+export type StoreActions = PassageActions;
+
+export function createActions(store: StoreCore & StoreActions): StoreActions {
+  return {
+    ...passageActions(store),
+  };
+}
