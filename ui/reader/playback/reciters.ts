@@ -2,6 +2,9 @@
 // our best knowledge of the public services; they could not be checked from
 // the development machines, so they live here, in one table, to be corrected
 // in one place.
+import { DEFAULT_RECITER_ID, isReciterId } from "../../model/reciterIds";
+
+export { DEFAULT_RECITER_ID };
 
 export interface Reciter {
   id: string;
@@ -28,11 +31,8 @@ export const RECITERS: readonly Reciter[] = [
   { id: "qf-11", name: "Mohamed al-Tablawi", path: "mirrors:Mohammad_al_Tablaway_128kbps" },
 ];
 
-export const DEFAULT_RECITER_ID = "qf-7";
-
-export function isValidReciterId(id: unknown): id is string {
-  return typeof id === "string" && RECITERS.some((r) => r.id === id);
-}
+/** The store's validity test: ids are shared with the study model. */
+export const isValidReciterId = isReciterId;
 
 /** The entry for `id`, or the first entry for an unknown id. */
 export function reciterEntry(id: string): Reciter {
