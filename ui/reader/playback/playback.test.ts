@@ -86,9 +86,9 @@ function fakeShell(inside: boolean, answer: (cmd: string, args: object) => Promi
   const calls: [string, object][] = [];
   const shell: AudioShell = {
     insideShell: () => inside,
-    invoke: (cmd, args = {}) => (calls.push([cmd, args]), answer(cmd, args)),
+    invoke: (cmd, args) => (calls.push([cmd, args]), answer(cmd, args)),
     localFileUrl: (p) => `nurvela-file://local${p}`,
-    audioHosts: () => HOSTS,
+    audioHosts: async () => HOSTS,
   };
   return { shell, calls };
 }

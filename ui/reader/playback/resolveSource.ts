@@ -15,7 +15,7 @@ export async function resolveVerseSource(
   verse: Pick<Verse, "surahNumber" | "ayahNumber">,
   shell: AudioShell = audioShell(),
 ): Promise<string> {
-  const url = verseAudioUrl(reciterId, verse.surahNumber, verse.ayahNumber, shell.audioHosts());
+  const url = verseAudioUrl(reciterId, verse.surahNumber, verse.ayahNumber, await shell.audioHosts());
   if (!shell.insideShell()) return url;
   const result = await shell.invoke("cache_verse_audio", {
     reciter: reciterId,
@@ -32,7 +32,7 @@ export async function resolveWordSource(
   position: number,
   shell: AudioShell = audioShell(),
 ): Promise<string> {
-  const url = wordAudioUrl(surah, ayah, position, shell.audioHosts());
+  const url = wordAudioUrl(surah, ayah, position, await shell.audioHosts());
   if (!shell.insideShell()) return url;
   const result = await shell.invoke("cache_word_audio", { surah, ayah, word: position, url });
   return shell.localFileUrl(cachedPath(result));

@@ -6,9 +6,10 @@ import { DEFAULT_AUDIO_HOSTS, type AudioHosts } from "./reciters";
 export interface AudioShell {
   /** Asked at each use: the bridge may appear after start-up. */
   insideShell(): boolean;
-  invoke(command: string, args?: object): Promise<unknown>;
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   localFileUrl(path: string): string;
-  audioHosts(): AudioHosts;
+  /** The configured hosts inside the shell, the built-in defaults outside. */
+  audioHosts(): AudioHosts | Promise<AudioHosts>;
 }
 
 /** A plain web page: remote addresses played directly, no host command. */

@@ -4,7 +4,7 @@ import "./stage.css";
 import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { splitWords, verseCaption, wordRefs, type Verse, type WordRef } from "../../model/corpus";
 import { ayahSeal } from "../text/ayahSeal";
-import { classifyTajweed, mergeSegments, TAJWEED_COLORS } from "../text/tajweed";
+import { TAJWEED_COLORS, tokenSegments } from "../text/tajweed";
 import { isPauseMark, separatorAfter } from "../text/tokens";
 import { fitVerse, type FitProfile, type SealSpec, type StageLayout } from "./fitter";
 import { DomTextMeasurer, type StageMeasurer } from "./measurer";
@@ -67,10 +67,12 @@ export function VerseStage(props: VerseStageProps) {
   );
 
   const { readableMinPx, floorPx } = fit;
+  // Colouring cuts words into spans, which shifts widths a little: fit what is drawn.
+  const colored = props.tajweed && !!verse;
   const layout = useMemo<StageLayout | null>(() => {
     if (!frame || !measurer || veiled) return null;
-    return fitVerse(tokens, seal, frame, { readableMinPx, floorPx }, measurer);
-  }, [frame, measurer, veiled, tokens, seal, readableMinPx, floorPx]);
+    return fitVerse(tokens, seal, frame, { readableMinPx, floorPx }, measurer, colored);
+  }, [frame, measurer, veiled, tokens, seal, readableMinPx, floorPx, colored]);
 
   // Page state: kept across renders, reset by choosePage on a new verse or page count.
   const memoryRef = useRef<PageMemory | null>(null);
@@ -102,11 +104,17 @@ export function VerseStage(props: VerseStageProps) {
       seal: pageSeal,
       fontPx: layout.fontPx,
       width: frame.width,
+      tajweed: colored,
     });
-  }, [layout, frame, measurer, tokens, page.start, page.end, pageSeal]);
+  }, [layout, frame, measurer, tokens, page.start, page.end, pageSeal, colored]);
 
   return (
-    <div className="nv-stage" ref={stageRef} data-layout={layout?.kind ?? "pending"}>
+    <div
+      className="nv-stage"
+      ref={stageRef}
+      data-layout={layout?.kind ?? "pending"}
+      data-frame={frame ? `${frame.width}x${frame.height}` : ""}
+    >
       <div className="nv-stage-frame">
         {veiled ? (
           <Veil verse={verse} onReveal={props.onReveal} />
@@ -177,15 +185,9 @@ interface PageTextProps extends VerseStageProps {
   pending: boolean;
 }
 
-function nextWordFirstChar(tokens: readonly string[], i: number): string | null {
-  for (let j = i + 1; j < tokens.length; j++) if (!isPauseMark(tokens[j])) return tokens[j][0] ?? null;
-  return null;
-}
-
 function PageText(p: PageTextProps) {
   const run = p.tokens.slice(p.start, p.end + 1);
   const hasVerse = !!p.verse;
-  const lastIndex = p.tokens.length - 1;
 
   const tokenEl = (t: string, i: number) => {
     if (isPauseMark(t)) {
@@ -197,7 +199,7 @@ function PageText(p: PageTextProps) {
     }
     const content =
       p.tajweed && hasVerse
-        ? mergeSegments(classifyTajweed(t, i === lastIndex, nextWordFirstChar(p.tokens, i))).map((s, k) =>
+        ? tokenSegments(p.tokens, i).map((s, k) =>
             s.cls ? (
               <span
                 key={k}
@@ -269,6 +271,7 @@ function PageText(p: PageTextProps) {
       className={classes.join(" ")}
       lang="ar"
       dir="rtl"
+      data-range={`${p.start}-${p.end}`}
       style={{ fontSize: `${p.fontPx}px`, width: p.width === null ? "100%" : `${p.width}px` }}
     >
       {children}

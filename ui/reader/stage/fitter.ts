@@ -27,6 +27,11 @@ export interface MeasureRequest {
   seal: SealSpec | null;
   fontPx: number;
   width: number;
+  /**
+   * Words drawn cut into tajweed segments: the cuts change shaping and so
+   * widths, so the measurer makes the same cuts (without colours).
+   */
+  tajweed?: boolean;
 }
 
 export interface Measurement {
@@ -86,6 +91,7 @@ export function fitVerse(
   frame: Frame,
   fit: FitProfile,
   measurer: TextMeasurer,
+  tajweed = false,
 ): StageLayout {
   const last = tokens.length - 1;
   const all: PageRange[] = [{ start: 0, end: Math.max(0, last) }];
@@ -101,6 +107,7 @@ export function fitVerse(
         seal: withSeal && end === last ? seal : null,
         fontPx,
         width: frame.width,
+        tajweed,
       }),
       frame,
     );
@@ -115,7 +122,8 @@ export function fitVerse(
   let wordLimit = maxPx;
   for (const i of longestTokens(tokens)) {
     const widthOk = (px: number) =>
-      measurer.measure({ tokens, start: i, end: i, seal: null, fontPx: px, width: frame.width }).width <=
+      measurer.measure({ tokens, start: i, end: i, seal: null, fontPx: px, width: frame.width, tajweed })
+        .width <=
       frame.width + 1;
     wordLimit = Math.min(wordLimit, largestFitting(widthOk, fit.floorPx, maxPx) ?? fit.floorPx);
   }

@@ -1,6 +1,7 @@
 // The hidden text measurer: lays a token range out with exactly the markup and
 // styles of the stage, at the frame width, and reports height and width.
 import "./stage.css";
+import { tokenSegments } from "../text/tajweed";
 import { isPauseMark, separatorAfter } from "../text/tokens";
 import type { MeasureRequest, Measurement, SealSpec, TextMeasurer } from "./fitter";
 
@@ -26,13 +27,28 @@ export function fillVerseMarkup(
   start: number,
   end: number,
   seal: SealSpec | null,
+  tajweed = false,
 ): void {
   box.textContent = "";
   const run = tokens.slice(start, end + 1);
-  const tokenSpan = (t: string) => {
+  const tokenSpan = (t: string, i: number) => {
     const s = doc.createElement("span");
-    s.className = isPauseMark(t) ? "nv-pause" : "nv-w";
-    s.textContent = t;
+    if (isPauseMark(t)) {
+      s.className = "nv-pause";
+      s.textContent = t;
+    } else {
+      s.className = "nv-w";
+      if (tajweed) {
+        for (const seg of tokenSegments(tokens, i)) {
+          if (!seg.cls) s.append(seg.text);
+          else {
+            const c = doc.createElement("span");
+            c.textContent = seg.text;
+            s.append(c);
+          }
+        }
+      } else s.textContent = t;
+    }
     return s;
   };
   run.forEach((t, k) => {
@@ -42,10 +58,10 @@ export function fillVerseMarkup(
       const mark = doc.createElement("span");
       mark.className = seal.latin ? "nv-seal nv-seal-latin" : "nv-seal";
       mark.textContent = seal.text;
-      group.append(tokenSpan(t), " ", mark);
+      group.append(tokenSpan(t, start + k), " ", mark);
       box.append(group);
     } else {
-      box.append(tokenSpan(t));
+      box.append(tokenSpan(t, start + k));
       const sep = separatorAfter(run, k);
       if (sep) box.append(sep);
     }
@@ -56,8 +72,13 @@ export class DomTextMeasurer implements StageMeasurer {
   layouts = 0;
   private readonly host: HTMLElement;
   private readonly box: HTMLElement;
-  private content: { tokens: readonly string[]; start: number; end: number; seal: SealSpec | null } | null =
-    null;
+  private content: {
+    tokens: readonly string[];
+    start: number;
+    end: number;
+    seal: SealSpec | null;
+    tajweed: boolean;
+  } | null = null;
 
   constructor(private readonly doc: Document = document) {
     this.host = doc.createElement("div");
@@ -78,12 +99,13 @@ export class DomTextMeasurer implements StageMeasurer {
       c &&
       c.start === req.start &&
       c.end === req.end &&
+      c.tajweed === !!req.tajweed &&
       sameSeal(c.seal, seal) &&
       (c.tokens === req.tokens ||
         (c.tokens.length === req.tokens.length && c.tokens.every((t, i) => t === req.tokens[i])));
     if (!same) {
-      fillVerseMarkup(this.doc, this.box, req.tokens, req.start, req.end, seal);
-      this.content = { tokens: req.tokens, start: req.start, end: req.end, seal };
+      fillVerseMarkup(this.doc, this.box, req.tokens, req.start, req.end, seal, !!req.tajweed);
+      this.content = { tokens: req.tokens, start: req.start, end: req.end, seal, tajweed: !!req.tajweed };
     }
     this.box.style.fontSize = `${req.fontPx}px`;
   }

@@ -116,6 +116,24 @@ export function classifyTajweed(
   });
 }
 
+const PAUSE_ONLY = /^[\u06D6-\u06ED]+$/;
+
+/**
+ * The coloured segments of token i of a displayed text: it is the verse's last
+ * word when it is the text's last token, and the next word is the next token
+ * that is not a pause mark.
+ */
+export function tokenSegments(tokens: readonly string[], i: number): TajweedSegment[] {
+  let next: string | null = null;
+  for (let j = i + 1; j < tokens.length; j++) {
+    if (!PAUSE_ONLY.test(tokens[j])) {
+      next = tokens[j][0] ?? null;
+      break;
+    }
+  }
+  return mergeSegments(classifyTajweed(tokens[i], i === tokens.length - 1, next));
+}
+
 /** Adjacent segments of the same class merged, so a word draws with few spans. */
 export function mergeSegments(segments: readonly TajweedSegment[]): TajweedSegment[] {
   const out: TajweedSegment[] = [];

@@ -1,0 +1,162 @@
+// A page that draws the real verse stage with the real Quran font, driven
+// from browser tests and the stage benchmark through window.stageHarness.
+import { createRoot } from "react-dom/client";
+import { flushSync } from "react-dom";
+import { splitWords, verseByKey, type WordRef } from "../../../ui/model/corpus";
+import { ensureCorpus } from "../../../ui/model/quranData";
+import { ayahSeal } from "../../../ui/reader/text/ayahSeal";
+import { quranFontReady } from "../../../ui/reader/text/quranFont";
+import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/reader/stage/fitter";
+import { DomTextMeasurer } from "../../../ui/reader/stage/measurer";
+import { VerseStage } from "../../../ui/reader/stage/VerseStage";
+
+ensureCorpus();
+const host = document.getElementById("stage")!;
+const root = createRoot(host);
+const words: WordRef[] = [];
+
+interface ShowOptions {
+  key: string | null;
+  width: number;
+  height: number;
+  tajweed?: boolean;
+  latin?: boolean;
+  displayText?: string | null;
+  fit?: FitProfile;
+  progress?: number;
+  playing?: boolean;
+  smart?: boolean;
+}
+
+/** Renders, then waits for the frame observer to report the new size and the stage to refit. */
+async function show(o: ShowOptions) {
+  const verse = o.key ? verseByKey(o.key)! : null;
+  host.style.width = `${o.width}px`;
+  host.style.height = `${o.height}px`;
+  flushSync(() =>
+    root.render(
+      <VerseStage
+        verse={verse}
+        displayText={o.displayText === undefined ? (verse?.text ?? null) : o.displayText}
+        isPlaying={o.playing ?? false}
+        progress={o.progress ?? 0}
+        scrollLead={0}
+        smartPageSync={o.smart ?? false}
+        fit={o.fit ?? { readableMinPx: 30, floorPx: 18 }}
+        tajweed={o.tajweed ?? false}
+        latinAyahNumbers={o.latin ?? false}
+        wordAudioEnabled
+        isFragile={false}
+        isMastered={false}
+        isScarred={false}
+        onWordAudio={(r) => words.push(r)}
+        onReveal={() => undefined}
+      />,
+    ),
+  );
+  const want = `${o.width - 16}x${o.height - 16}`;
+  for (let i = 0; i < 200; i++) {
+    const stage = host.querySelector<HTMLElement>(".nv-stage");
+    if (stage?.dataset.frame === want && stage.dataset.layout !== "pending") return;
+    await new Promise((r) => requestAnimationFrame(r));
+  }
+  throw new Error(`stage never settled at ${want}`);
+}
+
+/** What the stage shows, read back from the DOM once layout settled. */
+function state() {
+  const stage = host.querySelector<HTMLElement>(".nv-stage")!;
+  const text = host.querySelector<HTMLElement>(".nv-verse-text");
+  const frame = host.querySelector<HTMLElement>(".nv-stage-frame")!.getBoundingClientRect();
+  const r = text?.getBoundingClientRect();
+  const range = document.createRange();
+  if (text) range.selectNodeContents(text);
+  const ink = text ? range.getBoundingClientRect() : null;
+  return {
+    layout: stage.dataset.layout,
+    fontPx: text ? parseFloat(text.style.fontSize) : null,
+    boxWidth: r?.width ?? null,
+    textHeight: r?.height ?? null,
+    inkLeft: ink?.left ?? null,
+    inkRight: ink?.right ?? null,
+    frame: {
+      left: frame.left,
+      right: frame.right,
+      top: frame.top,
+      bottom: frame.bottom,
+      width: frame.width,
+      height: frame.height,
+    },
+    textTop: r?.top ?? null,
+    textBottom: r?.bottom ?? null,
+    pages: host.querySelectorAll(".nv-page-dot").length,
+    currentPage: [...host.querySelectorAll(".nv-page-dot")].findIndex(
+      (d) => d.getAttribute("aria-current") === "true",
+    ),
+    tokens: text ? [...text.querySelectorAll(".nv-w, .nv-pause")].map((s) => s.textContent) : [],
+    seal: host.querySelector(".nv-seal")?.textContent ?? null,
+    tajweedSpans: host.querySelectorAll("[class^='tajweed-']").length,
+    lineTops: text ? lineTops(text) : [],
+    fontFamily: text ? getComputedStyle(text).fontFamily : null,
+  };
+}
+
+function lineTops(el: HTMLElement): number[] {
+  const tops = new Set<number>();
+  for (const s of el.querySelectorAll(".nv-w")) tops.add(Math.round(s.getBoundingClientRect().top));
+  return [...tops].sort((a, b) => a - b);
+}
+
+/** Fits without drawing: the time of one fit and the measurer layouts it took. */
+function benchFit(key: string, width: number, height: number, fit: FitProfile) {
+  const verse = verseByKey(key)!;
+  const tokens = splitWords(verse.text);
+  const seal = { text: ayahSeal(verse.ayahNumber, false), latin: false };
+  const m = new DomTextMeasurer(document);
+  let layouts = 0;
+  const counting: TextMeasurer = { measure: (req) => (layouts++, m.measure(req)) };
+  const t0 = performance.now();
+  const layout = fitVerse(tokens, seal, { width, height }, fit, counting);
+  const ms = performance.now() - t0;
+  m.dispose();
+  return { ms, layouts, kind: layout.kind, pages: layout.pages.length, fontPx: layout.fontPx };
+}
+
+/** The shown page measured afresh by a measurer, at the drawn box's width and size. */
+function measureShown(key: string, tajweed: boolean, latin: boolean) {
+  const verse = verseByKey(key)!;
+  const tokens = splitWords(verse.text);
+  const text = host.querySelector<HTMLElement>(".nv-verse-text")!;
+  const [start, end] = text.dataset.range!.split("-").map(Number);
+  const m = new DomTextMeasurer(document);
+  const r = m.measure({
+    tokens,
+    start,
+    end,
+    seal: { text: ayahSeal(verse.ayahNumber, latin), latin },
+    fontPx: parseFloat(text.style.fontSize),
+    width: parseFloat(text.style.width),
+    tajweed,
+  });
+  m.dispose();
+  return { measured: r.height, drawn: text.getBoundingClientRect().height };
+}
+
+function isFontLoaded() {
+  return document.fonts.check('32px "Amiri Quran"');
+}
+
+const ready = quranFontReady(document).then(() => true);
+
+Object.assign(window, {
+  stageHarness: {
+    ready,
+    show,
+    state,
+    benchFit,
+    measureShown,
+    words,
+    isFontLoaded,
+    clickDot: (i: number) => host.querySelectorAll<HTMLElement>(".nv-page-dot")[i].click(),
+  },
+});
