@@ -2,7 +2,7 @@
 // from browser tests and the stage benchmark through window.stageHarness.
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { splitWords, verseByKey, type WordRef } from "../../../ui/model/corpus";
+import { allVerses, splitWords, verseByKey, type WordRef } from "../../../ui/model/corpus";
 import { ensureCorpus } from "../../../ui/model/quranData";
 import { ayahSeal } from "../../../ui/reader/text/ayahSeal";
 import { quranFontReady } from "../../../ui/reader/text/quranFont";
@@ -142,6 +142,14 @@ function measureShown(key: string, tajweed: boolean, latin: boolean) {
   return { measured: r.height, drawn: text.getBoundingClientRect().height };
 }
 
+/** Every step-th verse key of the Quran, then the extra keys. */
+function sampleKeys(step: number, extra: string[]) {
+  const keys = allVerses()
+    .filter((_, i) => i % step === 0)
+    .map((v) => v.verseKey);
+  return [...keys, ...extra.filter((k) => !keys.includes(k))];
+}
+
 function isFontLoaded() {
   return document.fonts.check('32px "Amiri Quran"');
 }
@@ -155,6 +163,7 @@ Object.assign(window, {
     state,
     benchFit,
     measureShown,
+    sampleKeys,
     words,
     isFontLoaded,
     clickDot: (i: number) => host.querySelectorAll<HTMLElement>(".nv-page-dot")[i].click(),

@@ -171,6 +171,35 @@ describe("cutPages and longestTokens", () => {
     ]);
   });
 
+  it("finds the same pages as a plain greedy scan, in few probes per page", () => {
+    // Tokens of random widths; a page fits while its total width stays within a budget.
+    let seed = 7;
+    const rand = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    for (let round = 0; round < 40; round++) {
+      const n = 1 + Math.floor(rand() * 150);
+      const widths = Array.from({ length: n }, () => 1 + rand() * 9);
+      const budget = 5 + rand() * 40;
+      let probes = 0;
+      const fits = (s: number, e: number) => {
+        probes++;
+        let sum = 0;
+        for (let i = s; i <= e; i++) sum += widths[i];
+        return sum <= budget;
+      };
+      const expected: { start: number; end: number }[] = [];
+      for (let s = 0; s < n;) {
+        let e = s;
+        while (e + 1 < n && fits(s, e + 1)) e++;
+        expected.push({ start: s, end: e });
+        s = e + 1;
+      }
+      probes = 0;
+      const pages = cutPages(n, fits);
+      expect(pages).toEqual(expected);
+      expect(probes).toBeLessThanOrEqual(pages.length * (3 + 2 * Math.ceil(Math.log2(n + 1))));
+    }
+  });
+
   it("picks the three longest, earlier first among equals", () => {
     expect(longestTokens(["aa", "bbbb", "cc", "dddd", "eeee", "f"])).toEqual([1, 3, 4]);
     expect(longestTokens(["a", "bb"])).toEqual([1, 0]);

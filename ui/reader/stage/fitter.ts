@@ -135,19 +135,57 @@ export function fitVerse(
     : { kind: "paged", fontPx: pagePx, pages };
 }
 
-/** Greedy pages: each holds as many tokens as fit, and at least one. */
+/**
+ * Greedy pages: each holds as many tokens as fit, and at least one. The
+ * search for a page's end starts from the previous page's length and gallops
+ * from there, since pages of one verse hold similar counts: the same largest
+ * end as a plain binary search over the rest of the verse, in fewer layouts.
+ */
 export function cutPages(count: number, fits: (start: number, end: number) => boolean): PageRange[] {
   const last = count - 1;
   const pages: PageRange[] = [];
   let start = 0;
+  let guess = count;
   while (start <= last) {
-    if (fits(start, last)) {
-      pages.push({ start, end: last });
-      break;
-    }
-    const end = start === last ? start : (largestFitting((e) => fits(start, e), start, last - 1) ?? start);
+    const end = largestEnd(start, last, Math.min(last, start + guess - 1), (e) => fits(start, e));
     pages.push({ start, end });
+    guess = end - start + 1;
     start = end + 1;
   }
   return pages;
+}
+
+/** Largest e in [start, last] with test(e), or start when none; test assumed monotonic. */
+function largestEnd(start: number, last: number, guess: number, test: (e: number) => boolean): number {
+  let ok: number; // largest end known to fit (start - 1: none yet)
+  let bad: number; // smallest end known not to fit (last + 1: none yet)
+  if (test(guess)) {
+    ok = guess;
+    bad = last + 1;
+    for (let step = 1; ok < last; step *= 2) {
+      const probe = Math.min(last, ok + step);
+      if (test(probe)) ok = probe;
+      else {
+        bad = probe;
+        break;
+      }
+    }
+  } else {
+    ok = start - 1;
+    bad = guess;
+    for (let step = 1; bad > start; step *= 2) {
+      const probe = Math.max(start, bad - step);
+      if (test(probe)) {
+        ok = probe;
+        break;
+      }
+      bad = probe;
+    }
+  }
+  while (bad - ok > 1) {
+    const mid = Math.floor((ok + bad) / 2);
+    if (test(mid)) ok = mid;
+    else bad = mid;
+  }
+  return Math.max(start, ok);
 }
