@@ -1,6 +1,7 @@
 // Time to fit a verse on the stage, in Chromium with the real Quran font, and
 // the measurer layouts each fit takes. Run: node bench/stage/fit.bench.mjs
-/* global window */
+// [--engine qt] (qt: the host's web view, Qt WebEngine; needs a display).
+/* global window, process */
 import { openHarness } from "../../tests/e2e/reader/harness.mjs";
 
 const FRAMES = [
@@ -22,10 +23,12 @@ const quantile = (xs, q) => {
   return s[Math.min(s.length - 1, Math.floor(q * s.length))];
 };
 
-const h = await openHarness();
+const engineArg = process.argv.indexOf("--engine");
+const engine = engineArg > 0 ? process.argv[engineArg + 1] : "chromium";
+const h = await openHarness({ engine });
 try {
   // Every 40th verse of the Quran plus the longest ones: short, medium and long texts.
-  const verseKeys = await h.page.evaluate(() =>
+  const verseKeys = await h.evaluate(() =>
     window.stageHarness.sampleKeys(40, ["2:282", "4:12", "73:20", "24:31", "2:196"]),
   );
   const rows = [];
@@ -35,12 +38,12 @@ try {
     let paged = 0;
     for (const [width, height] of FRAMES) {
       // Warm the shaping caches once per frame before timing.
-      await h.page.evaluate(
+      await h.evaluate(
         ([k, w, hh, f]) => window.stageHarness.benchFit(k, w, hh, f),
         [verseKeys[0], width, height, fit],
       );
       for (let r = 0; r < ROUNDS; r++) {
-        const results = await h.page.evaluate(
+        const results = await h.evaluate(
           ([ks, w, hh, f]) => ks.map((k) => window.stageHarness.benchFit(k, w, hh, f)),
           [verseKeys, width, height, fit],
         );
