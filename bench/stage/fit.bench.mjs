@@ -65,9 +65,8 @@ try {
       "paged fits": paged,
     });
   }
-  const version = await h.browser.version();
   console.log(
-    `Chromium ${version}; ${verseKeys.length} verses × ${FRAMES.length} frames × ${ROUNDS} rounds per profile`,
+    `${h.version}; ${verseKeys.length} verses × ${FRAMES.length} frames × ${ROUNDS} rounds per profile`,
   );
   console.table(rows);
 } finally {
