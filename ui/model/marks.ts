@@ -8,6 +8,7 @@ export type Marks = Pick<Settings, "fragileVerses" | "masteredVerses">;
 export type MasteryProfile = Settings["masteryProfile"];
 export type MarkStateKind = "blank" | "fragile" | "mastered";
 export type Heat = "blank" | "fresh" | "fading" | "stale" | "fragile";
+type ReviewSelection = Extract<Selection, { mode: "review" }>;
 
 export interface VerseMarkState {
   state: MarkStateKind;
@@ -199,7 +200,7 @@ export function surahReviewSelection(
   profile: MasteryProfile,
   now: Date | number,
   ayahCount: number = ayahCountOf(surah),
-): Selection | null {
+): ReviewSelection | null {
   const t = timeOf(now);
   const keys: string[] = [];
   for (let a = 1; a <= ayahCount; a++) {
