@@ -188,7 +188,7 @@ export function atlasReviewSelection(
   marks: Marks,
   profile: MasteryProfile,
   now: Date | number,
-): Selection | null {
+): ReviewSelection | null {
   const keys = fadingVerseKeys(marks, profile, now);
   return keys.length ? { mode: "review", label: REVIEW_FADING_LABEL, verseKeys: keys } : null;
 }
