@@ -1,7 +1,7 @@
 // The spaced-repetition scheduler: turns a grade into the verse's next review
 // day, and answers which verses are due, how many fall on the coming days and
 // how far each grade would postpone a verse. All days are local days.
-import { addDays, compareVerseKeys, daysBetween, localDay } from "./corpus";
+import { addDays, localDay } from "./corpus";
 import type { MarkActions } from "./marks";
 import type { Grade } from "./session";
 import type { Settings, SrsRecord } from "./settings";
@@ -29,6 +29,20 @@ export function roundHalfUp(x: number): number {
 }
 
 const twoDecimals = (x: number) => roundHalfUp(x * 100) / 100;
+
+/**
+ * Days since 1970-01-01 of a YYYY-MM-DD text, as daysBetween counts them;
+ * read by position because the due list reads one per record.
+ */
+function dayNumber(day: string): number {
+  return Date.UTC(+day.slice(0, 4), +day.slice(5, 7) - 1, +day.slice(8, 10)) / 86_400_000;
+}
+
+/** A number that orders verse keys as compareVerseKeys does, computed once per key. */
+function quranOrder(key: string): number {
+  const i = key.indexOf(":");
+  return (Number.parseInt(key.slice(0, i), 10) || 0) * 1e6 + (Number.parseInt(key.slice(i + 1), 10) || 0);
+}
 
 /** The next schedule of a verse after a grade; anything but "again" or "hard" counts as "good". */
 export function scheduleNext(
@@ -95,15 +109,20 @@ export function dueVerseKeys(
   today: string = localDay(),
   cap: number = Number.POSITIVE_INFINITY,
 ): string[] {
+  const todayNumber = dayNumber(today);
   const due: { key: string; overdue: number; lapses: number }[] = [];
   for (const key in srs) {
     const r = srs[key];
-    if (r.due <= today) due.push({ key, overdue: Math.max(0, daysBetween(r.due, today)), lapses: r.lapses });
+    if (r.due <= today)
+      due.push({ key, overdue: Math.max(0, todayNumber - dayNumber(r.due)), lapses: r.lapses });
   }
   // Array sort is stable, so equal entries keep the map's order.
   due.sort((a, b) => b.overdue - a.overdue || b.lapses - a.lapses);
   const chosen = cap < due.length ? due.slice(0, Math.max(0, cap)) : due;
-  return chosen.map((d) => d.key).sort(compareVerseKeys);
+  return chosen
+    .map((d) => ({ key: d.key, order: quranOrder(d.key) }))
+    .sort((a, b) => a.order - b.order)
+    .map((d) => d.key);
 }
 
 /** Reviews falling on each of the next `days` days from today; overdue ones count for today. */
@@ -113,8 +132,9 @@ export function dueForecast(
   days = 7,
 ): number[] {
   const counts: number[] = new Array(Math.max(0, days)).fill(0);
+  const todayNumber = dayNumber(today);
   for (const key in srs) {
-    const d = Math.max(0, daysBetween(today, srs[key].due));
+    const d = Math.max(0, dayNumber(srs[key].due) - todayNumber);
     if (d < days) counts[d] += 1;
   }
   return counts;
