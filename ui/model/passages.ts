@@ -28,6 +28,48 @@ export const NO_PLAYLIST_TEXT = "Aucune playlist — crées-en une pour enchaîn
 export const EMPTY_PLAYLIST_TEXT = "Playlist vide — ajoute des sourates ou une plage d'ayahs.";
 export const PLAYLIST_NAME_PLACEHOLDER = "Nom de la playlist";
 
+/** The sheet's fixed texts, as the tabs, the fragile board, the manager and the picker show them. */
+export const PASSAGE_TEXTS = {
+  tabs: { juz: "Juz", surah: "Sourate", fragile: "Révision", playlist: "Playlists" },
+  juzField: "Juz",
+  surahField: "Sourate",
+  fromAyahField: "De l'ayah",
+  toAyahField: "À l'ayah",
+  wholeSurah: "Toute la sourate",
+  addToSelection: "Ajouter à la sélection",
+  removeGathered: "Retirer",
+  atlas: "Atlas de maîtrise",
+  boardVerses: "versets fragiles",
+  boardTimes: "fois tagués",
+  boardTopAyah: "ayah la + fragile",
+  legendLess: "moins",
+  legendMore: "plus",
+  reviewVerse: "Réviser",
+  removeFragile: "Retirer des fragiles",
+  play: "Lire",
+  edit: "Éditer",
+  remove: "Supprimer",
+  newPlaylist: "Nouvelle playlist",
+  back: "Retour",
+  editRange: "Modifier la plage d'ayahs",
+  moveUp: "Monter",
+  moveDown: "Descendre",
+  removeItem: "Retirer",
+  rangeFrom: "De",
+  rangeTo: "À",
+  validate: "Valider",
+  addSurahs: "Ajouter des sourates",
+  addRange: "Plage",
+  playThis: "Lire cette playlist",
+  pickerTitle: "Ajouter des sourates",
+  pickerSearch: "Rechercher…",
+  pickerClose: "Fermer",
+  pickerClear: "Tout effacer",
+  sajda: "sajda",
+} as const;
+
+export const juzOptionLabel = (juz: number) => `Juz ${juz}`;
+
 // ------------------------------------------------------------------ sheet tabs and fields
 
 /** A number field as typed: a number, the text of one, or emptied. */
@@ -232,6 +274,9 @@ export const playlistSummary = (p: Playlist) => `${p.items.length} passage(s)`;
 
 /** "Nouvelle playlist" names the new one after the count. */
 export const newPlaylistName = (playlists: readonly Playlist[]) => `Playlist ${playlists.length + 1}`;
+
+/** "Lire" and "Lire cette playlist" need at least one item. */
+export const canLaunch = (p: Playlist) => p.items.length > 0;
 
 /** The item's range editor can only edit surah ranges. */
 export const canEditRange = (item: PlaylistItem) => item.selection.mode === "surah";

@@ -156,6 +156,8 @@ export function readDailyCap(value: string | number): number {
 
 export const GRADE_BAR_LABEL = "Comment s'est passée ta récitation ?";
 export const GRADE_BAR_QUESTION = "Récité de mémoire ?";
+/** At this window width or less the question and the interval texts are hidden. */
+export const GRADE_BAR_COMPACT_WIDTH = 420;
 
 export interface GradeButton {
   key: "1" | "2" | "3";
