@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { build } from "vite";
+import { generate } from "../../data/generate.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const args = process.argv.slice(2);
@@ -48,6 +49,8 @@ function print(engine, results) {
   }
 }
 
+// The bundle embeds the generated Quran texts; make sure they exist and are current.
+await generate();
 const outDir = mkdtempSync(join(tmpdir(), "nurvela-bench-"));
 try {
   const file = await bundle(outDir);
