@@ -141,7 +141,11 @@ describe("recited verses through the study store", () => {
     });
     // every verse left while playing counts for the day, fragile or not
     const letters = ["1:1", "1:2", "1:3"].reduce((n, k) => n + countLetters(verseByKey(k)!.text), 0);
-    expect(store.get()).toMatchObject({ ayahsToday: 3, lettersToday: letters, decorDate: "2026-03-11" });
+    expect(store.get()).toMatchObject({
+      ayahsToday: 3,
+      lettersToday: letters,
+      decorDate: new Date().toISOString().slice(0, 10),
+    });
     expect(letters).toBeGreaterThan(30);
   });
 
