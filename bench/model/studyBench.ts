@@ -6,16 +6,7 @@ import { atlasTiles, fadingVerseKeys, type Marks } from "../../ui/model/marks";
 import { ensureCorpus } from "../../ui/model/quranData";
 import type { SrsRecord } from "../../ui/model/settings";
 import { dueForecast, dueVerseKeys } from "../../ui/model/srs";
-
-export interface BenchResult {
-  name: string;
-  runs: number;
-  medianMs: number;
-  minMs: number;
-  maxMs: number;
-  /** A figure from the result, so the work cannot be skipped and can be checked. */
-  check: number;
-}
+import { measure, type BenchResult } from "../lib/measure";
 
 const TODAY = "2026-03-11";
 const NOW = Date.UTC(2026, 2, 11, 12);
@@ -62,21 +53,6 @@ function everyVerseScheduled(): Record<string, SrsRecord> {
     };
   }
   return srs;
-}
-
-function measure(name: string, runs: number, fn: () => number): BenchResult {
-  let check = 0;
-  for (let i = 0; i < 5; i++) check = fn(); // warm-up
-  const times: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    check = fn();
-    times.push(performance.now() - t0);
-  }
-  times.sort((a, b) => a - b);
-  const mid = times.length >> 1;
-  const median = times.length % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
-  return { name, runs, medianMs: median, minMs: times[0], maxMs: times[times.length - 1], check };
 }
 
 export function runStudyBench(runs = 31): BenchResult[] {
