@@ -12,6 +12,8 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // The Quran text travels inside the bundle (about 1.4 MB before compression).
+    chunkSizeWarningLimit: 2500,
   },
   preview: { port: 4173, strictPort: true },
 });

@@ -12,4 +12,4 @@ if [ -d build ]; then
   ctest --test-dir build --output-on-failure -j"$(nproc)"
 fi
 # Browser and host end-to-end tests share one virtual display.
-xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 tests/e2e/
+xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/

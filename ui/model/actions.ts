@@ -2,6 +2,10 @@
 // Each module declares its actions as an interface and a factory; factories
 // receive the finished store, so one action may call another.
 import type { Selection } from "./corpus";
+import { markActions, type MarkActions } from "./marks";
+import { playlistActions, type PlaylistActions } from "./passages";
+import { activityActions, type ActivityActions } from "./review";
+import { srsActions, type SrsActions } from "./srs";
 import type { StoreCore } from "./store";
 
 export interface PassageActions {
@@ -17,10 +21,14 @@ function passageActions(store: StoreCore): PassageActions {
   };
 }
 
-export type StoreActions = PassageActions;
+export type StoreActions = PassageActions & SrsActions & MarkActions & PlaylistActions & ActivityActions;
 
 export function createActions(store: StoreCore & StoreActions): StoreActions {
   return {
     ...passageActions(store),
+    ...srsActions(store),
+    ...markActions(store),
+    ...playlistActions(store),
+    ...activityActions(store),
   };
 }

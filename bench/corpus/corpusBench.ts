@@ -1,0 +1,15 @@
+// Building the Quran corpus from the two embedded texts: done once before the first screen.
+import { buildCorpus } from "../../ui/model/corpus";
+import { metadataXml, verseText } from "../../ui/model/quranData";
+import { measure, type BenchResult } from "../lib/measure";
+
+export function runCorpusBench(runs = 21): BenchResult[] {
+  return [
+    measure("corpus: parse metadata and 6236 verse lines, build maps", runs, () => {
+      const c = buildCorpus(metadataXml, verseText);
+      return c.verses.length;
+    }),
+  ];
+}
+
+(globalThis as { runCorpusBench?: typeof runCorpusBench }).runCorpusBench = runCorpusBench;

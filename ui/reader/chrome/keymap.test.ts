@@ -1,0 +1,117 @@
+import { describe, expect, it, vi } from "vitest";
+import { handleKey, type KeyHandlers, type KeyPress } from "./keymap";
+
+function handlers(withGrade = true) {
+  const names = [
+    "onTogglePlay",
+    "onPrev",
+    "onNext",
+    "onSelectVerse",
+    "onToggleRecall",
+    "onReveal",
+    "onCyclePractice",
+    "onCycleDisplay",
+    "onToggleGhost",
+    "onToggleLock",
+    "onToggleTafsir",
+    "onToggleFragile",
+    "onRemoveFragile",
+    "onToggleMastered",
+    "onUnmarkMastered",
+    "onToggleAutoMaster",
+    "onOpenPassage",
+    "onOpenSettings",
+    "onCloseSheet",
+    "onToggleHelp",
+    "onDismissWelcome",
+    "onEscape",
+    "onQuit",
+    "onStartReview",
+    "onWordAudio",
+    "onEnded",
+  ];
+  const h = Object.fromEntries(names.map((n) => [n, vi.fn()])) as unknown as KeyHandlers &
+    Record<string, ReturnType<typeof vi.fn>>;
+  if (withGrade) h.onGrade = vi.fn();
+  return h;
+}
+
+const press = (p: Partial<KeyPress>): KeyPress => ({
+  key: "",
+  code: "",
+  ctrlKey: false,
+  shiftKey: false,
+  altKey: false,
+  metaKey: false,
+  ...p,
+});
+
+describe("key map", () => {
+  it.each<[string, Partial<KeyPress>, string, unknown[] | null, boolean]>([
+    ["Ctrl+L", { key: "l", code: "KeyL", ctrlKey: true }, "onToggleLock", null, true],
+    ["Ctrl+Q", { key: "Q", code: "KeyQ", ctrlKey: true }, "onQuit", null, true],
+    ["Ctrl+H", { key: "h", code: "KeyH", ctrlKey: true }, "onCyclePractice", null, true],
+    [
+      "Ctrl+Shift+H acts as H",
+      { key: "H", code: "KeyH", ctrlKey: true, shiftKey: true },
+      "onToggleRecall",
+      null,
+      false,
+    ],
+    ["?", { key: "?", code: "Comma", shiftKey: true }, "onToggleHelp", null, true],
+    ["Space", { key: " ", code: "Space" }, "onTogglePlay", null, true],
+    ["Left", { key: "ArrowLeft", code: "ArrowLeft" }, "onPrev", null, true],
+    ["Right", { key: "ArrowRight", code: "ArrowRight" }, "onNext", null, true],
+    ["Escape", { key: "Escape", code: "Escape" }, "onEscape", null, false],
+    ["h", { key: "h", code: "KeyH" }, "onToggleRecall", null, false],
+    ["d", { key: "d", code: "KeyD" }, "onCycleDisplay", null, false],
+    ["g", { key: "g", code: "KeyG" }, "onToggleGhost", null, false],
+    ["t", { key: "t", code: "KeyT" }, "onToggleTafsir", null, false],
+    ["f", { key: "f", code: "KeyF" }, "onToggleFragile", null, false],
+    ["Shift+F", { key: "F", code: "KeyF", shiftKey: true }, "onRemoveFragile", null, false],
+    ["m", { key: "m", code: "KeyM" }, "onToggleMastered", null, false],
+    ["Shift+M", { key: "M", code: "KeyM", shiftKey: true }, "onUnmarkMastered", null, false],
+    ["a", { key: "a", code: "KeyA" }, "onToggleAutoMaster", null, false],
+    ["p", { key: "p", code: "KeyP" }, "onOpenPassage", [], false],
+    ["French & key grades again", { key: "&", code: "Digit1" }, "onGrade", ["again"], true],
+    ["é grades hard", { key: "é", code: "Digit2" }, "onGrade", ["hard"], true],
+    ["numpad 3 grades good", { key: "3", code: "Numpad3" }, "onGrade", ["good"], true],
+  ])("%s", (_, p, action, args, consumed) => {
+    const h = handlers();
+    expect(handleKey(press(p), false, h)).toBe(consumed);
+    expect(h[action]).toHaveBeenCalledTimes(1);
+    if (args) expect(h[action]).toHaveBeenCalledWith(...args);
+  });
+
+  it("lets only the always rows act while locked", () => {
+    const h = handlers();
+    for (const p of [
+      { code: "Space", key: " " },
+      { key: "h", code: "KeyH" },
+      { key: "1", code: "Digit1" },
+    ]) {
+      expect(handleKey(press(p), true, h)).toBe(false);
+    }
+    expect(h.onTogglePlay).not.toHaveBeenCalled();
+    expect(h.onToggleRecall).not.toHaveBeenCalled();
+    expect(h.onGrade).not.toHaveBeenCalled();
+    expect(handleKey(press({ key: "l", ctrlKey: true }), true, h)).toBe(true);
+    expect(h.onToggleLock).toHaveBeenCalled();
+  });
+
+  it("does not grade without the grade bar or with a modifier, and ignores text fields", () => {
+    const h = handlers(false);
+    expect(handleKey(press({ key: "1", code: "Digit1" }), false, h)).toBe(false);
+    const g = handlers();
+    expect(handleKey(press({ key: "1", code: "Digit1", altKey: true }), false, g)).toBe(false);
+    expect(g.onGrade).not.toHaveBeenCalled();
+    expect(
+      handleKey(
+        press({ code: "Space", key: " ", target: { tagName: "input" } as unknown as EventTarget }),
+        false,
+        g,
+      ),
+    ).toBe(false);
+    expect(g.onTogglePlay).not.toHaveBeenCalled();
+  });
+});
