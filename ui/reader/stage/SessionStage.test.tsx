@@ -10,13 +10,17 @@ import { FakeAudio } from "../playback/fakeAudio";
 import { FakeMeasurer } from "./fakeMeasurer";
 import type { MeasureRequest } from "./fitter";
 import { SessionStage } from "./SessionStage";
-import { badgeState, createPlaybackBridge, fitProfile, scrollLeadOf, smartPageSyncOn } from "./sessionStage";
+import { handleKey } from "../chrome/keymap";
+import { createPlaybackBridge, fitProfile, scrollLeadOf, smartPageSyncOn } from "./sessionStage";
 
 beforeAll(() => {
   ensureCorpus();
 });
+let detachKeys: (() => void) | null = null;
 afterEach(() => {
   cleanup();
+  detachKeys?.();
+  detachKeys = null;
   vi.useRealTimers();
 });
 
@@ -39,6 +43,12 @@ function setup(settings: Partial<Settings>) {
   );
   const playback = createPlaybackBridge();
   const controller = createSessionController({ store, playback });
+  // The window key map, installed as the page does.
+  const onKey = (e: KeyboardEvent) => {
+    if (handleKey(e, store.get().locked, controller)) e.preventDefault();
+  };
+  window.addEventListener("keydown", onKey);
+  detachKeys = () => window.removeEventListener("keydown", onKey);
   FakeAudio.created = [];
   const words: string[] = [];
   let releaseFont!: () => void;
@@ -93,7 +103,7 @@ describe("SessionStage", () => {
     });
     t.releaseFont();
     await settle();
-    fireEvent.keyDown(window, { key: " " });
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
     await settle();
     const out = t.verseOutput();
     expect(t.controller.getState().playing).toBe(true);
@@ -110,14 +120,14 @@ describe("SessionStage", () => {
     expect(t.controller.getState().currentVerse!.verseKey).toBe("1:2");
     expect(out.src).toBe("https://audio.test/qf-7/1:2.mp3");
 
-    fireEvent.keyDown(window, { key: "ArrowRight" });
+    fireEvent.keyDown(window, { key: "ArrowRight", code: "ArrowRight" });
     await settle();
     expect(t.controller.getState().currentVerse!.verseKey).toBe("1:3");
-    fireEvent.keyDown(window, { key: "ArrowLeft" });
-    fireEvent.keyDown(window, { key: "ArrowLeft" });
+    fireEvent.keyDown(window, { key: "ArrowLeft", code: "ArrowLeft" });
+    fireEvent.keyDown(window, { key: "ArrowLeft", code: "ArrowLeft" });
     await settle();
     expect(t.controller.getState().currentVerse!.verseKey).toBe("1:1");
-    fireEvent.keyDown(window, { key: " " });
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
     await settle();
     expect(t.controller.getState().playing).toBe(false);
     expect(out.paused).toBe(true);
@@ -132,7 +142,7 @@ describe("SessionStage", () => {
     });
     t.releaseFont();
     await settle();
-    fireEvent.keyDown(window, { key: " " });
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
     await settle();
     const out = t.verseOutput();
     act(() => out.fire("error"));
@@ -150,7 +160,7 @@ describe("SessionStage", () => {
     const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } });
     t.releaseFont();
     await settle();
-    fireEvent.keyDown(window, { key: " " });
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
     await settle();
     fireEvent.click(screen.getAllByRole("button", { name: "Écouter ce mot" })[2]);
     await settle();
@@ -159,7 +169,7 @@ describe("SessionStage", () => {
     expect(t.words).toEqual(["1:1:3"]);
     expect(FakeAudio.created.find((a) => a.src === "https://w.test/3.mp3")!.playCalls).toBe(1);
 
-    fireEvent.keyDown(window, { key: "h" });
+    fireEvent.keyDown(window, { key: "h", code: "KeyH" });
     await settle();
     expect(screen.getByText("1. Al-Faatiha · 1")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /Révéler/ }));
@@ -183,32 +193,5 @@ describe("single-verse settings", () => {
     expect(scrollLeadOf({ scrollTempo: "ahead", scrollTempoStrength: 0.05 })).toBe(0.05);
     expect(scrollLeadOf({ scrollTempo: "behind", scrollTempoStrength: 0.05 })).toBe(-0.05);
     expect(scrollLeadOf({ scrollTempo: "sync", scrollTempoStrength: 0.05 })).toBe(0);
-  });
-
-  it.each([
-    [{}, {}, [false, false, false]],
-    [{ k: { markedAt: "2025-01-02T00:00:00.000Z", count: 2 } }, {}, [true, false, false]],
-    [{}, { k: { masteredAt: "2025-01-02T00:00:00.000Z" } }, [false, true, false]],
-    [
-      { k: { markedAt: "2025-01-01T00:00:00.000Z", count: 2 } },
-      { k: { masteredAt: "2025-01-02T00:00:00.000Z" } },
-      [false, true, true],
-    ],
-    [
-      { k: { markedAt: "2025-01-03T00:00:00.000Z", count: 2 } },
-      { k: { masteredAt: "2025-01-02T00:00:00.000Z" } },
-      [true, false, false],
-    ],
-    [
-      { k: { markedAt: "garbage", count: 1 } },
-      { k: { masteredAt: "2025-01-02T00:00:00.000Z" } },
-      [false, true, true],
-    ],
-  ])("badges for fragile %j mastered %j", (fragileVerses, masteredVerses, [f, m, s]) => {
-    expect(badgeState({ fragileVerses, masteredVerses } as never, "k")).toEqual({
-      isFragile: f,
-      isMastered: m,
-      isScarred: s,
-    });
   });
 });

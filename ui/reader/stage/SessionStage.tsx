@@ -1,9 +1,11 @@
 // The single-verse layout wired to the session controller: the verse player
-// and word player, the verse stage, the audio error banner and the transport
-// keys. Shows nothing but the background until the Quran font is ready.
+// and word player, the verse stage and the audio error banner. Shows nothing
+// but the background until the Quran font is ready. Keys are the window key
+// map's business.
 import "./session.css";
-import { useEffect, useLayoutEffect, useMemo, useSyncExternalStore } from "react";
+import { useLayoutEffect, useMemo, useSyncExternalStore } from "react";
 import { useStore } from "zustand";
+import { verseMarkState } from "../../model/marks";
 import type { SessionController } from "../../model/session";
 import type { StudyStore } from "../../model/store";
 import { AudioErrorBanner } from "../playback/AudioErrorBanner";
@@ -12,14 +14,7 @@ import type { VersePlayerDeps } from "../playback/versePlayer";
 import type { WordPlayerDeps } from "../playback/wordPlayer";
 import { useQuranFontReady } from "../text/quranFont";
 import type { StageMeasurer } from "./measurer";
-import {
-  badgeState,
-  fitProfile,
-  handleTransportKey,
-  scrollLeadOf,
-  smartPageSyncOn,
-  type PlaybackBridge,
-} from "./sessionStage";
+import { fitProfile, scrollLeadOf, smartPageSyncOn, type PlaybackBridge } from "./sessionStage";
 import { VerseStage } from "./VerseStage";
 
 export interface SessionStageProps {
@@ -29,8 +24,6 @@ export interface SessionStageProps {
   playback: PlaybackBridge;
   /** The "micro" size tier. */
   micro?: boolean;
-  /** Listen to Space, ←, → and H on the window (off when a full key map is installed). */
-  transportKeys?: boolean;
   verseDeps?: VersePlayerDeps;
   wordDeps?: WordPlayerDeps;
   measurer?: StageMeasurer;
@@ -73,20 +66,8 @@ export function SessionStage(props: SessionStageProps) {
   const { replay } = player;
   useLayoutEffect(() => props.playback.attach(replay, playWord), [props.playback, replay, playWord]);
 
-  const transportKeys = props.transportKeys ?? true;
-  useEffect(() => {
-    if (!transportKeys) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (handleTransportKey(e, controller)) e.preventDefault();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [controller, transportKeys]);
-
   const fit = useMemo(() => fitProfile({ displayMode, minimalFocusMode }), [displayMode, minimalFocusMode]);
-  const badges = verse
-    ? badgeState({ fragileVerses, masteredVerses }, verse.verseKey)
-    : { isFragile: false, isMastered: false, isScarred: false };
+  const marks = verse ? verseMarkState(verse.verseKey, { fragileVerses, masteredVerses }) : null;
 
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
   return (
@@ -102,7 +83,9 @@ export function SessionStage(props: SessionStageProps) {
         tajweed={tajweed}
         latinAyahNumbers={latinAyahNumbers}
         wordAudioEnabled={wordAudio}
-        {...badges}
+        isFragile={marks?.state === "fragile"}
+        isMastered={marks?.state === "mastered"}
+        isScarred={!!marks?.scarred}
         onWordAudio={controller.onWordAudio}
         onReveal={controller.onReveal}
         micro={props.micro}
