@@ -1,7 +1,6 @@
 // Time to fit a verse on the stage, in Chromium with the real Quran font, and
 // the measurer layouts each fit takes. Run: node bench/stage/fit.bench.mjs
 // [--engine qt] (qt: the host's web view, Qt WebEngine; needs a display).
-/* global window */
 import { openHarness } from "../../tests/e2e/reader/harness.mjs";
 
 const FRAMES = [

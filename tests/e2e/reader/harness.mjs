@@ -1,4 +1,3 @@
-/* global window, navigator, setTimeout, Buffer */
 // Shared by the reader browser tests and the stage benchmark: builds the
 // harness page, serves it on loopback and opens it in Debian's Chromium.
 import { execFileSync, spawn } from "node:child_process";

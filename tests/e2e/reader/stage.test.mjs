@@ -1,4 +1,3 @@
-/* global window, document */
 // The verse stage in Debian's Chromium with the real Quran font: fitting,
 // paging, what may never break across lines, and clicks on words.
 import { after, before, describe, it } from "node:test";
