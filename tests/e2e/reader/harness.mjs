@@ -3,7 +3,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { mkdtempSync } from "node:fs";
-import { readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
@@ -19,6 +19,7 @@ const TYPES = {
   ".css": "text/css",
   ".ttf": "font/ttf",
   ".txt": "text/plain",
+  ".mp3": "audio/mpeg",
 };
 
 export const CHROMIUM_ARGS = [
@@ -162,10 +163,14 @@ async function openQtWebEngine(url, { width, height }) {
 }
 
 /** Builds, serves and opens the harness in "chromium" or "qt"; returns { evaluate, page, close, ... }. */
-export async function openHarness({ engine = "chromium", width = 1280, height = 800 } = {}) {
+export async function openHarness({ engine = "chromium", width = 1280, height = 800, files = {} } = {}) {
   // Outside the work tree: built files are neither linted nor committed.
   const outDir = mkdtempSync(path.join(tmpdir(), "nurvela-stage-harness-"));
   await buildHarness(outDir);
+  for (const [name, body] of Object.entries(files)) {
+    await mkdir(path.dirname(path.join(outDir, name)), { recursive: true });
+    await writeFile(path.join(outDir, name), body);
+  }
   const server = await serve(outDir);
   const { port } = server.address();
   const url = `http://127.0.0.1:${port}/stage.html`;

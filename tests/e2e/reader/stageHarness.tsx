@@ -9,6 +9,7 @@ import { quranFontReady } from "../../../ui/reader/text/quranFont";
 import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/reader/stage/fitter";
 import { DomTextMeasurer } from "../../../ui/reader/stage/measurer";
 import { VerseStage } from "../../../ui/reader/stage/VerseStage";
+import { VersePlayer, type VersePlayerInputs } from "../../../ui/reader/playback/versePlayer";
 
 ensureCorpus();
 const host = document.getElementById("stage")!;
@@ -142,6 +143,73 @@ function measureShown(key: string, tajweed: boolean, latin: boolean) {
   return { measured: r.height, drawn: text.getBoundingClientRect().height };
 }
 
+/**
+ * The real verse player on a real audio element, fed verses whose sources are
+ * the given addresses; records what it reports.
+ */
+function startPlayer(sources: Record<string, string>) {
+  const log = { states: [] as { t: number; progress: number; error: boolean }[], ended: [] as number[] };
+  const t0 = performance.now();
+  const player = new VersePlayer(
+    {
+      resolve: async (_id, v) => {
+        const url = sources[v.verseKey];
+        if (!url) throw new Error("no source");
+        return new URL(url, location.href).href;
+      },
+    },
+    (s) => log.states.push({ t: performance.now() - t0, ...s }),
+  );
+  let inputs: VersePlayerInputs = {
+    verse: null,
+    nextVerse: null,
+    reciterId: "qf-7",
+    playbackRate: 1,
+    playing: false,
+    onEnded: () => log.ended.push(performance.now() - t0),
+  };
+  const output = () => (player as unknown as { audio: HTMLAudioElement | null }).audio;
+  return {
+    log,
+    update(patch: { verse?: string | null; next?: string | null; rate?: number; playing?: boolean }) {
+      inputs = {
+        ...inputs,
+        ...(patch.verse !== undefined ? { verse: patch.verse ? verseByKey(patch.verse)! : null } : {}),
+        ...(patch.next !== undefined ? { nextVerse: patch.next ? verseByKey(patch.next)! : null } : {}),
+        ...(patch.rate !== undefined ? { playbackRate: patch.rate } : {}),
+        ...(patch.playing !== undefined ? { playing: patch.playing } : {}),
+      };
+      player.update(inputs);
+    },
+    output: () => {
+      const a = output();
+      return a
+        ? {
+            currentTime: a.currentTime,
+            rate: a.playbackRate,
+            paused: a.paused,
+            preservesPitch: a.preservesPitch,
+            src: a.src,
+          }
+        : null;
+    },
+    errors: () => player.consecutiveErrors,
+    dispose: () => player.dispose(),
+  };
+}
+
+let currentPlayer: ReturnType<typeof startPlayer> | null = null;
+const audio = {
+  canPlayMp3: () => new Audio().canPlayType("audio/mpeg"),
+  start(sources: Record<string, string>) {
+    currentPlayer?.dispose();
+    currentPlayer = startPlayer(sources);
+  },
+  update: (patch: Parameters<ReturnType<typeof startPlayer>["update"]>[0]) => currentPlayer!.update(patch),
+  report: () => ({ ...currentPlayer!.log, output: currentPlayer!.output(), errors: currentPlayer!.errors() }),
+  dispose: () => currentPlayer?.dispose(),
+};
+
 /** Every step-th verse key of the Quran, then the extra keys. */
 function sampleKeys(step: number, extra: string[]) {
   const keys = allVerses()
@@ -163,6 +231,7 @@ Object.assign(window, {
     state,
     benchFit,
     measureShown,
+    audio,
     sampleKeys,
     words,
     isFontLoaded,

@@ -3,6 +3,7 @@
 // the DevTools protocol. Usage: stage-webview <url> [width height]
 #include <QApplication>
 #include <QUrl>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 int main(int argc, char **argv) {
@@ -12,6 +13,8 @@ int main(int argc, char **argv) {
   const int width = argc > 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
   const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
   view.resize(width, height);
+  // Verses follow one another without a click each time, as in the host.
+  view.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   view.load(QUrl(QString::fromLocal8Bit(argv[1])));
   view.show();
   return app.exec();
