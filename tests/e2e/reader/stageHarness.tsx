@@ -10,6 +10,12 @@ import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/reader
 import { DomTextMeasurer } from "../../../ui/reader/stage/measurer";
 import { VerseStage } from "../../../ui/reader/stage/VerseStage";
 import { VersePlayer, type VersePlayerInputs } from "../../../ui/reader/playback/versePlayer";
+import { createSessionController, type SessionController } from "../../../ui/model/session";
+import type { Settings } from "../../../ui/model/settings";
+import { createStudyStore, STORAGE_KEY } from "../../../ui/model/store";
+import { handleKey } from "../../../ui/reader/chrome/keymap";
+import { SessionStage } from "../../../ui/reader/stage/SessionStage";
+import { createPlaybackBridge } from "../../../ui/reader/stage/sessionStage";
 
 ensureCorpus();
 const host = document.getElementById("stage")!;
@@ -210,6 +216,67 @@ const audio = {
   dispose: () => currentPlayer?.dispose(),
 };
 
+/**
+ * The single-verse layout wired to a real store and session controller, with
+ * the window key map installed as the page does; verse sources come from the
+ * given table (key → address), words are recorded.
+ */
+let sessionCtl: SessionController | null = null;
+let sessionKeys: ((e: KeyboardEvent) => void) | null = null;
+const session = {
+  start(o: { settings: Partial<Settings>; sources: Record<string, string>; width: number; height: number }) {
+    sessionCtl?.dispose();
+    if (sessionKeys) window.removeEventListener("keydown", sessionKeys);
+    const data = new Map([[STORAGE_KEY, JSON.stringify(o.settings)]]);
+    const store = createStudyStore(
+      { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
+      { window: null, document: null, language: () => "fr" },
+    );
+    const playback = createPlaybackBridge();
+    const controller = createSessionController({ store, playback });
+    sessionCtl = controller;
+    sessionKeys = (e: KeyboardEvent) => {
+      if (handleKey(e, store.get().locked, controller)) e.preventDefault();
+    };
+    window.addEventListener("keydown", sessionKeys);
+    host.style.width = `${o.width}px`;
+    host.style.height = `${o.height}px`;
+    flushSync(() =>
+      root.render(
+        <SessionStage
+          store={store}
+          controller={controller}
+          playback={playback}
+          verseDeps={{
+            resolve: async (_id, v) => {
+              const url = o.sources[v.verseKey];
+              if (!url) throw new Error("no source");
+              return new URL(url, location.href).href;
+            },
+          }}
+          wordDeps={{
+            resolve: async (r) => {
+              words.push(r);
+              return new URL(o.sources["word"] ?? "none.mp3", location.href).href;
+            },
+          }}
+        />,
+      ),
+    );
+  },
+  state() {
+    const s = sessionCtl!.getState();
+    const audio = [...document.querySelectorAll("audio")];
+    return {
+      key: s.currentVerse?.verseKey ?? null,
+      playing: s.playing,
+      banner: document.querySelector("[role=alert]")?.textContent ?? null,
+      text: document.querySelector(".nv-verse-text")?.textContent ?? null,
+      audioCount: audio.length,
+    };
+  },
+};
+
 /** Every step-th verse key of the Quran, then the extra keys. */
 function sampleKeys(step: number, extra: string[]) {
   const keys = allVerses()
@@ -232,6 +299,7 @@ Object.assign(window, {
     benchFit,
     measureShown,
     audio,
+    session,
     sampleKeys,
     words,
     isFontLoaded,

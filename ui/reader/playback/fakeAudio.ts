@@ -58,6 +58,7 @@ export class FakeAudio implements AudioOutput {
       this.error = { code: 4 };
       this.paused = true;
     }
+    if (type === "playing") this.error = null;
     for (const l of this.listeners.get(type) ?? []) l();
   }
 }

@@ -403,6 +403,28 @@ describe("verse player", () => {
     expect(out.paused).toBe(true);
   });
 
+  it("a replay of a failed file loads it again, so a repeated broken verse is still skipped", async () => {
+    const t = setup();
+    t.player.update(t.base);
+    await flush();
+    const out = t.audio();
+    out.fire("error");
+    vi.advanceTimersByTime(1500);
+    out.fire("error");
+    vi.advanceTimersByTime(800); // skip: the session repeats the verse
+    expect(t.onEnded).toHaveBeenCalledTimes(1);
+    const loads = out.loads;
+    t.player.replay();
+    expect(out.loads).toBe(loads + 1);
+    out.fire("error");
+    vi.advanceTimersByTime(800);
+    expect(t.onEnded).toHaveBeenCalledTimes(2);
+    // A healthy output is only rewound.
+    out.fire("playing");
+    t.player.replay();
+    expect(out.loads).toBe(loads + 1);
+  });
+
   it("reads the latest onEnded when a timer fires, and tears down cleanly", async () => {
     const t = setup();
     t.player.update(t.base);

@@ -90,6 +90,9 @@ export class VersePlayer {
   replay(): void {
     const a = this.audio;
     if (!a || this.disposed) return;
+    // play() on a failed file neither plays nor fails again; loading it again
+    // lets a repeated broken verse fail, count and be skipped like the first time.
+    if (a.error) a.load();
     a.currentTime = 0;
     a.play().catch((e) => {
       if (!isInterruption(e)) this.setState({ error: true });
