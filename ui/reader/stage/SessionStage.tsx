@@ -30,12 +30,59 @@ export interface SessionStageProps {
   fontDocument?: Document;
 }
 
-export function SessionStage(props: SessionStageProps) {
-  const fontReady = useQuranFontReady(props.fontDocument);
-  const { store, controller } = props;
+export interface SessionPlaybackOptions {
+  store: StudyStore;
+  controller: SessionController;
+  /** The port the controller was created with. */
+  playback: PlaybackBridge;
+  verseDeps?: VersePlayerDeps;
+  wordDeps?: WordPlayerDeps;
+}
+
+/**
+ * The session's verse and word players, plugged into the controller's port.
+ * Mount it once per session view (either layout reads its progress and error).
+ */
+export function useSessionPlayback(o: SessionPlaybackOptions): { progress: number; error: boolean } {
+  const { store, controller, playback } = o;
   const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const reciter = useStore(store.api, (s) => s.reciter);
   const playbackRate = useStore(store.api, (s) => s.playbackRate);
+  const player = useVersePlayer(
+    {
+      verse: state.currentVerse,
+      nextVerse: state.nextVerse,
+      reciterId: reciter,
+      playbackRate,
+      playing: state.playing,
+      onEnded: controller.onEnded,
+    },
+    o.verseDeps,
+  );
+  // The controller has already checked the setting and stopped the session when it asks for a word.
+  const playWord = useWordPlayer(
+    { wordAudio: true, hasCurrentVerse: true, stopPlaying: () => undefined },
+    o.wordDeps,
+  );
+  const { replay } = player;
+  useLayoutEffect(() => playback.attach(replay, playWord), [playback, replay, playWord]);
+  return { progress: player.progress, error: player.error };
+}
+
+export interface SingleVerseLayoutProps {
+  store: StudyStore;
+  controller: SessionController;
+  progress: number;
+  error: boolean;
+  /** The "micro" size tier. */
+  micro?: boolean;
+  measurer?: StageMeasurer;
+}
+
+/** The verse stage fed from the store and the controller, and the audio error banner. */
+export function SingleVerseLayout(props: SingleVerseLayoutProps) {
+  const { store, controller } = props;
+  const state = useSyncExternalStore(controller.subscribe, controller.getState);
   const tajweed = useStore(store.api, (s) => s.tajweedColors);
   const latinAyahNumbers = useStore(store.api, (s) => s.latinAyahNumbers);
   const wordAudio = useStore(store.api, (s) => s.wordAudio);
@@ -47,36 +94,15 @@ export function SessionStage(props: SessionStageProps) {
   const masteredVerses = useStore(store.api, (s) => s.masteredVerses);
 
   const verse = state.currentVerse;
-  const player = useVersePlayer(
-    {
-      verse,
-      nextVerse: state.nextVerse,
-      reciterId: reciter,
-      playbackRate,
-      playing: state.playing,
-      onEnded: controller.onEnded,
-    },
-    props.verseDeps,
-  );
-  // The controller has already stopped the session when it asks for a word.
-  const playWord = useWordPlayer(
-    { wordAudio: true, hasCurrentVerse: true, stopPlaying: () => undefined },
-    props.wordDeps,
-  );
-  const { replay } = player;
-  useLayoutEffect(() => props.playback.attach(replay, playWord), [props.playback, replay, playWord]);
-
   const fit = useMemo(() => fitProfile({ displayMode, minimalFocusMode }), [displayMode, minimalFocusMode]);
   const marks = verse ? verseMarkState(verse.verseKey, { fragileVerses, masteredVerses }) : null;
-
-  if (!fontReady) return <div className="nv-session" data-font="pending" />;
   return (
     <div className="nv-session" data-font="ready">
       <VerseStage
         verse={verse}
         displayText={state.displayText}
         isPlaying={state.playing}
-        progress={player.progress}
+        progress={props.progress}
         scrollLead={scrollLeadOf({ scrollTempo, scrollTempoStrength })}
         smartPageSync={smartPageSyncOn({ displayMode, minimalFocusMode })}
         fit={fit}
@@ -91,7 +117,24 @@ export function SessionStage(props: SessionStageProps) {
         micro={props.micro}
         measurer={props.measurer}
       />
-      <AudioErrorBanner error={player.error} />
+      <AudioErrorBanner error={props.error} />
     </div>
+  );
+}
+
+/** Players, font gate and single-verse layout in one: what the page mounts for the minimalist mode. */
+export function SessionStage(props: SessionStageProps) {
+  const fontReady = useQuranFontReady(props.fontDocument);
+  const { progress, error } = useSessionPlayback(props);
+  if (!fontReady) return <div className="nv-session" data-font="pending" />;
+  return (
+    <SingleVerseLayout
+      store={props.store}
+      controller={props.controller}
+      progress={progress}
+      error={error}
+      micro={props.micro}
+      measurer={props.measurer}
+    />
   );
 }
