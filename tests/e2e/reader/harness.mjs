@@ -57,6 +57,17 @@ function serve(outDir) {
 
 const settle = (ms) => new Promise((r) => setTimeout(r, ms));
 
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
 async function waitForHarness(evaluate) {
   for (let i = 0; i < 300; i++) {
     if (await evaluate(() => window.stageHarness !== undefined).catch(() => false)) break;
@@ -104,7 +115,7 @@ async function openQtWebEngine(url, { width, height }) {
     "-o",
     exe,
   ]);
-  const port = 9300 + Math.floor(Math.random() * 500);
+  const port = await freePort();
   const child = spawn(exe, [url, String(width), String(height)], {
     stdio: "ignore",
     env: {
