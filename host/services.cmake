@@ -16,3 +16,26 @@ target_link_libraries(nurvela_services
   PUBLIC nlohmann_json::nlohmann_json
   PRIVATE CURL::libcurl OpenSSL::SSL OpenSSL::Crypto simdjson::simdjson)
 target_compile_options(nurvela_services PRIVATE -Wall -Wextra)
+
+# Tests: GoogleTest suites against loopback HTTPS servers (cpp-httplib).
+find_package(GTest)
+if(GTest_FOUND)
+  add_library(nurvela_services_testsupport STATIC
+    tests/host/services/support/tls.cpp
+    tests/host/services/support/server.cpp
+    tests/host/services/support/main.cpp
+  )
+  target_include_directories(nurvela_services_testsupport PUBLIC
+    ${CMAKE_CURRENT_LIST_DIR}
+    ${CMAKE_CURRENT_LIST_DIR}/../tests/host/services
+    ${CMAKE_CURRENT_LIST_DIR}/../tests/host/services/support)
+  target_link_libraries(nurvela_services_testsupport
+    PUBLIC nurvela_services GTest::gtest cpp-httplib OpenSSL::SSL OpenSSL::Crypto)
+
+  include(GoogleTest)
+  foreach(suite audioCache)
+    add_executable(nurvela_${suite}_test tests/host/services/${suite}Test.cpp)
+    target_link_libraries(nurvela_${suite}_test PRIVATE nurvela_services_testsupport)
+    gtest_discover_tests(nurvela_${suite}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host-services)
+  endforeach()
+endif()
