@@ -10,6 +10,8 @@ add_library(nurvela_services STATIC
   host/net/http.cpp
   host/audio/remoteHosts.cpp
   host/audio/audioCache.cpp
+  host/content/snapshot.cpp
+  host/content/contentStore.cpp
 )
 target_include_directories(nurvela_services PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(nurvela_services
