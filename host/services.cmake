@@ -35,7 +35,7 @@ if(GTest_FOUND)
     PUBLIC nurvela_services GTest::gtest cpp-httplib OpenSSL::SSL OpenSSL::Crypto)
 
   include(GoogleTest)
-  foreach(suite audioCache)
+  foreach(suite audioCache contentStore)
     add_executable(nurvela_${suite}_test tests/host/services/${suite}Test.cpp)
     target_link_libraries(nurvela_${suite}_test PRIVATE nurvela_services_testsupport)
     gtest_discover_tests(nurvela_${suite}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host-services)
