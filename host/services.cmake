@@ -12,6 +12,8 @@ add_library(nurvela_services STATIC
   host/audio/audioCache.cpp
   host/content/snapshot.cpp
   host/content/contentStore.cpp
+  host/translation/textDecode.cpp
+  host/translation/quranenc.cpp
 )
 target_include_directories(nurvela_services PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(nurvela_services
@@ -35,7 +37,7 @@ if(GTest_FOUND)
     PUBLIC nurvela_services GTest::gtest cpp-httplib OpenSSL::SSL OpenSSL::Crypto)
 
   include(GoogleTest)
-  foreach(suite audioCache contentStore)
+  foreach(suite audioCache contentStore quranenc)
     add_executable(nurvela_${suite}_test tests/host/services/${suite}Test.cpp)
     target_link_libraries(nurvela_${suite}_test PRIVATE nurvela_services_testsupport)
     gtest_discover_tests(nurvela_${suite}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host-services)
