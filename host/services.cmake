@@ -27,7 +27,6 @@ if(GTest_FOUND)
   add_library(nurvela_services_testsupport STATIC
     tests/host/services/support/tls.cpp
     tests/host/services/support/server.cpp
-    tests/host/services/support/main.cpp
   )
   target_include_directories(nurvela_services_testsupport PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}
@@ -38,8 +37,12 @@ if(GTest_FOUND)
 
   include(GoogleTest)
   foreach(suite audioCache contentStore quranenc)
-    add_executable(nurvela_${suite}_test tests/host/services/${suite}Test.cpp)
+    add_executable(nurvela_${suite}_test tests/host/services/${suite}Test.cpp tests/host/services/support/main.cpp)
     target_link_libraries(nurvela_${suite}_test PRIVATE nurvela_services_testsupport)
     gtest_discover_tests(nurvela_${suite}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host-services)
   endforeach()
+
+  # Benchmarks: built here, run by hand (see bench/host-services/README.md).
+  add_executable(nurvela_services_bench bench/host-services/servicesBench.cpp)
+  target_link_libraries(nurvela_services_bench PRIVATE nurvela_services_testsupport)
 endif()

@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -36,6 +37,8 @@ struct CertList {
     }
 };
 
+void loadCertificates(const std::string& path, CertList& out);
+
 struct Transfer {
     milliseconds wait{};
     milliseconds read{};
@@ -50,7 +53,7 @@ struct Transfer {
     std::string contentType;
     std::string body;
     Abort abort = Abort::None;
-    const CertList* extraCa = nullptr;
+    X509_STORE* trust = nullptr;
 };
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -162,13 +165,42 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 CURLcode onSslContext(CURL*, void* sslctx, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    if (!t->extraCa) return CURLE_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
-    for (X509* c : t->extraCa->certs) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslctx), t->trust);
+    return CURLE_OK;
+}
+
+// The trusted certificates: libcurl's CA bundle (or OpenSSL's default
+// locations) plus the extra bundle. Parsing the system bundle costs tens of
+// milliseconds of CPU, so it is done once per process and shared read-only by
+// the per-request clients; connections and TLS sessions are never shared.
+X509_STORE* trustStore(const std::string& caFile) {
+    static std::mutex mutex;
+    static std::map<std::string, X509_STORE*> stores;
+    std::lock_guard lock(mutex);
+    if (auto it = stores.find(caFile); it != stores.end()) return it->second;
+
+    CertList extra;
+    if (!caFile.empty()) loadCertificates(caFile, extra);
+    X509_STORE* store = X509_STORE_new();
+    if (!store) throw FetchError(FailureKind::Client, "cannot create the certificate store");
+    const char* bundle = nullptr;
+    const char* folder = nullptr;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> probe(curl_easy_init(), &curl_easy_cleanup);
+    if (probe) {
+        curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &bundle);
+        curl_easy_getinfo(probe.get(), CURLINFO_CAPATH, &folder);
+    }
+    bool loaded = false;
+    if (bundle && X509_STORE_load_file(store, bundle) == 1) loaded = true;
+    if (folder && X509_STORE_load_path(store, folder) == 1) loaded = true;
+    if (!loaded) X509_STORE_set_default_paths(store);
+    ERR_clear_error();
+    for (X509* c : extra.certs) {
         // A certificate already in the store is not an error.
         if (X509_STORE_add_cert(store, c) != 1) ERR_clear_error();
     }
-    return CURLE_OK;
+    stores.emplace(caFile, store);
+    return store;
 }
 
 // Reads every certificate of a PEM bundle; an unreadable or empty bundle
@@ -210,11 +242,7 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
     t.cap = limits.maxBody;
     t.padding = padding;
 
-    CertList extra;
-    if (!caFile.empty()) {
-        loadCertificates(caFile, extra);
-        t.extraCa = &extra;
-    }
+    t.trust = trustStore(caFile);
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     if (!handle) throw FetchError(FailureKind::Client, "curl_easy_init failed");
@@ -242,10 +270,11 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
     set(h, CURLOPT_NOPROGRESS, 0L);
     set(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
     set(h, CURLOPT_XFERINFODATA, &t);
-    if (t.extraCa) {
-        set(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
-        set(h, CURLOPT_SSL_CTX_DATA, &t);
-    }
+    // No bundle for libcurl to parse: the shared store is installed instead.
+    set(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
+    set(h, CURLOPT_SSL_CTX_DATA, &t);
 
     t.start = Clock::now();
     const CURLcode rc = curl_easy_perform(h);

@@ -1,0 +1,281 @@
+// Benchmarks of the host services, against loopback HTTPS servers:
+//   sync     full-size content sync from generated snapshots (wall time, peak RSS)
+//   cached   cache_verse_audio on a file already in the cache (per call)
+//   parallel 200 cold audio downloads, 4 and 16 in flight, 50 ms per answer
+// Usage: nurvela_services_bench [sync|cached|parallel]... (all when none given)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content/contentStore.h"
+#include "services.h"
+#include "support/server.h"
+#include "support/tempDir.h"
+#include "support/tls.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace nurvela;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+template <typename T>
+T median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Ayah counts of the 114 surahs (6,236 verses).
+constexpr int kAyahs[114] = {
+    7,   286, 200, 176, 120, 165, 206, 75,  129, 109, 123, 111, 43,  52, 99,  128, 111, 110, 98,  135,
+    112, 78,  118, 64,  77,  227, 93,  88,  69,  60,  34,  30,  73,  54, 45,  83,  182, 88,  75,  85,
+    54,  53,  89,  59,  37,  35,  38,  29,  18,  45,  60,  49,  62,  55, 78,  96,  29,  22,  24,  13,
+    14,  11,  11,  18,  12,  12,  30,  52,  52,  44,  28,  28,  20,  56, 40,  31,  50,  40,  46,  42,
+    29,  19,  36,  25,  22,  17,  19,  26,  30,  20,  15,  21,  11,  8,  8,   19,  5,   8,   8,   11,
+    11,  8,   3,   9,   5,   4,   7,   3,   6,   3,   5,   4,   5,   6};
+
+struct Snapshots {
+    std::string core, english, french;
+    std::size_t words = 0, records = 0;
+};
+
+// Realistic shapes: word records with several text forms and page data,
+// verse-end markers, verse and chapter records; glosses with extra members.
+Snapshots generate() {
+    std::mt19937 rng(42);
+    const auto arabicWord = [&](int letters) {
+        std::string w;
+        for (int i = 0; i < letters; ++i) {
+            const unsigned cp = 0x0628 + rng() % 20;  // Arabic letters
+            w += static_cast<char>(0xC0 | (cp >> 6));
+            w += static_cast<char>(0x80 | (cp & 0x3F));
+            if (rng() % 2) w += "\xD9\x8E";  // fatha
+        }
+        return w;
+    };
+    Snapshots s;
+    s.core.reserve(60u << 20);
+    s.english.reserve(12u << 20);
+    s.french.reserve(12u << 20);
+    s.core = "{\"version\":1,\"generated_at\":\"2026-01-01T00:00:00Z\",\"records\":[";
+    s.english = s.french = "{\"resource\":{\"id\":59},\"records\":[";
+    std::uint64_t id = 1;
+    bool first = true, firstGloss = true;
+    const auto add = [&](const std::string& rec) {
+        if (!first) s.core += ',';
+        first = false;
+        s.core += rec;
+        ++s.records;
+    };
+    for (int surah = 1; surah <= 114; ++surah) {
+        add("{\"record_type\":\"chapter\",\"id\":" + std::to_string(surah) + ",\"name_simple\":\"Surah " +
+            std::to_string(surah) + "\",\"verses_count\":" + std::to_string(kAyahs[surah - 1]) + "}");
+        for (int ayah = 1; ayah <= kAyahs[surah - 1]; ++ayah) {
+            const std::string key = std::to_string(surah) + ":" + std::to_string(ayah);
+            const int count = 4 + static_cast<int>(rng() % 18);  // about 12.5 words a verse on average
+            std::string verseText;
+            for (int pos = 1; pos <= count + 1; ++pos) {
+                const bool end = pos == count + 1;
+                const std::string ar = end ? "\xD9\xA1\xD9\xA2" : arabicWord(2 + static_cast<int>(rng() % 5));
+                const std::string tajweed =
+                    rng() % 3 == 0 ? "<rule class=ghunnah>" + ar.substr(0, 2) + "</rule>" + ar.substr(2) : ar;
+                verseText += ar + " ";
+                add("{\"id\":" + std::to_string(id) + ",\"record_type\":\"word\",\"verse_key\":\"" + key +
+                    "\",\"position\":" + std::to_string(pos) + ",\"char_type_name\":\"" + (end ? "end" : "word") +
+                    "\",\"text_uthmani\":\"" + ar + "\",\"text_uthmani_tajweed\":\"" + tajweed +
+                    "\",\"text_imlaei\":\"" + ar + "\",\"page_number\":" + std::to_string(1 + id / 130) +
+                    ",\"line_number\":" + std::to_string(1 + id % 15) + ",\"location\":\"" + key + ":" +
+                    std::to_string(pos) + "\",\"audio_url\":" +
+                    (end ? std::string("null") : "\"wbw/" + std::to_string(surah) + "_" + std::to_string(ayah) + ".mp3\"") +
+                    ",\"code_v1\":\"&#xfb51;\"}");
+                if (!end) {
+                    ++s.words;
+                    const std::string sep = firstGloss ? "" : ",";
+                    firstGloss = false;
+                    s.english += sep + "{\"word_id\":" + std::to_string(id) + ",\"text\":\"gloss " +
+                                 std::to_string(id % 977) + "\",\"language_name\":\"english\",\"resource_id\":59}";
+                    s.french += sep + "{\"word_id\":" + std::to_string(id) + ",\"text\":\"glose " +
+                                std::to_string(id % 991) + " \xC3\xA9\",\"language_name\":\"french\",\"resource_id\":806}";
+                }
+                ++id;
+            }
+            add("{\"record_type\":\"verse\",\"id\":" + std::to_string(100000 + id) + ",\"verse_key\":\"" + key +
+                "\",\"verse_number\":" + std::to_string(ayah) + ",\"juz_number\":" + std::to_string(1 + surah / 4) +
+                ",\"text_uthmani\":\"" + verseText + "\",\"sajdah\":null}");
+        }
+    }
+    s.core += "]}";
+    s.english += "]}";
+    s.french += "]}";
+    return s;
+}
+
+// VmHWM, not ru_maxrss: Linux carries ru_maxrss over from the spawning process.
+long peakRssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Child process: one forced sync, prints "<ms> <peak KB before> <peak KB after>".
+int syncOnce(const char* origin, const char* caFile, const char* dataDir) {
+    Config cfg;
+    cfg.dataDir = dataDir;
+    cfg.relayOrigin = origin;
+    cfg.caFile = caFile;
+    const long before = peakRssKb();
+    const auto t = Clock::now();
+    const auto r = services::syncContent(cfg, true);
+    const double ms = msSince(t);
+    std::printf("%.1f %ld %ld %s\n", ms, before, peakRssKb(), r.dump().c_str());
+    return 0;
+}
+
+void benchSync(const char* self) {
+    const auto t = Clock::now();
+    const Snapshots snap = generate();
+    std::printf("sync: generated %zu core records (%zu words), core %.1f MiB, glosses %.1f + %.1f MiB in %.0f ms\n",
+                snap.records, snap.words, snap.core.size() / 1048576.0, snap.english.size() / 1048576.0,
+                snap.french.size() / 1048576.0, msSince(t));
+    testing::TestServer server;
+    server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
+    server.route(content::kEnglishPath, {.body = snap.english, .contentType = "application/json"});
+    server.route(content::kFrenchPath, {.body = snap.french, .contentType = "application/json"});
+    testing::TempDir dir("bench-sync");
+    std::vector<double> times;
+    std::vector<long> peaks;
+    for (int run = 0; run < 5; ++run) {
+        const std::string origin = server.origin();
+        const std::string ca = testing::testPki().caFile.string();
+        const std::string data = (dir.path() / ("run" + std::to_string(run))).string();
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const char* argv[] = {self, "--sync-once", origin.c_str(), ca.c_str(), data.c_str(), nullptr};
+        pid_t pid;
+        if (posix_spawn(&pid, self, &actions, nullptr, const_cast<char**>(argv), environ) != 0) return;
+        close(fds[1]);
+        std::string out;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        double ms = 0;
+        long before = 0, after = 0;
+        if (std::sscanf(out.c_str(), "%lf %ld %ld", &ms, &before, &after) != 3) {
+            std::printf("  run %d failed: %s\n", run, out.c_str());
+            continue;
+        }
+        std::printf("  run %d: %.0f ms, peak RSS %.1f MiB (%.1f MiB before the sync)\n", run, ms, after / 1024.0,
+                    before / 1024.0);
+        times.push_back(ms);
+        peaks.push_back(after);
+        fs::remove_all(data);
+    }
+    if (!times.empty())
+        std::printf("sync: median %.0f ms, median peak RSS %.1f MiB over %zu runs\n", median(times),
+                    median(peaks) / 1024.0, times.size());
+}
+
+std::string audioBody(std::size_t size) {
+    std::string b(size, '\x55');
+    b[0] = 'I', b[1] = 'D', b[2] = '3';
+    return b;
+}
+
+Config audioConfig(const testing::TestServer& server, const fs::path& dataDir) {
+    Config cfg;
+    cfg.dataDir = dataDir;
+    cfg.verseAudioHost = cfg.altVerseAudioHost = cfg.mirrorAudioHost = cfg.wordAudioHost = server.host();
+    cfg.caFile = testing::testPki().caFile.string();
+    return cfg;
+}
+
+void benchCached() {
+    testing::TestServer server;
+    server.route("/r/002255.mp3", {.body = audioBody(200000)});
+    testing::TempDir dir("bench-cached");
+    const Config cfg = audioConfig(server, dir.path());
+    const std::string url = server.origin() + "/r/002255.mp3";
+    services::cacheVerseAudio(cfg, "qf-7", 2, 255, url);
+    constexpr int kCalls = 20000;
+    std::vector<double> perCall;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto t = Clock::now();
+        for (int i = 0; i < kCalls; ++i) {
+            const auto r = services::cacheVerseAudio(cfg, "qf-7", 2, 255, url);
+            if (!r["cached"].get<bool>()) std::abort();
+        }
+        perCall.push_back(msSince(t) * 1000.0 / kCalls);
+    }
+    std::printf("cached: cache_verse_audio on a cached file: median %.2f us per call (%d calls x 5 batches), %d request(s) to the server\n",
+                median(perCall), kCalls, server.hits("/r/002255.mp3"));
+}
+
+void benchParallel() {
+    constexpr int kFiles = 200;
+    testing::TestServer server(40);
+    for (int i = 0; i < kFiles; ++i)
+        server.route("/r/" + std::to_string(i) + ".mp3", {.body = audioBody(100000), .delay = std::chrono::milliseconds(50)});
+    for (int inFlight : {1, 4, 16}) {
+        testing::TempDir dir("bench-parallel");
+        const Config cfg = audioConfig(server, dir.path());
+        std::atomic<int> next{0}, failed{0};
+        const auto t = Clock::now();
+        std::vector<std::thread> workers;
+        for (int w = 0; w < inFlight; ++w)
+            workers.emplace_back([&] {
+                for (int i; (i = next++) < kFiles;) {
+                    try {
+                        services::cacheVerseAudio(cfg, "r", static_cast<std::uint16_t>(1 + i / 100),
+                                                  static_cast<std::uint16_t>(i % 100 + 1),
+                                                  server.origin() + "/r/" + std::to_string(i) + ".mp3");
+                    } catch (const std::exception& e) {
+                        ++failed;
+                    }
+                }
+            });
+        for (auto& w : workers) w.join();
+        const double ms = msSince(t);
+        std::printf("parallel: %d cold downloads (100 KB, 50 ms server delay), %2d in flight: %.0f ms (%.1f ms each on average, %d failed)\n",
+                    kFiles, inFlight, ms, ms / kFiles, failed.load());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(v);
+    if (argc == 5 && std::strcmp(argv[1], "--sync-once") == 0) return syncOnce(argv[2], argv[3], argv[4]);
+    std::vector<std::string> which(argv + 1, argv + argc);
+    if (which.empty()) which = {"sync", "cached", "parallel"};
+    for (const auto& w : which) {
+        if (w == "sync") benchSync("/proc/self/exe");
+        else if (w == "cached") benchCached();
+        else if (w == "parallel") benchParallel();
+        else std::fprintf(stderr, "unknown benchmark %s\n", w.c_str());
+    }
+    return 0;
+}
