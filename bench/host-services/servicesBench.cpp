@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <simdjson.h>
+
 #include "content/contentStore.h"
 #include "services.h"
 #include "support/server.h"
@@ -154,6 +156,25 @@ void benchSync(const char* self) {
     std::printf("sync: generated %zu core records (%zu words), core %.1f MiB, glosses %.1f + %.1f MiB in %.0f ms\n",
                 snap.records, snap.words, snap.core.size() / 1048576.0, snap.english.size() / 1048576.0,
                 snap.french.size() / 1048576.0, msSince(t));
+    {
+        // Parse and join alone, in memory, for the share of the total.
+        std::vector<double> parse, join;
+        for (int i = 0; i < 5; ++i) {
+            std::string core = snap.core, en = snap.english, fr = snap.french;
+            for (std::string* b : {&core, &en, &fr}) b->reserve(b->size() + 64);
+            auto t0 = Clock::now();
+            auto words = content::parseCoreSnapshot(core);
+            const auto enTable = content::parseGlossSnapshot(en);
+            const auto frTable = content::parseGlossSnapshot(fr);
+            parse.push_back(msSince(t0));
+            t0 = Clock::now();
+            const auto files = content::buildSurahFiles(std::move(words), enTable, frTable);
+            join.push_back(msSince(t0));
+        }
+        std::printf("sync: parsing the three snapshots (simdjson %s kernel): median %.0f ms (%.0f MB/s); join and serialise: %.0f ms\n",
+                    simdjson::builtin_implementation()->name().c_str(), median(parse),
+                    (snap.core.size() + snap.english.size() + snap.french.size()) / 1e3 / median(parse), median(join));
+    }
     testing::TestServer server;
     server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
     server.route(content::kEnglishPath, {.body = snap.english, .contentType = "application/json"});

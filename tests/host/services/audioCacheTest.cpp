@@ -165,6 +165,7 @@ TEST_F(AudioCacheTest, FileNamesComeFromTheNumbers) {
 // Body size, declared length and signature, one row per answer.
 TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
     constexpr std::size_t kCap = 16u * 1024 * 1024;
+    net::overrideTimeLimitsForTests(10000ms, 3000ms);
     struct Case {
         const char* name;
         Route route;
@@ -183,6 +184,9 @@ TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
         {"16 MiB + 1 chunked", {.body = audioBody(kCap + 1), .chunked = true}, "Audio distant trop volumineux."},
         {"16 MiB chunked", {.body = audioBody(kCap), .chunked = true}, ""},
         {"declared 16 MiB + 1", {.body = audioBody(4000), .declaredLength = kCap + 1}, "Audio distant trop volumineux."},
+        // The body would stall past the read limit if it were read at all.
+        {"declared 16 MiB + 1, body never read", {.body = audioBody(4000), .stall = 5000ms, .declaredLength = kCap + 1},
+         "Audio distant trop volumineux."},
         {"declared more than sent", {.body = audioBody(2000), .declaredLength = 5000}, "Audio distant illisible: "},
         {"404", {.status = 404, .body = audioBody(5000)}, "Audio distant indisponible: "},
         {"500", {.status = 500, .body = "oops"}, "Audio distant indisponible: "},
