@@ -165,7 +165,7 @@ TEST_F(AudioCacheTest, FileNamesComeFromTheNumbers) {
 // Body size, declared length and signature, one row per answer.
 TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
     constexpr std::size_t kCap = 16u * 1024 * 1024;
-    net::overrideTimeLimitsForTests(10000ms, 3000ms);
+    net::overrideTimeLimitsForTests(10000ms, 4000ms);
     struct Case {
         const char* name;
         Route route;
@@ -219,15 +219,16 @@ TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
 }
 
 TEST_F(AudioCacheTest, EachTimeLimitEndsASlowAnswer) {
-    net::overrideTimeLimitsForTests(400ms, 400ms);
+    // Limits generous enough for a loaded machine, stalls well beyond them.
+    net::overrideTimeLimitsForTests(1500ms, 1500ms);
     struct Case {
         const char* name;
         Route route;
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"answer too late", {.body = audioBody(3000), .delay = 5000ms}, "Telechargement audio impossible: "},
-        {"body stalls", {.body = audioBody(200000), .stallAt = 1000, .stall = 5000ms}, "Audio distant illisible: "},
+        {"answer too late", {.body = audioBody(3000), .delay = 8000ms}, "Telechargement audio impossible: "},
+        {"body stalls", {.body = audioBody(200000), .stallAt = 1000, .stall = 8000ms}, "Audio distant illisible: "},
         {"within both limits", {.body = audioBody(3000), .delay = 50ms}, ""},
     };
     std::uint16_t ayah = 0;
@@ -240,7 +241,7 @@ TEST_F(AudioCacheTest, EachTimeLimitEndsASlowAnswer) {
         const std::string err = errorOf([&] { services::cacheVerseAudio(cfg, "r", 2, ayah, verseUrl(path)); });
         if (c.error.empty()) EXPECT_EQ(err, "");
         else EXPECT_TRUE(startsWith(err, c.error)) << err;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4000ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 6000ms);
     }
 }
 

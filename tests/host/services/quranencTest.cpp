@@ -140,12 +140,14 @@ TEST_F(QuranencTest, AnswerCheckAndTextDecoding) {
 }
 
 TEST_F(QuranencTest, TimeLimits) {
-    net::overrideTimeLimitsForTests(400ms, 400ms);
-    server->route("/api/v1/translation/sura/french_montada/1", {.body = "{}", .delay = 5000ms});
+    net::overrideTimeLimitsForTests(1000ms, 1000ms);
+    server->route("/api/v1/translation/sura/french_montada/1", {.body = "{}", .delay = 8000ms});
     server->route("/api/v1/translation/sura/french_montada/2",
-                  {.body = "{" + std::string(100000, ' ') + "}", .stallAt = 10, .stall = 5000ms});
+                  {.body = "{" + std::string(100000, ' ') + "}", .stallAt = 10, .stall = 8000ms});
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(startsWith(errorOf([&] { fetch("french_montada", 1); }), "QuranEnc injoignable: "));
     EXPECT_TRUE(startsWith(errorOf([&] { fetch("french_montada", 2); }), "Reponse QuranEnc illisible: "));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8000ms);
 }
 
 TEST_F(QuranencTest, LastGoodCopyIsServedWhenTheNetworkPathFails) {
