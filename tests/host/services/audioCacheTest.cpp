@@ -162,6 +162,14 @@ TEST_F(AudioCacheTest, FileNamesComeFromTheNumbers) {
     EXPECT_EQ(audio::wordFileName(12, 345, 1000), "012_345_1000.mp3");
 }
 
+TEST_F(AudioCacheTest, SurahAbove999IsStoredButNeverListed) {
+    server->route("/r/1000001.mp3", {.body = audioBody(2000)});
+    auto r = services::cacheVerseAudio(cfg, "r", 1000, 1, verseUrl("/r/1000001.mp3"));
+    EXPECT_EQ(r["path"], (root() / "r" / "1000001.mp3").string());
+    EXPECT_TRUE(fs::exists(root() / "r" / "1000001.mp3"));
+    EXPECT_EQ(services::listCachedVerses(cfg, "r"), ordered_json::array());
+}
+
 // Body size, declared length and signature, one row per answer.
 TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
     constexpr std::size_t kCap = 16u * 1024 * 1024;
