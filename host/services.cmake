@@ -43,6 +43,12 @@ if(GTest_FOUND)
   endforeach()
 
   # Benchmarks: built here, run by hand (see bench/host-services/README.md).
+  add_library(nurvela_snapshot_generator STATIC bench/host-services/snapshotGenerator.cpp)
+  target_include_directories(nurvela_snapshot_generator PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../bench/host-services)
   add_executable(nurvela_services_bench bench/host-services/servicesBench.cpp)
-  target_link_libraries(nurvela_services_bench PRIVATE nurvela_services_testsupport)
+  target_link_libraries(nurvela_services_bench PRIVATE nurvela_services_testsupport nurvela_snapshot_generator)
+
+  # A loopback server to try the commands by hand (nurvela-cmd).
+  add_executable(nurvela_loopback_server tests/host/services/support/loopbackServer.cpp)
+  target_link_libraries(nurvela_loopback_server PRIVATE nurvela_services_testsupport nurvela_snapshot_generator)
 endif()

@@ -36,12 +36,15 @@ TestServer::TestServer(int threads) {
                 h.emplace(name, v);
             }
             auto it = routes_.find(req.path);
-            if (it == routes_.end()) {
+            const Route* found = it == routes_.end() ? nullptr : &it->second;
+            for (const auto& [prefix, route] : prefixRoutes_)
+                if (!found && req.path.rfind(prefix, 0) == 0) found = &route;
+            if (!found) {
                 res.status = 404;
                 res.set_content("not found", "text/plain");
                 return;
             }
-            r = it->second;
+            r = *found;
         }
         if (r.delay.count() > 0 && !sleepFor(r.delay)) return;
         res.status = r.status;
@@ -113,6 +116,11 @@ bool TestServer::sleepFor(std::chrono::milliseconds d) {
 void TestServer::route(const std::string& path, Route r) {
     std::lock_guard lock(mutex_);
     routes_[path] = std::move(r);
+}
+
+void TestServer::routePrefix(const std::string& prefix, Route r) {
+    std::lock_guard lock(mutex_);
+    prefixRoutes_.emplace_back(prefix, std::move(r));
 }
 
 int TestServer::hits(const std::string& path) const {

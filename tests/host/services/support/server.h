@@ -40,6 +40,8 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     void route(const std::string& path, Route r);
+    // Answers every path that starts with `prefix` and has no exact route.
+    void routePrefix(const std::string& prefix, Route r);
     int hits(const std::string& path) const;
     // Headers of the last request to `path` (names lower-cased).
     std::multimap<std::string, std::string> lastHeaders(const std::string& path) const;
@@ -62,6 +64,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::map<std::string, Route> routes_;
+    std::vector<std::pair<std::string, Route>> prefixRoutes_;
     std::map<std::string, int> hits_;
     std::map<std::string, std::multimap<std::string, std::string>> headers_;
 };
