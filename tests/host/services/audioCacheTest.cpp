@@ -270,6 +270,9 @@ TEST_F(AudioCacheTest, TransportFailuresAndClientFailures) {
     badCa.caFile = (data->path() / "missing.pem").string();
     EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(badCa, "r", 1, 1, verseUrl("/r/a.mp3")); }),
                            "Client audio indisponible: "));
+    // Control characters after an allowed prefix cannot smuggle a header in.
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, verseUrl("/r/a.mp3\r\nX-Injected: 1")); }),
+                           "Telechargement audio impossible: "));
     EXPECT_EQ(server->hits("/r/a.mp3"), 0);
     EXPECT_TRUE(filesBelow(root()).empty());
 }
