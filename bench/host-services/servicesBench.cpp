@@ -1,0 +1,218 @@
+// Benchmarks of the host services, against loopback HTTPS servers:
+//   sync     full-size content sync from generated snapshots (wall time, peak RSS)
+//   cached   cache_verse_audio on a file already in the cache (per call)
+//   parallel 200 cold audio downloads, 4 and 16 in flight, 50 ms per answer
+// Usage: nurvela_services_bench [sync|cached|parallel]... (all when none given)
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "content/contentStore.h"
+#include "snapshotGenerator.h"
+#include "services.h"
+#include "support/server.h"
+#include "support/tempDir.h"
+#include "support/tls.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace nurvela;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+template <typename T>
+T median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// VmHWM, not ru_maxrss: Linux carries ru_maxrss over from the spawning process.
+long peakRssKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Child process: one forced sync, prints "<ms> <peak KB before> <peak KB after>".
+int syncOnce(const char* origin, const char* caFile, const char* dataDir) {
+    Config cfg;
+    cfg.dataDir = dataDir;
+    cfg.relayOrigin = origin;
+    cfg.caFile = caFile;
+    const long before = peakRssKb();
+    const auto t = Clock::now();
+    const auto r = services::syncContent(cfg, true);
+    const double ms = msSince(t);
+    std::printf("%.1f %ld %ld %s\n", ms, before, peakRssKb(), r.dump().c_str());
+    return 0;
+}
+
+void benchSync(const char* self) {
+    const auto t = Clock::now();
+    const bench::Snapshots snap = bench::generateSnapshots();
+    std::printf("sync: generated %zu core records (%zu words), core %.1f MiB, glosses %.1f + %.1f MiB in %.0f ms\n",
+                snap.records, snap.words, snap.core.size() / 1048576.0, snap.english.size() / 1048576.0,
+                snap.french.size() / 1048576.0, msSince(t));
+    {
+        // Parse and join alone, in memory, for the share of the total.
+        std::vector<double> parse, join;
+        for (int i = 0; i < 5; ++i) {
+            std::string core = snap.core, en = snap.english, fr = snap.french;
+            for (std::string* b : {&core, &en, &fr}) b->reserve(b->size() + 64);
+            auto t0 = Clock::now();
+            auto words = content::parseCoreSnapshot(core);
+            const auto enTable = content::parseGlossSnapshot(en);
+            const auto frTable = content::parseGlossSnapshot(fr);
+            parse.push_back(msSince(t0));
+            t0 = Clock::now();
+            const auto files = content::buildSurahFiles(std::move(words), enTable, frTable);
+            join.push_back(msSince(t0));
+        }
+        std::printf("sync: parsing the three snapshots (simdjson %s kernel): median %.0f ms (%.0f MB/s); join and serialise: %.0f ms\n",
+                    simdjson::builtin_implementation()->name().c_str(), median(parse),
+                    (snap.core.size() + snap.english.size() + snap.french.size()) / 1e3 / median(parse), median(join));
+    }
+    testing::TestServer server;
+    server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
+    server.route(content::kEnglishPath, {.body = snap.english, .contentType = "application/json"});
+    server.route(content::kFrenchPath, {.body = snap.french, .contentType = "application/json"});
+    testing::TempDir dir("bench-sync");
+    std::vector<double> times;
+    std::vector<long> peaks;
+    for (int run = 0; run < 5; ++run) {
+        const std::string origin = server.origin();
+        const std::string ca = testing::testPki().caFile.string();
+        const std::string data = (dir.path() / ("run" + std::to_string(run))).string();
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const char* argv[] = {self, "--sync-once", origin.c_str(), ca.c_str(), data.c_str(), nullptr};
+        pid_t pid;
+        if (posix_spawn(&pid, self, &actions, nullptr, const_cast<char**>(argv), environ) != 0) return;
+        close(fds[1]);
+        std::string out;
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        double ms = 0;
+        long before = 0, after = 0;
+        if (std::sscanf(out.c_str(), "%lf %ld %ld", &ms, &before, &after) != 3) {
+            std::printf("  run %d failed: %s\n", run, out.c_str());
+            continue;
+        }
+        std::printf("  run %d: %.0f ms, peak RSS %.1f MiB (%.1f MiB before the sync)\n", run, ms, after / 1024.0,
+                    before / 1024.0);
+        times.push_back(ms);
+        peaks.push_back(after);
+        fs::remove_all(data);
+    }
+    if (!times.empty())
+        std::printf("sync: median %.0f ms, median peak RSS %.1f MiB over %zu runs\n", median(times),
+                    median(peaks) / 1024.0, times.size());
+}
+
+std::string audioBody(std::size_t size) {
+    std::string b(size, '\x55');
+    b[0] = 'I', b[1] = 'D', b[2] = '3';
+    return b;
+}
+
+Config audioConfig(const testing::TestServer& server, const fs::path& dataDir) {
+    Config cfg;
+    cfg.dataDir = dataDir;
+    cfg.verseAudioHost = cfg.altVerseAudioHost = cfg.mirrorAudioHost = cfg.wordAudioHost = server.host();
+    cfg.caFile = testing::testPki().caFile.string();
+    return cfg;
+}
+
+void benchCached() {
+    testing::TestServer server;
+    server.route("/r/002255.mp3", {.body = audioBody(200000)});
+    testing::TempDir dir("bench-cached");
+    const Config cfg = audioConfig(server, dir.path());
+    const std::string url = server.origin() + "/r/002255.mp3";
+    services::cacheVerseAudio(cfg, "qf-7", 2, 255, url);
+    constexpr int kCalls = 20000;
+    std::vector<double> perCall;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto t = Clock::now();
+        for (int i = 0; i < kCalls; ++i) {
+            const auto r = services::cacheVerseAudio(cfg, "qf-7", 2, 255, url);
+            if (!r["cached"].get<bool>()) std::abort();
+        }
+        perCall.push_back(msSince(t) * 1000.0 / kCalls);
+    }
+    std::printf("cached: cache_verse_audio on a cached file: median %.2f us per call (%d calls x 5 batches), %d request(s) to the server\n",
+                median(perCall), kCalls, server.hits("/r/002255.mp3"));
+}
+
+void benchParallel() {
+    constexpr int kFiles = 200;
+    testing::TestServer server(40);
+    for (int i = 0; i < kFiles; ++i)
+        server.route("/r/" + std::to_string(i) + ".mp3", {.body = audioBody(100000), .delay = std::chrono::milliseconds(50)});
+    for (int inFlight : {1, 4, 16}) {
+        testing::TempDir dir("bench-parallel");
+        const Config cfg = audioConfig(server, dir.path());
+        std::atomic<int> next{0}, failed{0};
+        const auto t = Clock::now();
+        std::vector<std::thread> workers;
+        for (int w = 0; w < inFlight; ++w)
+            workers.emplace_back([&] {
+                for (int i; (i = next++) < kFiles;) {
+                    try {
+                        services::cacheVerseAudio(cfg, "r", static_cast<std::uint16_t>(1 + i / 100),
+                                                  static_cast<std::uint16_t>(i % 100 + 1),
+                                                  server.origin() + "/r/" + std::to_string(i) + ".mp3");
+                    } catch (const std::exception& e) {
+                        ++failed;
+                    }
+                }
+            });
+        for (auto& w : workers) w.join();
+        const double ms = msSince(t);
+        std::printf("parallel: %d cold downloads (100 KB, 50 ms server delay), %2d in flight: %.0f ms (%.1f ms each on average, %d failed)\n",
+                    kFiles, inFlight, ms, ms / kFiles, failed.load());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(v);
+    if (argc == 5 && std::strcmp(argv[1], "--sync-once") == 0) return syncOnce(argv[2], argv[3], argv[4]);
+    std::vector<std::string> which(argv + 1, argv + argc);
+    if (which.empty()) which = {"sync", "cached", "parallel"};
+    for (const auto& w : which) {
+        if (w == "sync") benchSync("/proc/self/exe");
+        else if (w == "cached") benchCached();
+        else if (w == "parallel") benchParallel();
+        else std::fprintf(stderr, "unknown benchmark %s\n", w.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,279 @@
+#include "audioCache.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+
+#include "../files/files.h"
+#include "../net/http.h"
+#include "../services.h"
+#include "remoteHosts.h"
+
+namespace nurvela::audio {
+namespace fs = std::filesystem;
+using services::ordered_json;
+
+namespace {
+
+constexpr std::uint64_t kPresentAbove = 1024;
+constexpr const char* kWordFolder = "word-by-word";
+
+std::atomic<std::uint64_t> gTemporaryCounter{0};
+
+std::string pad3(unsigned n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03u", n);
+    return buf;
+}
+
+fs::path offlineRoot(const Config& cfg) {
+    if (cfg.dataDir.empty()) throw CommandError("Dossier offline introuvable: no application data folder");
+    return cfg.dataDir / "offline-audio";
+}
+
+std::string reciterFolderOrThrow(const std::string& reciter) {
+    std::string folder = reciterFolderName(reciter);
+    if (folder.empty()) throw CommandError("Recitateur invalide.");
+    return folder;
+}
+
+// Size of a present file (a regular file above 1024 bytes), 0 otherwise.
+std::uint64_t presentSize(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return 0;
+    const auto size = fs::file_size(p, ec);
+    return (!ec && size > kPresentAbove) ? size : 0;
+}
+
+ordered_json cacheResult(const fs::path& p, bool cached, std::uint64_t size) {
+    ordered_json r;
+    r["path"] = files::pathText(p);
+    r["cached"] = cached;
+    r["size_bytes"] = size;
+    return r;
+}
+
+std::string netCause(const net::FetchError& e) { return e.what(); }
+
+ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, const std::string& url) {
+    if (const auto size = presentSize(finalPath)) return cacheResult(finalPath, true, size);
+
+    const fs::path parent = finalPath.parent_path();
+    if (parent.empty()) throw CommandError("Chemin offline invalide.");
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) throw CommandError("Impossible de creer le cache audio: " + files::describe(ec, parent));
+
+    net::Response response;
+    try {
+        response = net::get(url, net::kAudioLimits, cfg.caFile);
+    } catch (const net::FetchError& e) {
+        switch (e.kind) {
+            case net::FailureKind::Client: throw CommandError("Client audio indisponible: " + netCause(e));
+            case net::FailureKind::Transport: throw CommandError("Telechargement audio impossible: " + netCause(e));
+            case net::FailureKind::Status: throw CommandError("Audio distant indisponible: " + netCause(e));
+            case net::FailureKind::DeclaredTooLarge:
+            case net::FailureKind::TooLarge: throw CommandError("Audio distant trop volumineux.");
+            case net::FailureKind::Read: throw CommandError("Audio distant illisible: " + netCause(e));
+        }
+        throw;
+    }
+    if (!looksLikeMp3(response.body)) throw CommandError("Audio distant invalide (pas un mp3).");
+
+    const std::uint64_t n = gTemporaryCounter.fetch_add(1);
+    fs::path tmp = finalPath;
+    tmp += "." + std::to_string(n) + ".tmp";
+    // Flushed before the rename: a torn file above 1024 bytes would count as
+    // present and never be fetched again.
+    if (auto err = files::writeFile(tmp, response.body, true))
+        throw CommandError("Ecriture audio temporaire impossible: " + *err);
+
+    std::error_code e1;
+    fs::rename(tmp, finalPath, e1);
+    if (e1) {
+        std::error_code ignored;
+        if (presentSize(finalPath)) {
+            // A concurrent request stored the same file first.
+            fs::remove(tmp, ignored);
+        } else {
+            fs::remove(finalPath, ignored);
+            std::error_code e2;
+            fs::rename(tmp, finalPath, e2);
+            if (e2) {
+                fs::remove(tmp, ignored);
+                throw CommandError("Finalisation audio offline impossible: " + files::describe(e1, finalPath) +
+                                   " puis " + files::describe(e2, finalPath));
+            }
+        }
+    }
+
+    const auto size = fs::file_size(finalPath, ec);
+    if (ec) throw CommandError("Audio offline illisible: " + files::describe(ec, finalPath));
+    return cacheResult(finalPath, false, size);
+}
+
+bool allDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return !s.empty();
+}
+
+// The size the listing reports for a plain file entry; symbolic links and
+// folders report nothing.
+std::uint64_t listedSize(const fs::directory_entry& entry) {
+    std::error_code ec;
+    const auto st = entry.symlink_status(ec);
+    if (ec || st.type() != fs::file_type::regular) return 0;
+    const auto size = entry.file_size(ec);
+    return ec ? 0 : size;
+}
+
+template <typename Fn>
+void forEachEntry(const fs::path& folder, Fn&& fn) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) fn(*it);
+}
+
+bool isVerseKeyFile(const std::string& name) {
+    return name.size() == 10 && name.compare(6, 4, ".mp3") == 0 && allDigits(std::string_view(name).substr(0, 6));
+}
+
+bool isWordKeyFile(const std::string& name) {
+    if (name.size() != 15 || name.compare(11, 4, ".mp3") != 0) return false;
+    if (name[3] != '_' || name[7] != '_') return false;
+    const std::string_view v(name);
+    return allDigits(v.substr(0, 3)) && allDigits(v.substr(4, 3)) && allDigits(v.substr(8, 3));
+}
+
+struct Totals {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+};
+
+void countTree(const fs::path& p, Totals& t) {
+    std::error_code ec;
+    const auto st = fs::symlink_status(p, ec);
+    if (st.type() == fs::file_type::not_found) return;
+    if (ec) throw CommandError("Cache audio illisible: " + files::describe(ec, p));
+    if (st.type() == fs::file_type::symlink) return;
+    if (st.type() == fs::file_type::directory) {
+        fs::directory_iterator it(p, ec), end;
+        if (ec) throw CommandError("Lecture cache audio impossible: " + files::describe(ec, p));
+        for (; it != end;) {
+            countTree(it->path(), t);
+            it.increment(ec);
+            if (ec) throw CommandError("Entree cache audio illisible: " + files::describe(ec, p));
+        }
+        return;
+    }
+    std::uint64_t size = 0;
+    if (st.type() == fs::file_type::regular) {
+        size = fs::file_size(p, ec);
+        if (ec) throw CommandError("Cache audio illisible: " + files::describe(ec, p));
+    }
+    t.files += 1;
+    t.bytes += size;
+}
+
+}  // namespace
+
+std::string reciterFolderName(std::string_view reciter) {
+    std::string out;
+    for (char c : reciter) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_';
+        if (keep) out += c;
+    }
+    return out;
+}
+
+std::string verseFileName(std::uint16_t surah, std::uint16_t ayah) { return pad3(surah) + pad3(ayah) + ".mp3"; }
+
+std::string wordFileName(std::uint16_t surah, std::uint16_t ayah, std::uint16_t word) {
+    return pad3(surah) + "_" + pad3(ayah) + "_" + pad3(word) + ".mp3";
+}
+
+bool looksLikeMp3(std::string_view body) {
+    if (body.size() <= kPresentAbove) return false;
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(body[i]); };
+    if (b(0) == 0x49 && b(1) == 0x44 && b(2) == 0x33) return true;
+    return b(0) == 0xFF && b(1) >= 0xE0;
+}
+
+std::uint64_t nextTemporaryIndex() { return gTemporaryCounter.load(); }
+
+}  // namespace nurvela::audio
+
+namespace nurvela::services {
+namespace fs = std::filesystem;
+
+ordered_json cacheVerseAudio(const Config& cfg, const std::string& reciter, std::uint16_t surah, std::uint16_t ayah,
+                             const std::string& url) {
+    const auto prefixes = remote_hosts::audioPrefixes(cfg);
+    if (!net::allowed(url, {prefixes.verse, prefixes.altVerse, prefixes.mirrorVerse}))
+        throw CommandError("Source audio non autorisee.");
+    const std::string folder = audio::reciterFolderOrThrow(reciter);
+    const fs::path root = audio::offlineRoot(cfg);
+    return audio::downloadAndStore(cfg, root / folder / audio::verseFileName(surah, ayah), url);
+}
+
+ordered_json cacheWordAudio(const Config& cfg, std::uint16_t surah, std::uint16_t ayah, std::uint16_t word,
+                            const std::string& url) {
+    const auto prefixes = remote_hosts::audioPrefixes(cfg);
+    if (!net::allowed(url, {prefixes.word})) throw CommandError("Source audio mot non autorisee.");
+    const fs::path root = audio::offlineRoot(cfg);
+    return audio::downloadAndStore(cfg, root / audio::kWordFolder / audio::pad3(surah) /
+                                            audio::wordFileName(surah, ayah, word),
+                                   url);
+}
+
+ordered_json listCachedVerses(const Config& cfg, const std::string& reciter) {
+    const std::string folder = audio::reciterFolderOrThrow(reciter);
+    const fs::path root = audio::offlineRoot(cfg);
+    ordered_json keys = ordered_json::array();
+    audio::forEachEntry(root / folder, [&](const fs::directory_entry& entry) {
+        const std::string name = entry.path().filename().string();
+        if (audio::isVerseKeyFile(name) && audio::listedSize(entry) > audio::kPresentAbove)
+            keys.push_back(name.substr(0, 6));
+    });
+    return keys;
+}
+
+ordered_json listCachedWords(const Config& cfg) {
+    const fs::path root = audio::offlineRoot(cfg);
+    ordered_json keys = ordered_json::array();
+    audio::forEachEntry(root / audio::kWordFolder, [&](const fs::directory_entry& sub) {
+        std::error_code ec;
+        if (sub.symlink_status(ec).type() != fs::file_type::directory || ec) return;
+        audio::forEachEntry(sub.path(), [&](const fs::directory_entry& entry) {
+            const std::string name = entry.path().filename().string();
+            if (audio::isWordKeyFile(name) && audio::listedSize(entry) > audio::kPresentAbove)
+                keys.push_back(name.substr(0, 11));
+        });
+    });
+    return keys;
+}
+
+ordered_json clearOfflineAudioCache(const Config& cfg, const std::string& reciter) {
+    const std::string folder = audio::reciterFolderOrThrow(reciter);
+    const fs::path root = audio::offlineRoot(cfg);
+    audio::Totals totals;
+    for (const fs::path& target : {root / folder, root / audio::kWordFolder}) {
+        std::error_code ec;
+        const auto st = fs::status(target, ec);
+        if (ec || !fs::exists(st)) continue;
+        audio::Totals t;
+        audio::countTree(target, t);
+        fs::remove_all(target, ec);
+        if (ec) throw CommandError("Suppression cache audio impossible: " + files::describe(ec, target));
+        totals.files += t.files;
+        totals.bytes += t.bytes;
+    }
+    ordered_json r;
+    r["deletedFiles"] = totals.files;
+    r["deletedBytes"] = totals.bytes;
+    return r;
+}
+
+}  // namespace nurvela::services

@@ -1,0 +1,38 @@
+#pragma once
+// The content store: one words_N.json per surah and meta.json, the time stamp
+// of the last successful synchronisation.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../services.h"
+#include "snapshot.h"
+
+namespace nurvela::content {
+
+inline constexpr std::uint64_t kFreshForSeconds = 518400;  // 6 days
+
+inline constexpr const char* kCorePath = "/api/v4/resources/snapshots/quran_core/1";
+inline constexpr const char* kEnglishPath = "/api/v4/resources/snapshots/word_by_word_translations/59";
+inline constexpr const char* kFrenchPath = "/api/v4/resources/snapshots/word_by_word_translations/806";
+
+// Seconds since 1970, or nullopt when the clock is set before 1970.
+using Clock = std::function<std::optional<std::uint64_t>()>;
+std::optional<std::uint64_t> systemSeconds();
+
+std::filesystem::path storeFolder(const Config& cfg);      // throws the data-folder error
+std::uint64_t readTimeStamp(const std::filesystem::path& store);  // 0 = never
+bool isReady(const std::filesystem::path& store);
+
+// Joins the words into surah files: surah number -> compact JSON text.
+std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<CoreWord> words,
+                                                                    const GlossTable& english,
+                                                                    const GlossTable& french);
+
+// sync_content with an injectable clock.
+services::ordered_json syncContent(const Config& cfg, bool force, const Clock& clock);
+
+}  // namespace nurvela::content

@@ -1,0 +1,39 @@
+#pragma once
+// The three relay snapshots: one object whose `records` array holds core
+// records (words of the Quran) or gloss records (one gloss per word id).
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nurvela::content {
+
+// A core record that passed the join's filter: a word of a verse.
+struct CoreWord {
+    std::uint32_t surah = 0;
+    std::uint32_t ayah = 0;
+    std::uint32_t position = 0;  // sort key inside the verse
+    std::uint64_t id = 0;
+    std::string ar;              // Arabic text, colouring tags removed
+};
+
+using GlossTable = std::unordered_map<std::uint64_t, std::string>;
+
+// The snapshot breaks the JSON grammar or a record rule; what() says where.
+struct SnapshotError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// `body` must have at least simdjson's padding of spare capacity.
+std::vector<CoreWord> parseCoreSnapshot(const std::string& body);
+GlossTable parseGlossSnapshot(const std::string& body);
+
+// "S:A..." split at ':' into two unsigned 32-bit numbers (optional '+',
+// digits only). A third part is ignored.
+bool parseVerseKey(std::string_view key, std::uint32_t& surah, std::uint32_t& ayah);
+
+// Removes every "<...>" run, every stray '>' and everything from an unclosed '<'.
+std::string stripTags(std::string_view text);
+
+}  // namespace nurvela::content

@@ -1,0 +1,313 @@
+#include "http.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <map>
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace nurvela::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::atomic<long long> gWaitOverrideMs{-1};
+std::atomic<long long> gReadOverrideMs{-1};
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+enum class Abort { None, WaitLimit, ReadLimit, Status, DeclaredTooLarge, TooLarge };
+
+struct CertList {
+    std::vector<X509*> certs;
+    ~CertList() {
+        for (X509* c : certs) X509_free(c);
+    }
+};
+
+void loadCertificates(const std::string& path, CertList& out);
+
+struct Transfer {
+    milliseconds wait{};
+    milliseconds read{};
+    std::uint64_t cap = 0;
+    std::size_t padding = 0;
+    Clock::time_point start;
+    Clock::time_point headersAt;
+    bool headersDone = false;
+    int code = 0;
+    bool chunked = false;
+    std::optional<std::uint64_t> declared;
+    std::string contentType;
+    std::string body;
+    Abort abort = Abort::None;
+    X509_STORE* trust = nullptr;
+};
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool containsNoCase(std::string_view s, std::string_view needle) {
+    auto it = std::search(s.begin(), s.end(), needle.begin(), needle.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+    return it != s.end();
+}
+
+// Called once per header line; the empty line ends a response's headers.
+size_t onHeader(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * n;
+    std::string_view line(data, len);
+    if (startsWithNoCase(line, "http/")) {
+        // A new status line: interim answers (1xx) start over.
+        t->code = 0;
+        t->chunked = false;
+        t->declared.reset();
+        t->contentType.clear();
+        auto sp = line.find(' ');
+        if (sp != std::string_view::npos && line.size() >= sp + 4) {
+            int c = 0;
+            for (std::size_t i = sp + 1; i < sp + 4; ++i) {
+                if (!std::isdigit(static_cast<unsigned char>(line[i]))) return len;
+                c = c * 10 + (line[i] - '0');
+            }
+            t->code = c;
+        }
+        return len;
+    }
+    if (trim(line).empty()) {
+        if (t->code >= 100 && t->code < 200) return len;
+        t->headersDone = true;
+        t->headersAt = Clock::now();
+        if (t->code >= 400) {
+            t->abort = Abort::Status;
+            return 0;
+        }
+        if (t->declared && !t->chunked) {
+            if (*t->declared > t->cap) {
+                t->abort = Abort::DeclaredTooLarge;
+                return 0;
+            }
+            t->body.reserve(static_cast<std::size_t>(*t->declared) + t->padding);
+        }
+        return len;
+    }
+    if (startsWithNoCase(line, "content-length:")) {
+        std::string_view v = trim(line.substr(15));
+        std::uint64_t value = 0;
+        bool ok = !v.empty();
+        for (char c : v) {
+            if (!std::isdigit(static_cast<unsigned char>(c)) || value > (UINT64_MAX - 9) / 10) {
+                ok = false;
+                break;
+            }
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (ok) t->declared = value;
+    } else if (startsWithNoCase(line, "transfer-encoding:")) {
+        if (containsNoCase(line.substr(18), "chunked")) t->chunked = true;
+    } else if (startsWithNoCase(line, "content-type:")) {
+        t->contentType = std::string(trim(line.substr(13)));
+    }
+    return len;
+}
+
+size_t onBody(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * n;
+    if (t->body.size() + len > t->cap) {
+        t->abort = Abort::TooLarge;
+        return 0;
+    }
+    const std::size_t need = t->body.size() + len + t->padding;
+    if (t->body.capacity() < need) t->body.reserve(std::max(need, t->body.capacity() * 2));
+    t->body.append(data, len);
+    return len;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    if (!t->headersDone && now - t->start > t->wait) {
+        t->abort = Abort::WaitLimit;
+        return 1;
+    }
+    if (t->headersDone && now - t->headersAt > t->read) {
+        t->abort = Abort::ReadLimit;
+        return 1;
+    }
+    return 0;
+}
+
+CURLcode onSslContext(CURL*, void* sslctx, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslctx), t->trust);
+    return CURLE_OK;
+}
+
+// The trusted certificates: libcurl's CA bundle (or OpenSSL's default
+// locations) plus the extra bundle. Parsing the system bundle costs tens of
+// milliseconds of CPU, so it is done once per process and shared read-only by
+// the per-request clients; connections and TLS sessions are never shared.
+X509_STORE* trustStore(const std::string& caFile) {
+    static std::mutex mutex;
+    static std::map<std::string, X509_STORE*> stores;
+    std::lock_guard lock(mutex);
+    if (auto it = stores.find(caFile); it != stores.end()) return it->second;
+
+    CertList extra;
+    if (!caFile.empty()) loadCertificates(caFile, extra);
+    X509_STORE* store = X509_STORE_new();
+    if (!store) throw FetchError(FailureKind::Client, "cannot create the certificate store");
+    const char* bundle = nullptr;
+    const char* folder = nullptr;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> probe(curl_easy_init(), &curl_easy_cleanup);
+    if (probe) {
+        curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &bundle);
+        curl_easy_getinfo(probe.get(), CURLINFO_CAPATH, &folder);
+    }
+    bool loaded = false;
+    if (bundle && X509_STORE_load_file(store, bundle) == 1) loaded = true;
+    if (folder && X509_STORE_load_path(store, folder) == 1) loaded = true;
+    if (!loaded) X509_STORE_set_default_paths(store);
+    ERR_clear_error();
+    for (X509* c : extra.certs) {
+        // A certificate already in the store is not an error.
+        if (X509_STORE_add_cert(store, c) != 1) ERR_clear_error();
+    }
+    stores.emplace(caFile, store);
+    return store;
+}
+
+// Reads every certificate of a PEM bundle; an unreadable or empty bundle
+// means the client cannot be set up.
+void loadCertificates(const std::string& path, CertList& out) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(path.c_str(), "r"), &BIO_free);
+    if (!bio) throw FetchError(FailureKind::Client, "cannot open CA file " + path);
+    while (X509* c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) out.certs.push_back(c);
+    ERR_clear_error();
+    if (out.certs.empty()) throw FetchError(FailureKind::Client, "no certificate in CA file " + path);
+}
+
+std::string msText(milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
+
+template <typename T>
+void set(CURL* h, CURLoption opt, T value) {
+    CURLcode rc = curl_easy_setopt(h, opt, value);
+    if (rc != CURLE_OK) throw FetchError(FailureKind::Client, curl_easy_strerror(rc));
+}
+
+}  // namespace
+
+bool allowed(std::string_view url, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view p : prefixes)
+        if (url.substr(0, p.size()) == p) return true;
+    return false;
+}
+
+void overrideTimeLimitsForTests(std::optional<milliseconds> wait, std::optional<milliseconds> read) {
+    gWaitOverrideMs = wait ? wait->count() : -1;
+    gReadOverrideMs = read ? read->count() : -1;
+}
+
+Response get(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding) {
+    globalInit();
+    Transfer t;
+    t.wait = gWaitOverrideMs >= 0 ? milliseconds(gWaitOverrideMs.load()) : limits.wait;
+    t.read = gReadOverrideMs >= 0 ? milliseconds(gReadOverrideMs.load()) : limits.read;
+    t.cap = limits.maxBody;
+    t.padding = padding;
+
+    t.trust = trustStore(caFile);
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
+    if (!handle) throw FetchError(FailureKind::Client, "curl_easy_init failed");
+    CURL* h = handle.get();
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    set(h, CURLOPT_ERRORBUFFER, errbuf);
+    set(h, CURLOPT_URL, url.c_str());
+    set(h, CURLOPT_PROTOCOLS_STR, "https");
+    set(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(h, CURLOPT_FOLLOWLOCATION, 0L);
+    set(h, CURLOPT_HTTPGET, 1L);
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(h, CURLOPT_FORBID_REUSE, 1L);
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.wait.count()));
+    // Backstop only: the two limits are enforced by the progress callback.
+    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(t.wait.count() + t.read.count() + 1000));
+    set(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    set(h, CURLOPT_HEADERDATA, &t);
+    set(h, CURLOPT_WRITEFUNCTION, &onBody);
+    set(h, CURLOPT_WRITEDATA, &t);
+    set(h, CURLOPT_NOPROGRESS, 0L);
+    set(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    set(h, CURLOPT_XFERINFODATA, &t);
+    // No bundle for libcurl to parse: the shared store is installed instead.
+    set(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
+    set(h, CURLOPT_SSL_CTX_DATA, &t);
+
+    t.start = Clock::now();
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_OK && t.headersDone && t.abort == Abort::None) {
+        Response r;
+        r.status = t.code;
+        long code = 0;
+        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) r.status = code;
+        r.contentType = std::move(t.contentType);
+        r.body = std::move(t.body);
+        if (r.body.capacity() < r.body.size() + padding) r.body.reserve(r.body.size() + padding);
+        return r;
+    }
+
+    std::string detail = curl_easy_strerror(rc);
+    if (errbuf[0]) detail += std::string(": ") + errbuf;
+    switch (t.abort) {
+        case Abort::WaitLimit:
+            throw FetchError(FailureKind::Transport, "no answer within " + msText(t.wait));
+        case Abort::ReadLimit:
+            throw FetchError(FailureKind::Read, "body not read within " + msText(t.read));
+        case Abort::Status:
+            throw FetchError(FailureKind::Status, "HTTP status " + std::to_string(t.code));
+        case Abort::DeclaredTooLarge:
+            throw FetchError(FailureKind::DeclaredTooLarge,
+                             "declared length " + std::to_string(*t.declared) + " bytes");
+        case Abort::TooLarge:
+            throw FetchError(FailureKind::TooLarge, "body longer than " + std::to_string(t.cap) + " bytes");
+        case Abort::None:
+            break;
+    }
+    if (!t.headersDone) throw FetchError(FailureKind::Transport, detail);
+    throw FetchError(FailureKind::Read, detail);
+}
+
+}  // namespace nurvela::net

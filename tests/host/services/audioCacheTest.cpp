@@ -1,0 +1,421 @@
+// Offline audio cache against a loopback HTTPS server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <barrier>
+#include <fstream>
+#include <thread>
+
+#include "audio/audioCache.h"
+#include "services.h"
+#include "support/fixture.h"
+
+namespace nurvela::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using services::ordered_json;
+using namespace std::chrono_literals;
+
+std::string audioBody(std::size_t size, std::string_view head = "ID3") {
+    std::string b(size, '\x55');
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+}
+
+void writeBytes(const fs::path& p, std::size_t size) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << std::string(size, 'x');
+}
+
+class AudioCacheTest : public ServiceTest {
+protected:
+    fs::path root() const { return cfg.dataDir / "offline-audio"; }
+    std::string verseUrl(const std::string& path) const { return "https://" + cfg.verseAudioHost + path; }
+    std::string wordUrl(const std::string& path) const { return "https://" + cfg.wordAudioHost + path; }
+};
+
+TEST_F(AudioCacheTest, StoresVerseUnderNumberedNameAndReportsItCachedNextTime) {
+    const std::string body = audioBody(4000);
+    server->route("/qf-7/002255.mp3", {.body = body});
+    auto first = services::cacheVerseAudio(cfg, "qf-7", 2, 255, verseUrl("/qf-7/002255.mp3"));
+    const fs::path expected = root() / "qf-7" / "002255.mp3";
+    EXPECT_EQ(first.dump(), ordered_json({{"path", expected.string()}, {"cached", false}, {"size_bytes", 4000}}).dump());
+    std::string stored;
+    std::ifstream(expected, std::ios::binary) >> std::noskipws >> stored;
+    EXPECT_EQ(stored.size(), body.size());
+
+    auto second = services::cacheVerseAudio(cfg, "qf-7", 2, 255, verseUrl("/qf-7/002255.mp3"));
+    EXPECT_EQ(second["cached"], true);
+    EXPECT_EQ(second["size_bytes"], 4000);
+    EXPECT_EQ(server->hits("/qf-7/002255.mp3"), 1);
+    EXPECT_EQ(filesBelow(root()), std::vector<std::string>{"qf-7/002255.mp3"});
+}
+
+TEST_F(AudioCacheTest, WordFileGoesToItsSurahFolder) {
+    server->route("/wbw/001_002_003.mp3", {.body = audioBody(2000, "\xFF\xF3")});
+    auto r = services::cacheWordAudio(cfg, 1, 2, 3, wordUrl("/wbw/001_002_003.mp3"));
+    EXPECT_EQ(r["path"], (root() / "word-by-word" / "001" / "001_002_003.mp3").string());
+    EXPECT_EQ(r["cached"], false);
+    EXPECT_EQ(r["size_bytes"], 2000);
+}
+
+TEST_F(AudioCacheTest, SendsNoUserAgentAndAsksForNoCompression) {
+    server->route("/r/001001.mp3", {.body = audioBody(2000)});
+    services::cacheVerseAudio(cfg, "r", 1, 1, verseUrl("/r/001001.mp3"));
+    const auto headers = server->lastHeaders("/r/001001.mp3");
+    EXPECT_EQ(headers.count("user-agent"), 0u);
+    EXPECT_EQ(headers.count("accept-encoding"), 0u);
+    EXPECT_EQ(headers.count("cookie"), 0u);
+}
+
+// Every refused URL fails before any folder is made.
+TEST_F(AudioCacheTest, AllowListIsAByteExactPrefixTest) {
+    const std::string named = server->namedHost();
+    const std::string ip = server->host();
+    struct Case {
+        std::string url;
+        bool word;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"https://" + named + "/r/001001.mp3", false, true},
+        {"https://" + ip + "/r/001001.mp3", false, true},  // alternate verse host
+        {"http://" + named + "/r/001001.mp3", false, false},
+        {"HTTPS://" + named + "/r/001001.mp3", false, false},
+        {"https://LOCALHOST:" + std::to_string(server->port()) + "/r/001001.mp3", false, false},
+        {"https://" + named + "@evil.invalid/r/001001.mp3", false, false},
+        {"https://" + named, false, false},
+        {"", false, false},
+        {"https://" + named + "/wbw/001_001_001.mp3", true, true},
+        {"https://" + named + "/WBW/001_001_001.mp3", true, false},
+        {"https://" + named + "/wbw", true, false},
+        {"http://" + named + "/wbw/001_001_001.mp3", true, false},
+        {"https://" + ip + "/wbw/001_001_001.mp3", true, false},  // not the word host
+    };
+    server->route("/r/001001.mp3", {.body = audioBody(2000)});
+    server->route("/wbw/001_001_001.mp3", {.body = audioBody(2000)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        fs::remove_all(cfg.dataDir);
+        const std::string err = errorOf([&] {
+            if (c.word) services::cacheWordAudio(cfg, 1, 1, 1, c.url);
+            else services::cacheVerseAudio(cfg, "r", 1, 1, c.url);
+        });
+        if (c.allowed) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err, c.word ? "Source audio mot non autorisee." : "Source audio non autorisee.");
+            EXPECT_FALSE(fs::exists(cfg.dataDir));
+        }
+    }
+}
+
+TEST_F(AudioCacheTest, MirrorHostIsAllowedOnlyUnderEveryayah) {
+    cfg.verseAudioHost = "verses.invalid";
+    cfg.altVerseAudioHost = "alt.invalid";
+    cfg.mirrorAudioHost = server->host();
+    server->route("/everyayah/r/001001.mp3", {.body = audioBody(2000)});
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, server->origin() + "/everyayah/r/001001.mp3"); }), "");
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 2, server->origin() + "/r/001002.mp3"); }),
+              "Source audio non autorisee.");
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 2, server->origin() + "/EveryAyah/r/001002.mp3"); }),
+              "Source audio non autorisee.");
+}
+
+TEST_F(AudioCacheTest, ChecksUrlThenReciterThenFolder) {
+    const std::string good = verseUrl("/r/001001.mp3");
+    Config noData = cfg;
+    noData.dataDir.clear();
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(noData, "./", 1, 1, "http://x/"); }), "Source audio non autorisee.");
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(noData, "./", 1, 1, good); }), "Recitateur invalide.");
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(noData, "r", 1, 1, good); }),
+                           "Dossier offline introuvable: "));
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheWordAudio(noData, 1, 1, 1, wordUrl("/wbw/x.mp3")); }),
+                           "Dossier offline introuvable: "));
+    EXPECT_EQ(server->hits("/r/001001.mp3"), 0);
+}
+
+TEST_F(AudioCacheTest, ReciterIdKeepsOnlyLettersDigitsDashAndUnderscore) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"qf-7", "qf-7"},      {"Abd_al 7", "Abd_al7"}, {"../../etc", "etc"}, {"a\\b/c.d", "abcd"},
+        {"r\xC3\xA9x", "rx"},  {"..", ""},              {" / \\ .", ""},      {"", ""},
+    };
+    for (const auto& [id, folder] : cases) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(audio::reciterFolderName(id), folder);
+        if (folder.empty()) {
+            EXPECT_EQ(errorOf([&] { services::listCachedVerses(cfg, id); }), "Recitateur invalide.");
+            EXPECT_EQ(errorOf([&] { services::clearOfflineAudioCache(cfg, id); }), "Recitateur invalide.");
+        }
+    }
+    server->route("/x/001001.mp3", {.body = audioBody(2000)});
+    auto r = services::cacheVerseAudio(cfg, "../a b/..", 1, 1, verseUrl("/x/001001.mp3"));
+    EXPECT_EQ(r["path"], (root() / "ab" / "001001.mp3").string());
+}
+
+TEST_F(AudioCacheTest, FileNamesComeFromTheNumbers) {
+    EXPECT_EQ(audio::verseFileName(2, 255), "002255.mp3");
+    EXPECT_EQ(audio::verseFileName(1000, 1), "1000001.mp3");
+    EXPECT_EQ(audio::verseFileName(65535, 65535), "6553565535.mp3");
+    EXPECT_EQ(audio::wordFileName(1, 2, 3), "001_002_003.mp3");
+    EXPECT_EQ(audio::wordFileName(12, 345, 1000), "012_345_1000.mp3");
+}
+
+TEST_F(AudioCacheTest, SurahAbove999IsStoredButNeverListed) {
+    server->route("/r/1000001.mp3", {.body = audioBody(2000)});
+    auto r = services::cacheVerseAudio(cfg, "r", 1000, 1, verseUrl("/r/1000001.mp3"));
+    EXPECT_EQ(r["path"], (root() / "r" / "1000001.mp3").string());
+    EXPECT_TRUE(fs::exists(root() / "r" / "1000001.mp3"));
+    EXPECT_EQ(services::listCachedVerses(cfg, "r"), ordered_json::array());
+}
+
+// Body size, declared length and signature, one row per answer.
+TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
+    constexpr std::size_t kCap = 16u * 1024 * 1024;
+    net::overrideTimeLimitsForTests(10000ms, 4000ms);
+    struct Case {
+        const char* name;
+        Route route;
+        std::string error;  // "" = stored; ending in ": " = prefix
+    };
+    const std::vector<Case> cases = {
+        {"ID3 1025", {.body = audioBody(1025, "ID3")}, ""},
+        {"ID3 1024", {.body = audioBody(1024, "ID3")}, "Audio distant invalide (pas un mp3)."},
+        {"sync FF E0", {.body = audioBody(1025, "\xFF\xE0")}, ""},
+        {"sync FF FB", {.body = audioBody(5000, "\xFF\xFB")}, ""},
+        {"FF DF", {.body = audioBody(5000, "\xFF\xDF")}, "Audio distant invalide (pas un mp3)."},
+        {"ID2", {.body = audioBody(5000, "ID2")}, "Audio distant invalide (pas un mp3)."},
+        {"html page", {.body = audioBody(5000, "<html>"), .contentType = "text/html"}, "Audio distant invalide (pas un mp3)."},
+        {"exactly 16 MiB", {.body = audioBody(kCap)}, ""},
+        {"16 MiB + 1", {.body = audioBody(kCap + 1)}, "Audio distant trop volumineux."},
+        {"16 MiB + 1 chunked", {.body = audioBody(kCap + 1), .chunked = true}, "Audio distant trop volumineux."},
+        {"16 MiB chunked", {.body = audioBody(kCap), .chunked = true}, ""},
+        {"declared 16 MiB + 1", {.body = audioBody(4000), .declaredLength = kCap + 1}, "Audio distant trop volumineux."},
+        // The body would stall past the read limit if it were read at all.
+        {"declared 16 MiB + 1, body never read", {.body = audioBody(4000), .stall = 5000ms, .declaredLength = kCap + 1},
+         "Audio distant trop volumineux."},
+        {"declared more than sent", {.body = audioBody(2000), .declaredLength = 5000}, "Audio distant illisible: "},
+        {"404", {.status = 404, .body = audioBody(5000)}, "Audio distant indisponible: "},
+        {"500", {.status = 500, .body = "oops"}, "Audio distant indisponible: "},
+        {"redirect", {.status = 302, .body = "moved", .headers = {{"Location", "/good.mp3"}}},
+         "Audio distant invalide (pas un mp3)."},
+        {"redirect carrying audio", {.status = 301, .body = audioBody(3000), .headers = {{"Location", "/good.mp3"}}}, ""},
+    };
+    server->route("/good.mp3", {.body = audioBody(3000)});
+    std::uint16_t ayah = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++ayah;
+        const std::string path = "/r/case" + std::to_string(ayah) + ".mp3";
+        server->route(path, c.route);
+        ordered_json result;
+        const std::string err = errorOf([&] { result = services::cacheVerseAudio(cfg, "r", 1, ayah, verseUrl(path)); });
+        const fs::path final = root() / "r" / audio::verseFileName(1, ayah);
+        if (c.error.empty()) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(result["size_bytes"], c.route.body.size());
+            EXPECT_EQ(fs::file_size(final), c.route.body.size());
+        } else {
+            if (c.error.back() == ' ') EXPECT_TRUE(startsWith(err, c.error)) << err;
+            else EXPECT_EQ(err, c.error);
+            EXPECT_FALSE(fs::exists(final));
+        }
+    }
+    EXPECT_EQ(server->hits("/good.mp3"), 0);  // redirects never followed
+    for (const auto& f : filesBelow(root())) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+}
+
+TEST_F(AudioCacheTest, EachTimeLimitEndsASlowAnswer) {
+    // Limits generous enough for a loaded machine, stalls well beyond them.
+    net::overrideTimeLimitsForTests(1500ms, 1500ms);
+    struct Case {
+        const char* name;
+        Route route;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"answer too late", {.body = audioBody(3000), .delay = 8000ms}, "Telechargement audio impossible: "},
+        {"body stalls", {.body = audioBody(200000), .stallAt = 1000, .stall = 8000ms}, "Audio distant illisible: "},
+        {"within both limits", {.body = audioBody(3000), .delay = 50ms}, ""},
+    };
+    std::uint16_t ayah = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++ayah;
+        const std::string path = "/slow/" + std::to_string(ayah);
+        server->route(path, c.route);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string err = errorOf([&] { services::cacheVerseAudio(cfg, "r", 2, ayah, verseUrl(path)); });
+        if (c.error.empty()) EXPECT_EQ(err, "");
+        else EXPECT_TRUE(startsWith(err, c.error)) << err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 6000ms);
+    }
+}
+
+TEST_F(AudioCacheTest, TransportFailuresAndClientFailures) {
+    // Nothing listening.
+    Config closed = cfg;
+    closed.verseAudioHost = "127.0.0.1:" + std::to_string(closedPort());
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(closed, "r", 1, 1, "https://" + closed.verseAudioHost + "/a"); }),
+                           "Telechargement audio impossible: "));
+    // Our CA not trusted: verification stays on.
+    Config untrusted = cfg;
+    untrusted.caFile.clear();
+    server->route("/r/a.mp3", {.body = audioBody(2000)});
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(untrusted, "r", 1, 1, verseUrl("/r/a.mp3")); }),
+                           "Telechargement audio impossible: "));
+    // An unreadable CA file means no client.
+    Config badCa = cfg;
+    badCa.caFile = (data->path() / "missing.pem").string();
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(badCa, "r", 1, 1, verseUrl("/r/a.mp3")); }),
+                           "Client audio indisponible: "));
+    // Control characters after an allowed prefix cannot smuggle a header in.
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, verseUrl("/r/a.mp3\r\nX-Injected: 1")); }),
+                           "Telechargement audio impossible: "));
+    EXPECT_EQ(server->hits("/r/a.mp3"), 0);
+    EXPECT_TRUE(filesBelow(root()).empty());
+}
+
+TEST_F(AudioCacheTest, SmallFileUnderTheFinalNameIsFetchedAgain) {
+    const fs::path final = root() / "r" / "001007.mp3";
+    writeBytes(final, 1024);
+    EXPECT_EQ(services::listCachedVerses(cfg, "r"), ordered_json::array());
+    server->route("/r/001007.mp3", {.body = audioBody(3000)});
+    auto r = services::cacheVerseAudio(cfg, "r", 1, 7, verseUrl("/r/001007.mp3"));
+    EXPECT_EQ(r["cached"], false);
+    EXPECT_EQ(fs::file_size(final), 3000u);
+
+    const fs::path present = root() / "r" / "001008.mp3";
+    writeBytes(present, 1025);
+    auto c = services::cacheVerseAudio(cfg, "r", 1, 8, verseUrl("/r/001008.mp3"));
+    EXPECT_EQ(c["cached"], true);
+    EXPECT_EQ(c["size_bytes"], 1025);
+    EXPECT_EQ(server->hits("/r/001008.mp3"), 0);
+}
+
+TEST_F(AudioCacheTest, ConcurrentRequestsForOneFileLeaveOneCompleteFile) {
+    constexpr int kRequests = 8;
+    const std::string body = audioBody(300000, "\xFF\xFB");
+    server->route("/r/003003.mp3", {.body = body, .delay = 300ms});
+    std::barrier start(kRequests);
+    std::vector<std::string> errors(kRequests);
+    std::vector<ordered_json> results(kRequests);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRequests; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            errors[i] = errorOf([&] { results[i] = services::cacheVerseAudio(cfg, "r", 3, 3, verseUrl("/r/003003.mp3")); });
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(errors[i], "");
+        EXPECT_EQ(results[i]["cached"], false);
+        EXPECT_EQ(results[i]["size_bytes"], body.size());
+    }
+    EXPECT_EQ(server->hits("/r/003003.mp3"), kRequests);
+    EXPECT_EQ(filesBelow(root()), std::vector<std::string>{"r/003003.mp3"});
+    std::ifstream in(root() / "r" / "003003.mp3", std::ios::binary);
+    std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(stored == body);
+}
+
+TEST_F(AudioCacheTest, TemporaryNameUsesTheCounterAndAFailedWriteIsReported) {
+    server->route("/r/004001.mp3", {.body = audioBody(2000)});
+    const std::uint64_t n = audio::nextTemporaryIndex();
+    // A folder where the temporary file would go makes the write fail.
+    const fs::path tmp = root() / "r" / ("004001.mp3." + std::to_string(n) + ".tmp");
+    fs::create_directories(tmp / "x");
+    const std::string err = errorOf([&] { services::cacheVerseAudio(cfg, "r", 4, 1, verseUrl("/r/004001.mp3")); });
+    EXPECT_TRUE(startsWith(err, "Ecriture audio temporaire impossible: ")) << err;
+    EXPECT_FALSE(fs::exists(root() / "r" / "004001.mp3"));
+    EXPECT_EQ(audio::nextTemporaryIndex(), n + 1);
+    // The next download takes the next value and succeeds.
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 4, 1, verseUrl("/r/004001.mp3")); }), "");
+    EXPECT_EQ(audio::nextTemporaryIndex(), n + 2);
+}
+
+TEST_F(AudioCacheTest, RenameFallbackRemovesAnEmptyObstacleAndReportsBothCauses) {
+    server->route("/r/005001.mp3", {.body = audioBody(2000)});
+    server->route("/r/005002.mp3", {.body = audioBody(2000)});
+    // An empty folder under the final name: deleted, then the rename succeeds.
+    fs::create_directories(root() / "r" / "005001.mp3");
+    auto r = services::cacheVerseAudio(cfg, "r", 5, 1, verseUrl("/r/005001.mp3"));
+    EXPECT_EQ(r["cached"], false);
+    EXPECT_TRUE(fs::is_regular_file(root() / "r" / "005001.mp3"));
+    // A folder that cannot be deleted: both renames fail.
+    fs::create_directories(root() / "r" / "005002.mp3" / "keep");
+    const std::string err = errorOf([&] { services::cacheVerseAudio(cfg, "r", 5, 2, verseUrl("/r/005002.mp3")); });
+    EXPECT_TRUE(startsWith(err, "Finalisation audio offline impossible: ")) << err;
+    EXPECT_NE(err.find(" puis "), std::string::npos) << err;
+    for (const auto& f : filesBelow(root())) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+}
+
+TEST_F(AudioCacheTest, FolderCreationFailureAndMissingParent) {
+    fs::create_directories(cfg.dataDir);
+    std::ofstream(root()) << "a file where the folder should be";
+    server->route("/r/001001.mp3", {.body = audioBody(2000)});
+    const std::string err = errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, verseUrl("/r/001001.mp3")); });
+    EXPECT_TRUE(startsWith(err, "Impossible de creer le cache audio: ")) << err;
+    EXPECT_EQ(server->hits("/r/001001.mp3"), 0);
+}
+
+TEST_F(AudioCacheTest, ListingsReportOnlyWellNamedFilesAbove1024Bytes) {
+    const fs::path r = root() / "qf-7";
+    writeBytes(r / "001001.mp3", 1025);
+    writeBytes(r / "001002.mp3", 1024);       // too small
+    writeBytes(r / "114006.mp3", 5000);
+    writeBytes(r / "1000001.mp3", 5000);      // 11 characters
+    writeBytes(r / "00100a.mp3", 5000);
+    writeBytes(r / "001003.mp3.4.tmp", 5000);
+    writeBytes(r / "001004.MP3", 5000);
+    fs::create_directories(r / "001005.mp3");
+    fs::create_symlink(r / "114006.mp3", r / "002002.mp3");
+    auto verses = services::listCachedVerses(cfg, "qf-7").get<std::vector<std::string>>();
+    std::sort(verses.begin(), verses.end());
+    EXPECT_EQ(verses, (std::vector<std::string>{"001001", "114006"}));
+    EXPECT_EQ(services::listCachedVerses(cfg, "nobody"), ordered_json::array());
+
+    const fs::path w = root() / "word-by-word";
+    writeBytes(w / "001" / "001_001_001.mp3", 2000);
+    writeBytes(w / "001" / "001_001_002.mp3", 1024);
+    writeBytes(w / "002" / "001_009_010.mp3", 2000);  // folder not compared with the name
+    writeBytes(w / "002" / "002_001_1000.mp3", 2000);
+    writeBytes(w / "002" / "002-001-001.mp3", 2000);
+    writeBytes(w / "002" / "002_001_001.mp3.0.tmp", 2000);
+    writeBytes(w / "stray_001_001.mp3", 2000);        // not in a sub-folder
+    writeBytes(data->path() / "elsewhere" / "003_003_003.mp3", 2000);
+    fs::create_directory_symlink(data->path() / "elsewhere", w / "003");
+    auto words = services::listCachedWords(cfg).get<std::vector<std::string>>();
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"001_001_001", "001_009_010"}));
+}
+
+TEST_F(AudioCacheTest, ListingsAreEmptyWithoutFolders) {
+    EXPECT_EQ(services::listCachedVerses(cfg, "qf-7"), ordered_json::array());
+    EXPECT_EQ(services::listCachedWords(cfg), ordered_json::array());
+}
+
+TEST_F(AudioCacheTest, ClearingCountsEveryFileOfTheReciterAndTheWords) {
+    EXPECT_EQ(services::clearOfflineAudioCache(cfg, "qf-7").dump(), R"({"deletedFiles":0,"deletedBytes":0})");
+    writeBytes(root() / "qf-7" / "001001.mp3", 2000);
+    writeBytes(root() / "qf-7" / "001002.mp3", 10);
+    writeBytes(root() / "qf-7" / "001003.mp3.9.tmp", 300);
+    writeBytes(root() / "qf-7" / "deeper" / "note.txt", 7);
+    writeBytes(root() / "other" / "001001.mp3", 2000);
+    writeBytes(root() / "word-by-word" / "001" / "001_001_001.mp3", 1500);
+    writeBytes(data->path() / "outside" / "big.bin", 9999);
+    fs::create_symlink(data->path() / "outside" / "big.bin", root() / "qf-7" / "link.mp3");
+    auto r = services::clearOfflineAudioCache(cfg, "qf-7");
+    EXPECT_EQ(r.dump(), R"({"deletedFiles":5,"deletedBytes":3817})");
+    EXPECT_FALSE(fs::exists(root() / "qf-7"));
+    EXPECT_FALSE(fs::exists(root() / "word-by-word"));
+    EXPECT_TRUE(fs::exists(root() / "other" / "001001.mp3"));
+    EXPECT_TRUE(fs::exists(data->path() / "outside" / "big.bin"));
+    // Words are cleared whatever the reciter.
+    writeBytes(root() / "word-by-word" / "002" / "002_001_001.mp3", 1500);
+    EXPECT_EQ(services::clearOfflineAudioCache(cfg, "nobody").dump(), R"({"deletedFiles":1,"deletedBytes":1500})");
+}
+
+}  // namespace
+}  // namespace nurvela::testing
