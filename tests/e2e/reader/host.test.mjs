@@ -1,0 +1,210 @@
+// The single-verse layout in the real host window under Xvfb: verse audio is
+// fetched from a loopback HTTPS server (test CA) into the offline audio cache
+// and played from there; the passage advances by the repeat rules; a file the
+// web view cannot decode shows the banner, then is skipped.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+const AUDIO_ERROR =
+  "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
+
+/** A CA and a certificate for 127.0.0.1 signed by it, made with openssl. */
+function testCertificates(dir) {
+  const run = (...args) => execFileSync("openssl", args, { cwd: dir, stdio: "ignore" });
+  run(
+    "req",
+    "-x509",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Nurvela test CA",
+    "-keyout",
+    "ca.key",
+    "-out",
+    "ca.pem",
+  );
+  run(
+    "req",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-subj",
+    "/CN=127.0.0.1",
+    "-keyout",
+    "server.key",
+    "-out",
+    "server.csr",
+  );
+  writeFileSync(path.join(dir, "ext.cnf"), "subjectAltName=IP:127.0.0.1\n");
+  run(
+    "x509",
+    "-req",
+    "-in",
+    "server.csr",
+    "-CA",
+    "ca.pem",
+    "-CAkey",
+    "ca.key",
+    "-CAcreateserial",
+    "-days",
+    "2",
+    "-extfile",
+    "ext.cnf",
+    "-out",
+    "server.pem",
+  );
+  return {
+    ca: path.join(dir, "ca.pem"),
+    key: readFileSync(path.join(dir, "server.key")),
+    cert: readFileSync(path.join(dir, "server.pem")),
+  };
+}
+
+function toneMp3(dir, seconds) {
+  const wav = path.join(dir, "t.wav");
+  const mp3 = path.join(dir, "t.mp3");
+  execFileSync("sox", [
+    "-n",
+    "-r",
+    "22050",
+    "-c",
+    "1",
+    wav,
+    "synth",
+    String(seconds),
+    "sine",
+    "440",
+    "vol",
+    "0.2",
+  ]);
+  execFileSync("lame", ["--quiet", "-b", "32", wav, mp3]);
+  return readFileSync(mp3);
+}
+
+// Looks like an MP3 to the host's check (ID3 tag, long enough), decodes as nothing.
+const undecodable = Buffer.concat([
+  Buffer.from("ID3\x03\x00\x00\x00\x00\x00\x00", "latin1"),
+  Buffer.alloc(4000, 0x5a),
+]);
+
+describe("single-verse layout in the real host", () => {
+  let harness = null;
+  let skipReason = null;
+  let host;
+  let server;
+  let work;
+  const requests = [];
+
+  before(async () => {
+    try {
+      harness = await import("../host/harness.mjs");
+    } catch {
+      skipReason = "host test harness not in this tree";
+      return;
+    }
+    if (!harness.hostBuilt) {
+      skipReason = "host not built";
+      return;
+    }
+    work = mkdtempSync(path.join(tmpdir(), "nurvela-host-audio-"));
+    const certs = testCertificates(work);
+    const tone = toneMp3(work, 1);
+    const files = {
+      "/Alafasy/mp3/001001.mp3": tone,
+      "/Alafasy/mp3/001002.mp3": undecodable,
+      "/Alafasy/mp3/001003.mp3": tone,
+    };
+    server = createServer({ key: certs.key, cert: certs.cert }, (req, res) => {
+      requests.push(req.url);
+      const body = files[req.url];
+      if (!body) return res.writeHead(404).end();
+      res.writeHead(200, { "content-type": "audio/mpeg", "content-length": body.length });
+      res.end(body);
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    const audioHost = `127.0.0.1:${server.address().port}`;
+    host = await harness.startHost({
+      dataDir: path.join(work, "data"),
+      env: {
+        NURVELA_VERSE_AUDIO_HOST: audioHost,
+        NURVELA_ALT_VERSE_AUDIO_HOST: audioHost,
+        NURVELA_MIRROR_AUDIO_HOST: audioHost,
+        NURVELA_WORD_AUDIO_HOST: audioHost,
+        NURVELA_CA_FILE: certs.ca,
+      },
+    });
+  });
+
+  after(async () => {
+    await host?.stop();
+    server?.close();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  it("Space plays verse 1 from the offline cache, advances, shows the banner on a bad file and skips it", async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const record = {
+      selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 3 },
+      repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
+      displayMode: "minimalist",
+      coachmarkSeen: true,
+    };
+    await host.evaluate(
+      // The page saves its own record as it unloads: keep that save from replacing ours.
+      `localStorage.setItem("nurvela.settings.v15", ${JSON.stringify(JSON.stringify(record))});` +
+        "Storage.prototype.setItem = function () {}; location.reload(); true",
+    );
+    const seen = [];
+    const look = () =>
+      host.evaluate(`(() => {
+        const text = document.querySelector(".nv-verse-text")?.textContent ?? "";
+        const seal = document.querySelector(".nv-seal")?.textContent ?? "";
+        return { seal, banner: document.querySelector("[role=alert]")?.textContent ?? null, hasText: text.length > 0 };
+      })()`);
+    await harness
+      .waitFor("the verse stage", async () => (await look()).hasText, { timeout: 30000 })
+      .catch(async (e) => {
+        throw new Error(
+          `${e.message}; page: ${await host.evaluate("document.body.innerHTML.slice(0, 400)")}`,
+        );
+      });
+    assert.equal((await look()).seal, "\u06DD\u0661");
+
+    for (const type of ["keyDown", "keyUp"]) {
+      await host.client.Input.dispatchKeyEvent({ type, key: " ", code: "Space", windowsVirtualKeyCode: 32 });
+    }
+    const cached = path.join(work, "data", "offline-audio", "qf-7", "001001.mp3");
+    await harness.waitFor("001001.mp3 in the offline cache", () => existsSync(cached), { timeout: 20000 });
+    assert.ok(requests.includes("/Alafasy/mp3/001001.mp3"));
+
+    const deadline = Date.now() + 25000;
+    for (;;) {
+      const s = await look();
+      seen.push(s);
+      if (s.seal === "\u06DD\u0663" || Date.now() > deadline) break;
+      await wait(50);
+    }
+    const onVerse = (n) => seen.filter((s) => s.seal === `\u06DD${String.fromCharCode(0x0660 + n)}`);
+    // Verse 1 decoded and played to its end: no banner, then verse 2.
+    assert.ok(
+      onVerse(1).every((s) => s.banner === null),
+      "banner on verse 1",
+    );
+    assert.ok(onVerse(2).length > 0, "verse 2 reached");
+    assert.ok(
+      onVerse(2).some((s) => s.banner === AUDIO_ERROR),
+      "banner on the undecodable verse 2",
+    );
+    assert.ok(onVerse(3).length > 0, "verse 2 skipped to verse 3");
+    assert.ok(existsSync(path.join(work, "data", "offline-audio", "qf-7", "001002.mp3")));
+  });
+});
