@@ -1,3 +1,5 @@
+import "./AudioErrorBanner.css";
+
 export const AUDIO_ERROR_TEXT =
   "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
 
