@@ -1,16 +1,24 @@
-// Page start: corpus, store, session controller, then the main screen once the Quran font is ready.
+// Page start: corpus, store, session controller and its ports, then the main
+// screen once the Quran font is ready.
 import { createRoot } from "react-dom/client";
 import { ensureCorpus } from "./model/quranData";
 import { createSessionController } from "./model/session";
 import { createStudyStore } from "./model/store";
+import { studyPorts } from "./model/studyPorts";
 import { handleKey } from "./reader/chrome/keymap";
 import { MainScreen } from "./reader/MainScreen";
-import { loadQuranFont } from "./reader/quranFont";
+import { createPlaybackBridge } from "./reader/stage/sessionStage";
+import { SingleVerseLayout, useSessionPlayback } from "./reader/stage/SessionStage";
+import { countLetters } from "./reader/text/letters";
+import { installQuranFont, quranFontReady } from "./reader/text/quranFont";
+import { useSetting } from "./reader/useSession";
 import "./reader/app.css";
 
 ensureCorpus();
 const store = createStudyStore(window.localStorage);
-const controller = createSessionController({ store });
+const playback = createPlaybackBridge();
+const controller = createSessionController({ store, playback, ...studyPorts(store, countLetters) });
+
 window.addEventListener("keydown", (e) => {
   const grading = controller.getState().gradingOffered;
   if (
@@ -19,11 +27,23 @@ window.addEventListener("keydown", (e) => {
     e.preventDefault();
   }
 });
-const root = createRoot(document.getElementById("root")!);
 
+/** One pair of players for the session, whichever layout shows it. */
+function Session() {
+  const { progress, error } = useSessionPlayback({ store, controller, playback });
+  const displayMode = useSetting(store, "displayMode");
+  return displayMode === "minimalist" ? (
+    <SingleVerseLayout store={store} controller={controller} progress={progress} error={error} />
+  ) : (
+    <MainScreen controller={controller} />
+  );
+}
+
+installQuranFont();
+const root = createRoot(document.getElementById("root")!);
 // Until the font is ready the screen shows only its empty background; the keys already work.
-loadQuranFont().then(() => {
-  root.render(<MainScreen controller={controller} />);
+quranFontReady().then(() => {
+  root.render(<Session />);
   requestAnimationFrame(() => {
     document.body.dataset.screen = "main";
   });
