@@ -4,6 +4,7 @@
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import net from "node:net";
+import { setTimeout, clearTimeout } from "node:timers";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";

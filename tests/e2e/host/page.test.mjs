@@ -3,7 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync, symlinkSync, statSync } from "node:fs";
+import { mkdirSync, symlinkSync, statSync } from "node:fs";
+import { setTimeout } from "node:timers";
 import path from "node:path";
 import { startHost, tempDir, removeDir, xdotool, waitFor, hostBuilt } from "./harness.mjs";
 
