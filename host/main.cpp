@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     window->show();
     window->raise();
     window->activateWindow();
+    window->setFocus(Qt::ActiveWindowFocusReason);
     window->load(QUrl(QStringLiteral("nurvela://app/index.html")));
 
     // Setup step: the window-state facility, then the tray.

@@ -1,8 +1,10 @@
 #include "mainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+
 #include <QWebEngineSettings>
 #include <QWindow>
 
@@ -108,6 +110,15 @@ void showMainWindow() {
     w->setAlwaysOnTop(true);
     w->raise();
     w->activateWindow();
+    // When the window system kept the window focused while it was hidden, no
+    // focus event comes back and Qt leaves it inactive: the page would get no
+    // keys. Align Qt with the window system, then focus the page.
+    if (QGuiApplication::focusWindow() == w->windowHandle() && QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w);
+    // A widget that kept Qt's focus through a minimise gets no new focus
+    // event, and the web engine only refocuses the page on one.
+    if (QWidget* page = w->focusProxy(); page && page->hasFocus()) page->clearFocus();
+    w->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void hideMainWindow() {
