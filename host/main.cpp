@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
 
     const int rc = app.exec();
 
+    // Let the page save what it keeps before it goes.
+    window->hide();
+    if (auto* page = qobject_cast<AppPage*>(window->page())) page->unload(1500);
+
     delete tray;
     app.removeEventFilter(edges);
     delete edges;

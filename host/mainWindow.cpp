@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -29,8 +31,18 @@ AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
             });
 }
 
+void AppPage::unload(int limitMs) {
+    leaving_ = true;
+    QEventLoop loop;
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    connect(this, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    load(QUrl(QStringLiteral("about:blank")));
+    loop.exec();
+}
+
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost)) return true;
+    if (leaving_ && isMainFrame && url == QUrl(QStringLiteral("about:blank"))) return true;
     // Empty frames the page may create for itself.
     if (!isMainFrame && url.scheme() == QLatin1String("about")) return true;
     return false;

@@ -17,9 +17,17 @@ class AppPage : public QWebEnginePage {
 public:
     AppPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
+    // The program is ending: the page is led to an empty document so its
+    // pagehide and unload handlers run (the study store saves there). Waits
+    // at most `limitMs`.
+    void unload(int limitMs);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    bool leaving_ = false;
 };
 
 class MainWindow : public QWebEngineView {

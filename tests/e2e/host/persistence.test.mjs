@@ -138,3 +138,30 @@ test("the page's save and restore with flags 7 bring the geometry back", { skip:
     removeDir(dataDir);
   }
 });
+
+test(
+  "the page's pagehide handlers run when the program ends, and what they store is kept",
+  { skip: !hostBuilt },
+  async () => {
+    for (const how of ["close", "SIGTERM"]) {
+      const dataDir = tempDir();
+      try {
+        const marker = randomUUID();
+        let host = await startHost({ dataDir });
+        await host.evaluate(
+          `(addEventListener("pagehide", () => localStorage.setItem("e2e.pagehide", ${JSON.stringify(marker)})), true)`,
+        );
+        if (how === "close") assert.deepEqual(await closeFromPage(host), { code: 0, signal: null });
+        else {
+          host.child.kill("SIGTERM");
+          assert.deepEqual(await host.exited, { code: 0, signal: null });
+        }
+        host = await startHost({ dataDir });
+        assert.equal(await host.evaluate(`localStorage.getItem("e2e.pagehide")`), marker, how);
+        await host.stop();
+      } finally {
+        removeDir(dataDir);
+      }
+    }
+  },
+);
