@@ -35,9 +35,11 @@ std::filesystem::path defaultLocalDataDir() {
     const char* local = std::getenv("LOCALAPPDATA");
     return std::filesystem::path(local ? local : ".") / kAppIdentifier;
 #else
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    auto base = (xdg && *xdg) ? std::filesystem::path(xdg) : homeDir() / ".cache";
-    return base / kAppIdentifier;
+    // The web profile (the page's study record) lives here: not under the
+    // cache folder, which cleaners may empty.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    auto base = (xdg && *xdg) ? std::filesystem::path(xdg) : homeDir() / ".local" / "share";
+    return base / (std::string(kAppIdentifier) + "-local");
 #endif
 }
 

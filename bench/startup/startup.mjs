@@ -1,0 +1,165 @@
+// Start-up benchmark of the real program: time from process start to the
+// page reporting its first screen, and the resident memory of all the
+// program's processes once it is up. Prints each run and the medians.
+//
+//   xvfb-run -a -s "-screen 0 1280x800x24" node bench/startup/startup.mjs [runs]
+//
+// The first screen is `document.body.dataset.screen === "main"`; while the
+// page does not set it yet, a loaded document (readyState "complete") counts.
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { performance } from "node:perf_hooks";
+import { setTimeout as sleep } from "node:timers/promises";
+import { fileURLToPath } from "node:url";
+import CDP from "chrome-remote-interface";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const binary = path.join(root, "build", "nurvela");
+const runs = Number(process.argv[2] ?? process.env.BENCH_RUNS ?? 7);
+const cold = process.env.BENCH_COLD === "1";
+
+async function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// The process and all its descendants (the web engine's helpers).
+function processTree(rootPid) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      parents.set(Number(entry), ppid);
+    } catch {
+      /* gone */
+    }
+  }
+  const tree = [rootPid];
+  for (let i = 0; i < tree.length; i++)
+    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
+  return tree;
+}
+
+function memoryOf(pids) {
+  let rss = 0;
+  let pss = 0;
+  for (const pid of pids) {
+    try {
+      rss += Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/^VmRSS:\s+(\d+) kB/m)?.[1] ?? 0);
+      pss += Number(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
+    } catch {
+      /* gone */
+    }
+  }
+  return { rssMiB: rss / 1024, pssMiB: pss / 1024 };
+}
+
+async function oneRun(dataDir) {
+  const port = await freePort();
+  const spawnedAt = Date.now();
+  const t0 = performance.now();
+  const child = spawn(binary, [], {
+    env: {
+      ...process.env,
+      QTWEBENGINE_DISABLE_SANDBOX: "1",
+      QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      NURVELA_DATA_DIR: dataDir,
+    },
+    stdio: "ignore",
+  });
+  const exited = new Promise((r) => child.once("exit", r));
+  try {
+    let client;
+    while (!client) {
+      try {
+        const target = (await CDP.List({ host: "127.0.0.1", port })).find(
+          (t) => t.type === "page" && t.url.startsWith("nurvela://app/"),
+        );
+        if (target) client = await CDP({ host: "127.0.0.1", port, target });
+      } catch {
+        /* not listening yet */
+      }
+      if (!client) await sleep(10);
+      if (performance.now() - t0 > 60000) throw new Error("no page after 60 s");
+    }
+    let how;
+    for (;;) {
+      const { result } = await client.Runtime.evaluate({
+        expression: `document.body?.dataset.screen === "main" ? "screen" : document.readyState === "complete" && !document.body?.dataset.screen ? "loaded" : ""`,
+        returnByValue: true,
+      });
+      if (result.value) {
+        how = result.value;
+        break;
+      }
+      await sleep(5);
+    }
+    const readyMs = performance.now() - t0;
+    const { result: paint } = await client.Runtime.evaluate({
+      expression: `JSON.stringify({ origin: performance.timeOrigin })`,
+      returnByValue: true,
+    });
+    const p = JSON.parse(paint.value);
+    await client.close();
+    await sleep(2000); // let the helpers settle before measuring memory
+    const pids = processTree(child.pid);
+    const mem = memoryOf(pids);
+    return {
+      readyMs,
+      how,
+      navigationStartMs: p.origin - spawnedAt,
+      processes: pids.length,
+      ...mem,
+    };
+  } finally {
+    child.kill("SIGTERM");
+    await exited;
+  }
+}
+
+const median = (xs) => {
+  const s = xs.filter((x) => x !== null).sort((a, b) => a - b);
+  if (!s.length) return null;
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+if (!existsSync(binary)) {
+  console.error(`${binary} is missing: run scripts/setup.sh first`);
+  process.exit(1);
+}
+const results = [];
+const warmDir = mkdtempSync(path.join(os.tmpdir(), "nurvela-bench-"));
+if (!cold) await oneRun(warmDir); // the first start creates the web profile
+for (let i = 0; i < runs; i++) {
+  const dir = cold ? mkdtempSync(path.join(os.tmpdir(), "nurvela-bench-")) : warmDir;
+  const r = await oneRun(dir);
+  if (cold) rmSync(dir, { recursive: true, force: true });
+  results.push(r);
+  console.log(
+    `run ${i + 1}: first screen ${r.readyMs.toFixed(0)} ms (${r.how}), navigation start ${r.navigationStartMs.toFixed(0)} ms, ` +
+      `${r.processes} processes, RSS ${r.rssMiB.toFixed(1)} MiB, PSS ${r.pssMiB.toFixed(1)} MiB`,
+  );
+}
+rmSync(warmDir, { recursive: true, force: true });
+const summary = {
+  runs,
+  profile: cold ? "cold" : "warm",
+  readySignal: [...new Set(results.map((r) => r.how))].join(","),
+  medianFirstScreenMs: Math.round(median(results.map((r) => r.readyMs))),
+  medianNavigationStartMs: Math.round(median(results.map((r) => r.navigationStartMs))),
+  medianRssMiB: Number(median(results.map((r) => r.rssMiB)).toFixed(1)),
+  medianPssMiB: Number(median(results.map((r) => r.pssMiB)).toFixed(1)),
+  processes: median(results.map((r) => r.processes)),
+};
+console.log(JSON.stringify(summary));

@@ -1,0 +1,92 @@
+#pragma once
+// The command surface: the ten command names, how each runs (inline on the
+// calling thread, or as a task on the worker pool), argument decoding, result
+// records and failure texts. Knows nothing of windows: the cursor position
+// comes from a source the caller supplies.
+#include <QFuture>
+#include <QThreadPool>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "config.h"
+
+namespace nurvela {
+
+using ordered_json = nlohmann::ordered_json;
+
+enum class RunStyle { Inline, Task };
+
+// One answer: the JSON text of the value, or the failure text.
+struct CommandOutcome {
+    bool ok = false;
+    std::string text;
+};
+
+// Position of the pointer in physical pixels of the virtual screen. Throws
+// std::runtime_error with the window shell's description when it cannot tell.
+using CursorSource = std::function<std::pair<double, double>()>;
+
+// The command bodies, replaceable so the surface can be tested on its own.
+struct CommandBodies {
+    std::function<ordered_json(const Config&)> contentStatus;
+    std::function<ordered_json(const Config&, bool)> syncContent;
+    std::function<std::string(const Config&, std::uint32_t)> readContentSura;
+    std::function<std::string(const Config&, const std::string&, std::uint32_t)> fetchQuranenc;
+    std::function<ordered_json(const Config&, const std::string&, std::uint16_t, std::uint16_t, const std::string&)>
+        cacheVerseAudio;
+    std::function<ordered_json(const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&)>
+        cacheWordAudio;
+    std::function<ordered_json(const Config&, const std::string&)> listCachedVerses;
+    std::function<ordered_json(const Config&)> listCachedWords;
+    std::function<ordered_json(const Config&, const std::string&)> clearOfflineAudioCache;
+};
+
+// The real bodies (host/services.h).
+CommandBodies serviceBodies();
+
+class Dispatcher {
+public:
+    // pool: where task commands run; null = a pool owned by the dispatcher.
+    Dispatcher(Config config, CursorSource cursor, CommandBodies bodies = serviceBodies(), QThreadPool* pool = nullptr);
+    ~Dispatcher();
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    // Exact, case-sensitive match against the ten names; none for anything else.
+    static std::optional<RunStyle> styleOf(std::string_view command);
+    static const std::vector<std::string>& commandNames();
+    static const std::vector<std::string>& taskCommandNames();
+    static std::string unknownCommandText(std::string_view command);
+
+    // Inline commands and unknown names answer before this returns (ready
+    // future); task commands start on the pool and answer when done.
+    QFuture<CommandOutcome> dispatch(const std::string& command, const std::string& argsJson);
+
+    // Runs any command to completion on the calling thread, with the same
+    // texts as dispatch (developer tool, tests).
+    CommandOutcome runNow(const std::string& command, const std::string& argsJson);
+
+    const Config& config() const { return config_; }
+    QThreadPool* pool() const { return pool_; }
+
+private:
+    CommandOutcome execute(std::string_view command, const std::string& argsJson) const;
+
+    Config config_;
+    CursorSource cursor_;
+    CommandBodies bodies_;
+    QThreadPool* pool_;
+    bool ownsPool_;
+};
+
+// Result records, members in the order the page expects.
+ordered_json contentStatusRecord(bool ready, std::uint64_t syncedAt);
+ordered_json cursorPositionRecord(double x, double y);
+ordered_json audioCacheRecord(const std::string& path, bool cached, std::uint64_t sizeBytes);
+ordered_json cacheClearRecord(std::uint64_t deletedFiles, std::uint64_t deletedBytes);
+
+}  // namespace nurvela

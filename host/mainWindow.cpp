@@ -1,0 +1,140 @@
+#include "mainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <QWebEngineSettings>
+#include <QWindow>
+
+#include "contentPolicy.h"
+#include "identity.h"
+
+namespace nurvela {
+namespace {
+QPointer<MainWindow> gMain;
+bool gTray = false;
+}  // namespace
+
+MainWindow* mainWindow() { return gMain.data(); }
+void setMainWindow(MainWindow* window) { gMain = window; }
+bool trayPresent() { return gTray; }
+void setTrayPresent(bool present) { gTray = present; }
+
+AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+}
+
+void AppPage::unload(int limitMs) {
+    leaving_ = true;
+    QEventLoop loop;
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    connect(this, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    load(QUrl(QStringLiteral("about:blank")));
+    loop.exec();
+}
+
+bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost)) return true;
+    if (leaving_ && isMainFrame && url == QUrl(QStringLiteral("about:blank"))) return true;
+    // Empty frames the page may create for itself.
+    if (!isMainFrame && url.scheme() == QLatin1String("about")) return true;
+    return false;
+}
+
+QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
+
+MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
+    setWindowTitle(QString::fromUtf8(identity::kWindowTitle));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAcceptDrops(true);
+
+    auto* page = new AppPage(profile, this);
+    page->setBackgroundColor(Qt::transparent);
+    QWebEngineSettings* s = page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    setPage(page);
+
+    requestedMinimum_ = QSize(identity::kMinWidth, identity::kMinHeight);
+    setMinimumSize(requestedMinimum_);
+    resize(identity::kWindowWidth, identity::kWindowHeight);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - identity::kWindowWidth) / 2,
+             area.y() + (area.height() - identity::kWindowHeight) / 2);
+    }
+}
+
+void MainWindow::setNativeFlag(Qt::WindowType flag, bool on) {
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    if (QWindow* w = windowHandle()) w->setFlag(flag, on);
+    // Keep the widget's view of its flags in step without touching the window.
+    overrideWindowFlags(flags);
+}
+
+void MainWindow::setAlwaysOnTop(bool on) { setNativeFlag(Qt::WindowStaysOnTopHint, on); }
+
+void MainWindow::setClickThrough(bool on) { setNativeFlag(Qt::WindowTransparentForInput, on); }
+
+bool MainWindow::clickThrough() const { return windowFlags().testFlag(Qt::WindowTransparentForInput); }
+
+void MainWindow::setResizable(bool on) {
+    resizable_ = on;
+    if (on) {
+        setMinimumSize(requestedMinimum_);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(size());
+    }
+}
+
+void MainWindow::setRequestedMinimumSize(QSize size) {
+    requestedMinimum_ = size;
+    if (resizable_) setMinimumSize(size);
+}
+
+double MainWindow::scaleFactor() const {
+    if (const QWindow* w = windowHandle()) return w->devicePixelRatio();
+    return devicePixelRatioF();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (onClose_) onClose_();
+    event->accept();
+}
+
+void showMainWindow() {
+    MainWindow* w = mainWindow();
+    if (!w) return;
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->setAlwaysOnTop(true);
+    w->raise();
+    w->activateWindow();
+    // When the window system kept the window focused while it was hidden, no
+    // focus event comes back and Qt leaves it inactive: the page would get no
+    // keys. Align Qt with the window system, then focus the page.
+    if (QGuiApplication::focusWindow() == w->windowHandle() && QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w);
+    // A widget that kept Qt's focus through a minimise gets no new focus
+    // event, and the web engine only refocuses the page on one.
+    if (QWidget* page = w->focusProxy(); page && page->hasFocus()) page->clearFocus();
+    w->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void hideMainWindow() {
+    if (MainWindow* w = mainWindow()) w->hide();
+}
+
+}  // namespace nurvela

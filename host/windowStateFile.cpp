@@ -1,0 +1,109 @@
+#include "windowStateFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace nurvela {
+namespace {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+template <typename T>
+bool readInt(const json& rec, const char* name, T& out) {
+    auto it = rec.find(name);
+    if (it == rec.end() || !it->is_number_integer()) return false;  // also true for unsigned values
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+        out = static_cast<T>(v);
+        return true;
+    }
+    const auto v = it->get<std::int64_t>();
+    if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+        v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        return false;
+    out = static_cast<T>(v);
+    return true;
+}
+
+bool readBool(const json& rec, const char* name, bool& out) {
+    auto it = rec.find(name);
+    if (it == rec.end() || !it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+}  // namespace
+
+WindowStates readWindowStates(const std::filesystem::path& file) {
+    WindowStates out;
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    const QByteArray bytes = f.readAll();
+    const json doc = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) return out;
+    for (const auto& [label, rec] : doc.items()) {
+        if (!rec.is_object()) continue;
+        WindowStateRecord r;
+        if (readInt(rec, "width", r.width) && readInt(rec, "height", r.height) && readInt(rec, "x", r.x) &&
+            readInt(rec, "y", r.y) && readInt(rec, "prev_x", r.prevX) && readInt(rec, "prev_y", r.prevY) &&
+            readBool(rec, "maximized", r.maximized) && readBool(rec, "visible", r.visible) &&
+            readBool(rec, "decorated", r.decorated) && readBool(rec, "fullscreen", r.fullscreen))
+            out[label] = r;
+    }
+    return out;
+}
+
+std::string serializeWindowStates(const WindowStates& states) {
+    ordered_json doc = ordered_json::object();
+    for (const auto& [label, r] : states) {
+        ordered_json rec = ordered_json::object();
+        rec["width"] = r.width;
+        rec["height"] = r.height;
+        rec["x"] = r.x;
+        rec["y"] = r.y;
+        rec["prev_x"] = r.prevX;
+        rec["prev_y"] = r.prevY;
+        rec["maximized"] = r.maximized;
+        rec["visible"] = r.visible;
+        rec["decorated"] = r.decorated;
+        rec["fullscreen"] = r.fullscreen;
+        doc[label] = std::move(rec);
+    }
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool writeWindowStates(const std::filesystem::path& file, const WindowStates& states) {
+    QSaveFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const std::string text = serializeWindowStates(states);
+    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+void mergeWindowState(WindowStateRecord& stored, const WindowStateRecord& current, std::uint32_t flags) {
+    if (flags & kStateSize) {
+        stored.width = current.width;
+        stored.height = current.height;
+    }
+    if (flags & kStatePosition) {
+        stored.x = current.x;
+        stored.y = current.y;
+        stored.prevX = current.prevX;
+        stored.prevY = current.prevY;
+    }
+    if (flags & kStateMaximized) stored.maximized = current.maximized;
+    if (flags & kStateVisible) stored.visible = current.visible;
+    if (flags & kStateDecorations) stored.decorated = current.decorated;
+    if (flags & kStateFullscreen) stored.fullscreen = current.fullscreen;
+}
+
+}  // namespace nurvela

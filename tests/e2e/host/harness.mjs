@@ -1,0 +1,161 @@
+// Starts the real nurvela window under the current X display and drives its
+// page over the DevTools protocol (raw CDP: the web engine refuses
+// Playwright's connectOverCDP).
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import net from "node:net";
+import { setTimeout, clearTimeout } from "node:timers";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import CDP from "chrome-remote-interface";
+import ts from "typescript";
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+export const hostBinary = path.join(root, "build", "nurvela");
+export const hostBuilt = existsSync(hostBinary);
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function tempDir(prefix = "nurvela-e2e-") {
+  return mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+export function removeDir(dir) {
+  rmSync(dir, { recursive: true, force: true });
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once("error", reject);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+export function xdotool(...args) {
+  return execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
+}
+
+export async function waitFor(what, check, { timeout = 20000, interval = 50 } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(interval);
+  }
+  throw new Error(
+    `timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`,
+  );
+}
+
+// The page's bridge module, compiled as it is for the page and installed as
+// globalThis.__bridge, so tests go through the same code the page uses.
+let bridgeSource;
+function bridgeScript() {
+  if (!bridgeSource) {
+    const src = readFileSync(path.join(root, "ui/services/bridge.ts"), "utf8");
+    const js = ts.transpileModule(src, {
+      compilerOptions: { module: ts.ModuleKind.CommonJS, target: ts.ScriptTarget.ES2021 },
+    }).outputText;
+    bridgeSource = `(() => { const exports = {}; const module = { exports };\n${js}\n globalThis.__bridge = exports; return true; })()`;
+  }
+  return bridgeSource;
+}
+
+/**
+ * Starts the program. Resolves once its page is loaded and attached.
+ * options.env adds to the environment; options.dataDir is NURVELA_DATA_DIR.
+ */
+export async function startHost({ dataDir, env = {}, waitForPage = true } = {}) {
+  const port = await freePort();
+  const child = spawn(hostBinary, [], {
+    env: {
+      ...process.env,
+      QTWEBENGINE_DISABLE_SANDBOX: "1",
+      QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      NURVELA_DATA_DIR: dataDir,
+      ...env,
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+  const host = {
+    child,
+    port,
+    exited,
+    output: () => output,
+    client: null,
+    async attach() {
+      const target = await waitFor("the page target", async () => {
+        const list = await CDP.List({ host: "127.0.0.1", port });
+        return list.find((t) => t.type === "page" && t.url.startsWith("nurvela://app/"));
+      });
+      host.client = await CDP({ host: "127.0.0.1", port, target });
+      await host.client.Runtime.enable();
+      await waitFor("the page to load", () =>
+        host.evaluate('document.body?.dataset.screen === "main" || document.readyState === "complete"'),
+      );
+      await host.evaluate(bridgeScript());
+      return host;
+    },
+    async evaluate(expression) {
+      const r = await host.client.Runtime.evaluate({ expression, awaitPromise: true, returnByValue: true });
+      if (r.exceptionDetails) {
+        const ex = r.exceptionDetails.exception;
+        throw new Error(`page: ${ex?.description ?? ex?.value ?? r.exceptionDetails.text}`);
+      }
+      return r.result.value;
+    },
+    // Runs fn(bridge) in the page; fn is written as page code.
+    async withBridge(fnSource) {
+      return host.evaluate(`(${fnSource})(globalThis.__bridge)`);
+    },
+    // The main window's X id (the visible top-level window titled "Nurvela").
+    windowId() {
+      const ids = execFileSync(
+        "xdotool",
+        ["search", "--all", "--pid", String(child.pid), "--name", "^Nurvela$"],
+        {
+          encoding: "utf8",
+        },
+      )
+        .trim()
+        .split("\n")
+        .filter(Boolean);
+      if (!ids.length) throw new Error("no Nurvela window");
+      return ids[ids.length - 1];
+    },
+    geometry() {
+      const out = xdotool("getwindowgeometry", "--shell", host.windowId());
+      const g = Object.fromEntries(out.split("\n").map((l) => l.split("=")));
+      return { x: +g.X, y: +g.Y, width: +g.WIDTH, height: +g.HEIGHT };
+    },
+    async stop() {
+      try {
+        await host.client?.close();
+      } catch {
+        /* already gone */
+      }
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill("SIGTERM");
+        const t = setTimeout(() => child.kill("SIGKILL"), 15000);
+        await exited;
+        clearTimeout(t);
+      }
+    },
+  };
+  if (waitForPage) await host.attach();
+  return host;
+}

@@ -1,0 +1,167 @@
+// What survives the program: the page's study record, and the window-state
+// file written when the program ends.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
+import { randomUUID } from "node:crypto";
+import path from "node:path";
+import { startHost, tempDir, removeDir, xdotool, waitFor, hostBuilt } from "./harness.mjs";
+
+const KEY = "nurvela.settings.v15";
+
+function screenCentre(width, height) {
+  const [sw, sh] = xdotool("getdisplaygeometry").split(" ").map(Number);
+  return { x: Math.floor((sw - width) / 2), y: Math.floor((sh - height) / 2) };
+}
+
+async function closeFromPage(host) {
+  await host.withBridge(`(b) => { b.shellWindow.close(); return true; }`).catch(() => {});
+  const { code, signal } = await host.exited;
+  return { code, signal };
+}
+
+test(
+  "the study record written by the page is still there after a restart",
+  { skip: !hostBuilt },
+  async () => {
+    const dataDir = tempDir();
+    try {
+      const probe = randomUUID();
+      let host = await startHost({ dataDir });
+      // Added to whatever record the page keeps, so the page's own saves carry it along.
+      await host.evaluate(`(() => {
+      let record = {};
+      try { record = JSON.parse(localStorage.getItem(${JSON.stringify(KEY)})) || {}; } catch {}
+      record.e2eProbe = ${JSON.stringify(probe)};
+      localStorage.setItem(${JSON.stringify(KEY)}, JSON.stringify(record));
+      return true;
+    })()`);
+      const ended = await closeFromPage(host);
+      assert.deepEqual(ended, { code: 0, signal: null });
+
+      host = await startHost({ dataDir });
+      const stored = await host.evaluate(`localStorage.getItem(${JSON.stringify(KEY)})`);
+      assert.ok(stored, "the record exists after the restart");
+      assert.equal(JSON.parse(stored).e2eProbe, probe);
+      await host.stop();
+    } finally {
+      removeDir(dataDir);
+    }
+  },
+);
+
+test("closing the window writes .window-state.json in its exact format", { skip: !hostBuilt }, async () => {
+  const dataDir = tempDir();
+  try {
+    const host = await startHost({ dataDir });
+    const ended = await closeFromPage(host);
+    assert.deepEqual(ended, { code: 0, signal: null });
+    const { x, y } = screenCentre(620, 620);
+    const text = readFileSync(path.join(dataDir, ".window-state.json"), "utf8");
+    assert.equal(
+      text,
+      `{"main":{"width":620,"height":620,"x":${x},"y":${y},"prev_x":${x},"prev_y":${y},` +
+        `"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}`,
+    );
+  } finally {
+    removeDir(dataDir);
+  }
+});
+
+test(
+  "a corrupt window-state file leaves the window at 620 × 620, centred",
+  { skip: !hostBuilt },
+  async () => {
+    for (const corrupt of ["{not json", '{"main":{"width":"wide"}}', ""]) {
+      const dataDir = tempDir();
+      try {
+        mkdirSync(dataDir, { recursive: true });
+        writeFileSync(path.join(dataDir, ".window-state.json"), corrupt);
+        const host = await startHost({ dataDir });
+        const restored = await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`);
+        assert.equal(restored, false, `restore from ${JSON.stringify(corrupt)}`);
+        const g = host.geometry();
+        assert.deepEqual(
+          g,
+          { ...screenCentre(620, 620), width: 620, height: 620 },
+          `after ${JSON.stringify(corrupt)}`,
+        );
+        const size = await host.withBridge(`(b) => b.shellWindow.outerSize()`);
+        assert.deepEqual(size, { width: 620, height: 620 });
+        await host.stop();
+      } finally {
+        removeDir(dataDir);
+      }
+    }
+  },
+);
+
+test("the page's save and restore with flags 7 bring the geometry back", { skip: !hostBuilt }, async () => {
+  const dataDir = tempDir();
+  try {
+    writeFileSync(
+      path.join(dataDir, ".window-state.json"),
+      '{"main":{"width":700,"height":480,"x":40,"y":60,"prev_x":40,"prev_y":60,"maximized":false,"visible":false,"decorated":true,"fullscreen":false}}',
+    );
+    const host = await startHost({ dataDir });
+    assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
+    await waitFor("the restored geometry", () => {
+      const g = host.geometry();
+      return g.width === 700 && g.height === 480 && g.x === 40 && g.y === 60;
+    });
+    // Visibility is not the page's to restore: the window stays shown.
+    assert.ok(xdotool("search", "--onlyvisible", "--pid", host.child.pid, "--name", "^Nurvela$").length > 0);
+    assert.deepEqual(await host.withBridge(`(b) => b.shellWindow.outerPosition()`), { x: 40, y: 60 });
+
+    // The page saves size, position and maximised state only; the other
+    // members keep what the file held.
+    assert.equal(await host.withBridge(`(b) => b.shellWindow.saveWindowState(7)`), true);
+    const saved = JSON.parse(readFileSync(path.join(dataDir, ".window-state.json"), "utf8")).main;
+    assert.deepEqual(saved, {
+      width: 700,
+      height: 480,
+      x: 40,
+      y: 60,
+      prev_x: 40,
+      prev_y: 60,
+      maximized: false,
+      visible: false,
+      decorated: true,
+      fullscreen: false,
+    });
+    await host.stop();
+    // Ending writes all six aspects.
+    const final = JSON.parse(readFileSync(path.join(dataDir, ".window-state.json"), "utf8")).main;
+    assert.equal(final.visible, true);
+    assert.equal(final.decorated, false);
+  } finally {
+    removeDir(dataDir);
+  }
+});
+
+test(
+  "the page's pagehide handlers run when the program ends, and what they store is kept",
+  { skip: !hostBuilt },
+  async () => {
+    for (const how of ["close", "SIGTERM"]) {
+      const dataDir = tempDir();
+      try {
+        const marker = randomUUID();
+        let host = await startHost({ dataDir });
+        await host.evaluate(
+          `(addEventListener("pagehide", () => localStorage.setItem("e2e.pagehide", ${JSON.stringify(marker)})), true)`,
+        );
+        if (how === "close") assert.deepEqual(await closeFromPage(host), { code: 0, signal: null });
+        else {
+          host.child.kill("SIGTERM");
+          assert.deepEqual(await host.exited, { code: 0, signal: null });
+        }
+        host = await startHost({ dataDir });
+        assert.equal(await host.evaluate(`localStorage.getItem("e2e.pagehide")`), marker, how);
+        await host.stop();
+      } finally {
+        removeDir(dataDir);
+      }
+    }
+  },
+);

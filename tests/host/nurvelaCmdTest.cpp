@@ -1,0 +1,79 @@
+// nurvela-cmd: answer on stdout with exit 0, failure text on stderr with exit 1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+ToolRun runTool(const std::string& envPrefix, const std::vector<std::string>& args) {
+    const fs::path dir = fs::temp_directory_path() / ("nurvela-cmd-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string cmd = envPrefix + " " + quote(NURVELA_CMD_PATH);
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " >" + quote((dir / "out").string()) + " 2>" + quote((dir / "err").string());
+    const int status = std::system(cmd.c_str());
+    ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    fs::remove_all(dir);
+    return r;
+}
+
+const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NURVELA_DATA_DIR=/nonexistent/nurvela";
+
+TEST(NurvelaCmd, FailuresGoToStderrWithExitOne) {
+    const struct {
+        std::vector<std::string> args;
+        const char* expectInErr;
+    } cases[] = {
+        {{"Content_status", "{}"}, "Commande inconnue: 'Content_status'"},
+        {{"cache_word_audio", R"({"surah":1,"ayah":1,"word":65536,"url":"u"})"}, "'word'"},
+        {{"sync_content", "{}"}, "'force'"},
+        {{"read_content_sura", R"({"sura":-1})"}, "'read_content_sura'"},
+        {{"get_cursor_position"}, "cursor position"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = runTool(kNoDisplay, c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args[0];
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.expectInErr), std::string::npos) << r.err;
+    }
+}
+
+TEST(NurvelaCmd, UsageErrorWithoutACommand) {
+    EXPECT_EQ(runTool(kNoDisplay, {}).exitCode, 2);
+}
+
+TEST(NurvelaCmd, CursorPositionUnderADisplay) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    const ToolRun r = runTool("", {"get_cursor_position", "{}"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"x\":", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(",\"y\":"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The page's only way to the native host. Inside the host a web channel
+// publishes two objects: "nurvela" (the ten commands, the audio hosts) and
+// "shellWindow" (the window operations the page may use). Outside the host
+// every call is skipped: commands reject, window operations do nothing and
+// answer safe defaults.
+
+/** One text: the host's French message or the bridge's own error. */
+export type BridgeError = string;
+
+export interface AudioHosts {
+  /** host[:port] of the verse-audio host */
+  verse: string;
+  altVerse: string;
+  mirror: string;
+  word: string;
+}
+
+export interface PhysicalPosition {
+  x: number;
+  y: number;
+}
+
+export interface PhysicalSize {
+  width: number;
+  height: number;
+}
+
+/** Window-state aspects; the page saves and restores size | position | maximized. */
+export const WindowStateFlags = {
+  size: 1,
+  position: 2,
+  maximized: 4,
+  geometry: 7,
+} as const;
+
+export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = Object.freeze({
+  verse: "verses.quran.com",
+  altVerse: "everyayah.com",
+  mirror: "mirrors.quranicaudio.com",
+  word: "audio.qurancdn.com",
+});
+
+const LOCAL_FILE_BASE = "nurvela-file://local/";
+const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
+
+type Callback<T> = (value: T) => void;
+
+interface HostCommands {
+  call(command: string, argsJson: string, done: Callback<string>): void;
+  start(command: string, argsJson: string, done: Callback<string>): void;
+  readonly taskCommands: string[];
+  readonly audioHosts: Partial<AudioHosts>;
+}
+
+interface HostWindow {
+  close(done?: Callback<void>): void;
+  hide(done?: Callback<void>): void;
+  minimize(done?: Callback<void>): void;
+  toggleMaximize(done?: Callback<void>): void;
+  startDragging(done: Callback<boolean>): void;
+  setAlwaysOnTop(on: boolean, done?: Callback<void>): void;
+  setIgnoreCursorEvents(ignore: boolean, done?: Callback<void>): void;
+  setResizable(on: boolean, done?: Callback<void>): void;
+  setMinSize(width: number, height: number, done?: Callback<void>): void;
+  outerPosition(done: Callback<PhysicalPosition>): void;
+  outerSize(done: Callback<PhysicalSize>): void;
+  scaleFactor(done: Callback<number>): void;
+  isMinimized(done: Callback<boolean>): void;
+  saveWindowState(flags: number, done: Callback<boolean>): void;
+  restoreWindowState(flags: number, done: Callback<boolean>): void;
+}
+
+interface HostObjects {
+  nurvela: HostCommands;
+  shellWindow: HostWindow;
+}
+
+interface ShellGlobals {
+  qt?: { webChannelTransport?: unknown };
+  QWebChannel?: new (transport: unknown, ready: (channel: { objects: HostObjects }) => void) => unknown;
+}
+
+function globals(): ShellGlobals {
+  return globalThis as unknown as ShellGlobals;
+}
+
+/** True when the native host's command bridge is present; checked at each use. */
+export function insideShell(): boolean {
+  const g = globals();
+  return g.qt?.webChannelTransport !== undefined && typeof g.QWebChannel === "function";
+}
+
+let connection: Promise<HostObjects> | null = null;
+
+function host(): Promise<HostObjects> {
+  if (!connection) {
+    const g = globals();
+    const Channel = g.QWebChannel!;
+    connection = new Promise<HostObjects>((resolve) => {
+      new Channel(g.qt!.webChannelTransport, (channel) => resolve(channel.objects));
+    });
+  }
+  return connection;
+}
+
+/** Forgets the channel (tests). */
+export function resetBridgeForTests(): void {
+  connection = null;
+}
+
+function errorText(e: unknown): BridgeError {
+  if (typeof e === "string") return e;
+  if (e instanceof Error) return e.message;
+  return String(e);
+}
+
+/**
+ * Sends one of the ten commands. Resolves with the command's JSON value;
+ * rejects with one text. Outside the shell it rejects without sending.
+ */
+export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  if (!insideShell()) throw OUTSIDE_TEXT;
+  let envelope: string;
+  try {
+    const { nurvela } = await host();
+    const argsJson = JSON.stringify(args ?? {});
+    const isTask = nurvela.taskCommands.includes(command);
+    envelope = await new Promise<string>((resolve) => {
+      if (isTask) nurvela.start(command, argsJson, resolve);
+      else nurvela.call(command, argsJson, resolve);
+    });
+  } catch (e) {
+    throw errorText(e);
+  }
+  let answer: { ok: boolean; value?: unknown; error?: string };
+  try {
+    answer = JSON.parse(envelope);
+  } catch {
+    throw "Reponse illisible de l'hote";
+  }
+  if (answer.ok) return answer.value as T;
+  throw answer.error ?? "Erreur inconnue de l'hote";
+}
+
+/** The audio hosts the host was configured with; the built-in ones outside. */
+export async function audioHosts(): Promise<AudioHosts> {
+  if (!insideShell()) return { ...DEFAULT_AUDIO_HOSTS };
+  try {
+    const configured = (await host()).nurvela.audioHosts ?? {};
+    const pick = (k: keyof AudioHosts) => configured[k] || DEFAULT_AUDIO_HOSTS[k];
+    return { verse: pick("verse"), altVerse: pick("altVerse"), mirror: pick("mirror"), word: pick("word") };
+  } catch {
+    return { ...DEFAULT_AUDIO_HOSTS };
+  }
+}
+
+/** Address of a local file (absolute path) for <audio> and the like. */
+export function localFileUrl(path: string): string {
+  return LOCAL_FILE_BASE + encodeURIComponent(path);
+}
+
+function windowCall<T>(fallback: T, run: (w: HostWindow, done: Callback<T>) => void): Promise<T> {
+  if (!insideShell()) return Promise.resolve(fallback);
+  return host().then(
+    ({ shellWindow: w }) =>
+      new Promise<T>((resolve, reject) => {
+        try {
+          run(w, resolve);
+        } catch (e) {
+          reject(errorText(e));
+        }
+      }),
+    (e) => Promise.reject(errorText(e)),
+  );
+}
+
+/**
+ * The window operations open to the page. Positions and sizes are physical
+ * pixels; setMinSize takes logical pixels. Outside the shell: no-ops.
+ */
+export const shellWindow = {
+  close: () => windowCall<void>(undefined, (w, done) => w.close(() => done())),
+  hide: () => windowCall<void>(undefined, (w, done) => w.hide(() => done())),
+  minimize: () => windowCall<void>(undefined, (w, done) => w.minimize(() => done())),
+  toggleMaximize: () => windowCall<void>(undefined, (w, done) => w.toggleMaximize(() => done())),
+  startDragging: () => windowCall<boolean>(false, (w, done) => w.startDragging(done)),
+  setAlwaysOnTop: (on: boolean) =>
+    windowCall<void>(undefined, (w, done) => w.setAlwaysOnTop(on, () => done())),
+  setIgnoreCursorEvents: (ignore: boolean) =>
+    windowCall<void>(undefined, (w, done) => w.setIgnoreCursorEvents(ignore, () => done())),
+  setResizable: (on: boolean) => windowCall<void>(undefined, (w, done) => w.setResizable(on, () => done())),
+  setMinSize: (width: number, height: number) =>
+    windowCall<void>(undefined, (w, done) => w.setMinSize(width, height, () => done())),
+  outerPosition: () => windowCall<PhysicalPosition>({ x: 0, y: 0 }, (w, done) => w.outerPosition(done)),
+  outerSize: () => windowCall<PhysicalSize>({ width: 0, height: 0 }, (w, done) => w.outerSize(done)),
+  scaleFactor: () => windowCall<number>(1, (w, done) => w.scaleFactor(done)),
+  isMinimized: () => windowCall<boolean>(false, (w, done) => w.isMinimized(done)),
+  saveWindowState: (flags: number = WindowStateFlags.geometry) =>
+    windowCall<boolean>(false, (w, done) => w.saveWindowState(flags, done)),
+  restoreWindowState: (flags: number = WindowStateFlags.geometry) =>
+    windowCall<boolean>(false, (w, done) => w.restoreWindowState(flags, done)),
+};
+
+export type ShellWindow = typeof shellWindow;
