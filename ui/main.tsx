@@ -6,18 +6,37 @@ import { createSessionController } from "./model/session";
 import { createStudyStore } from "./model/store";
 import { studyPorts } from "./model/studyPorts";
 import { handleKey } from "./reader/chrome/keymap";
+import { setAudioShell } from "./reader/playback/shell";
 import { MainScreen } from "./reader/MainScreen";
 import { createPlaybackBridge } from "./reader/stage/sessionStage";
 import { SingleVerseLayout, useSessionPlayback } from "./reader/stage/SessionStage";
 import { countLetters } from "./reader/text/letters";
 import { installQuranFont, quranFontReady } from "./reader/text/quranFont";
 import { useSetting } from "./reader/useSession";
+import * as bridge from "./services/bridge";
 import "./reader/app.css";
 
 ensureCorpus();
 const store = createStudyStore(window.localStorage);
+setAudioShell({
+  insideShell: bridge.insideShell,
+  invoke: bridge.invoke,
+  localFileUrl: bridge.localFileUrl,
+  audioHosts: bridge.audioHosts,
+});
 const playback = createPlaybackBridge();
-const controller = createSessionController({ store, playback, ...studyPorts(store, countLetters) });
+// Hiding goes to the tray; the host turns it into a minimise where there is no tray.
+const windowPort = {
+  insideShell: bridge.insideShell,
+  hideToTray: () => void bridge.shellWindow.hide(),
+  closeWindow: () => void bridge.shellWindow.close(),
+};
+const controller = createSessionController({
+  store,
+  playback,
+  window: windowPort,
+  ...studyPorts(store, countLetters),
+});
 
 window.addEventListener("keydown", (e) => {
   const grading = controller.getState().gradingOffered;

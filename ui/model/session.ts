@@ -56,7 +56,8 @@ export interface ContentPort {
 
 export interface WindowPort {
   insideShell(): boolean;
-  toggleGhost(): void;
+  /** Ghost mode arrives with the window controller; until then G does nothing. */
+  toggleGhost?(): void;
   hideToTray(): void;
   closeWindow(): void;
 }
@@ -555,7 +556,7 @@ export function createSessionController(deps: SessionDeps): SessionController {
     onCycleDisplay: act(() => {
       store.update({ displayMode: store.get().displayMode === "minimalist" ? "normal" : "minimalist" });
     }),
-    onToggleGhost: act(() => deps.window?.toggleGhost()),
+    onToggleGhost: act(() => deps.window?.toggleGhost?.()),
     onToggleLock: act(() => store.update({ locked: !store.get().locked })),
     onToggleTafsir: act(() => store.update({ tafsirOpen: !store.get().tafsirOpen })),
     onToggleFragile: act(withVerse((k) => deps.marks?.markFragile(k))),

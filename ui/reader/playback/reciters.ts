@@ -39,15 +39,8 @@ export function reciterEntry(id: string): Reciter {
   return RECITERS.find((r) => r.id === id) ?? RECITERS[0];
 }
 
-/** host[:port] of each remote audio service. */
-export interface AudioHosts {
-  verse: string;
-  mirror: string;
-  word: string;
-}
-
-export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = {
-  verse: "verses.quran.com",
-  mirror: "mirrors.quranicaudio.com",
-  word: "audio.qurancdn.com",
-};
+// The built-in hosts are the bridge's: the page uses them outside the native host.
+// Playback composes addresses on three of them; the alternate host is the cache's alone.
+import type { AudioHosts as ConfiguredHosts } from "../../services/bridge";
+export { DEFAULT_AUDIO_HOSTS } from "../../services/bridge";
+export type AudioHosts = Pick<ConfiguredHosts, "verse" | "mirror" | "word">;
