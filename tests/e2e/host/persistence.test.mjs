@@ -5,7 +5,16 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { randomUUID } from "node:crypto";
 import path from "node:path";
-import { startHost, tempDir, removeDir, xdotool, waitFor, hostBuilt } from "./harness.mjs";
+import {
+  startHost,
+  tempDir,
+  removeDir,
+  xdotool,
+  waitFor,
+  sleep,
+  bridgeScript,
+  hostBuilt,
+} from "./harness.mjs";
 
 const KEY = "nurvela.settings.v15";
 
@@ -28,14 +37,24 @@ test(
     try {
       const probe = randomUUID();
       let host = await startHost({ dataDir });
-      // Added to whatever record the page keeps, so the page's own saves carry it along.
-      await host.evaluate(`(() => {
-      let record = {};
-      try { record = JSON.parse(localStorage.getItem(${JSON.stringify(KEY)})) || {}; } catch {}
-      record.e2eProbe = ${JSON.stringify(probe)};
-      localStorage.setItem(${JSON.stringify(KEY)}, JSON.stringify(record));
-      return true;
-    })()`);
+      // Added to the stored record before the page's store reads it (on a
+      // reload, at document creation), so the store's own saves carry it along.
+      const { Page } = host.client;
+      await Page.enable();
+      const { identifier } = await Page.addScriptToEvaluateOnNewDocument({
+        source: `(() => {
+          let record = {};
+          try { record = JSON.parse(localStorage.getItem(${JSON.stringify(KEY)})) || {}; } catch {}
+          record.e2eProbe = ${JSON.stringify(probe)};
+          localStorage.setItem(${JSON.stringify(KEY)}, JSON.stringify(record));
+        })()`,
+      });
+      const loaded = Page.loadEventFired();
+      await Page.reload();
+      await loaded;
+      await Page.removeScriptToEvaluateOnNewDocument({ identifier });
+      await host.evaluate(bridgeScript());
+      await sleep(500); // the store's debounced saves settle
       const ended = await closeFromPage(host);
       assert.deepEqual(ended, { code: 0, signal: null });
 
