@@ -184,3 +184,25 @@ test(
     }
   },
 );
+
+test(
+  "a stored position no screen shows is not applied, so the window cannot be lost",
+  { skip: !hostBuilt },
+  async () => {
+    const dataDir = tempDir();
+    try {
+      writeFileSync(
+        path.join(dataDir, ".window-state.json"),
+        '{"main":{"width":500,"height":400,"x":9000,"y":-7000,"prev_x":9000,"prev_y":-7000,"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}',
+      );
+      const host = await startHost({ dataDir });
+      assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
+      await waitFor("the restored size", () => host.geometry().width === 500);
+      const g = host.geometry();
+      assert.deepEqual(g, { ...screenCentre(620, 620), width: 500, height: 400 });
+      await host.stop();
+    } finally {
+      removeDir(dataDir);
+    }
+  },
+);
