@@ -93,19 +93,30 @@ async function oneRun(dataDir) {
       if (!client) await sleep(10);
       if (performance.now() - t0 > 60000) throw new Error("no page after 60 s");
     }
+    // The first screen when the page reports it; a page that never does
+    // (still reporting nothing 10 s after loading) counts from its load.
     let how;
+    let readyMs;
+    let loadedMs = null;
     for (;;) {
       const { result } = await client.Runtime.evaluate({
-        expression: `document.body?.dataset.screen === "main" ? "screen" : document.readyState === "complete" && !document.body?.dataset.screen ? "loaded" : ""`,
+        expression: `document.body?.dataset.screen === "main" ? "screen" : document.readyState === "complete" ? "loaded" : ""`,
         returnByValue: true,
       });
-      if (result.value) {
-        how = result.value;
+      const now = performance.now() - t0;
+      if (result.value === "screen") {
+        how = "screen";
+        readyMs = now;
+        break;
+      }
+      if (result.value === "loaded" && loadedMs === null) loadedMs = now;
+      if (loadedMs !== null && now - loadedMs > 10000) {
+        how = "loaded";
+        readyMs = loadedMs;
         break;
       }
       await sleep(5);
     }
-    const readyMs = performance.now() - t0;
     const { result: paint } = await client.Runtime.evaluate({
       expression: `JSON.stringify({ origin: performance.timeOrigin })`,
       returnByValue: true,

@@ -59,7 +59,7 @@ export async function waitFor(what, check, { timeout = 20000, interval = 50 } = 
 // The page's bridge module, compiled as it is for the page and installed as
 // globalThis.__bridge, so tests go through the same code the page uses.
 let bridgeSource;
-function bridgeScript() {
+export function bridgeScript() {
   if (!bridgeSource) {
     const src = readFileSync(path.join(root, "ui/services/bridge.ts"), "utf8");
     const js = ts.transpileModule(src, {

@@ -203,3 +203,56 @@ test(
     assert.deepEqual(results, ["refused", "refused", "refused", "refused", "loaded"]);
   },
 );
+
+test(
+  "the page's window object offers the allowed operations and nothing else",
+  { skip: !hostBuilt },
+  async () => {
+    // A program of its own: this test opens the page's web channel itself, and a
+    // second channel on the same transport would take the bridge's messages.
+    const dir = tempDir();
+    const fresh = await startHost({ dataDir: dir });
+    try {
+      const { names, size } =
+        await fresh.evaluate(`new Promise((resolve) => new QWebChannel(qt.webChannelTransport, (ch) => {
+      const w = ch.objects.shellWindow;
+      // Deleting a published object is refused by the channel: the operations stay.
+      w.deleteLater();
+      setTimeout(() => w.outerSize((size) => resolve({
+        names: Object.keys(w).filter((k) => typeof w[k] === "function" && !k.includes("(")),
+        size,
+      })), 200);
+    }))`);
+      const channelOwn = [
+        "unwrapQObject",
+        "unwrapProperties",
+        "propertyUpdate",
+        "signalEmitted",
+        "deleteLater",
+        "destroyed",
+        "objectNameChanged",
+      ];
+      assert.deepEqual(names.filter((n) => !channelOwn.includes(n)).sort(), [
+        "close",
+        "hide",
+        "isMinimized",
+        "minimize",
+        "outerPosition",
+        "outerSize",
+        "restoreWindowState",
+        "saveWindowState",
+        "scaleFactor",
+        "setAlwaysOnTop",
+        "setIgnoreCursorEvents",
+        "setMinSize",
+        "setResizable",
+        "startDragging",
+        "toggleMaximize",
+      ]);
+      assert.deepEqual(size, { width: 620, height: 620 });
+    } finally {
+      await fresh.stop();
+      removeDir(dir);
+    }
+  },
+);

@@ -5,7 +5,16 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { randomUUID } from "node:crypto";
 import path from "node:path";
-import { startHost, tempDir, removeDir, xdotool, waitFor, hostBuilt } from "./harness.mjs";
+import {
+  startHost,
+  tempDir,
+  removeDir,
+  xdotool,
+  waitFor,
+  sleep,
+  bridgeScript,
+  hostBuilt,
+} from "./harness.mjs";
 
 const KEY = "nurvela.settings.v15";
 
@@ -28,14 +37,24 @@ test(
     try {
       const probe = randomUUID();
       let host = await startHost({ dataDir });
-      // Added to whatever record the page keeps, so the page's own saves carry it along.
-      await host.evaluate(`(() => {
-      let record = {};
-      try { record = JSON.parse(localStorage.getItem(${JSON.stringify(KEY)})) || {}; } catch {}
-      record.e2eProbe = ${JSON.stringify(probe)};
-      localStorage.setItem(${JSON.stringify(KEY)}, JSON.stringify(record));
-      return true;
-    })()`);
+      // Added to the stored record before the page's store reads it (on a
+      // reload, at document creation), so the store's own saves carry it along.
+      const { Page } = host.client;
+      await Page.enable();
+      const { identifier } = await Page.addScriptToEvaluateOnNewDocument({
+        source: `(() => {
+          let record = {};
+          try { record = JSON.parse(localStorage.getItem(${JSON.stringify(KEY)})) || {}; } catch {}
+          record.e2eProbe = ${JSON.stringify(probe)};
+          localStorage.setItem(${JSON.stringify(KEY)}, JSON.stringify(record));
+        })()`,
+      });
+      const loaded = Page.loadEventFired();
+      await Page.reload();
+      await loaded;
+      await Page.removeScriptToEvaluateOnNewDocument({ identifier });
+      await host.evaluate(bridgeScript());
+      await sleep(500); // the store's debounced saves settle
       const ended = await closeFromPage(host);
       assert.deepEqual(ended, { code: 0, signal: null });
 
@@ -162,6 +181,28 @@ test(
       } finally {
         removeDir(dataDir);
       }
+    }
+  },
+);
+
+test(
+  "a stored position no screen shows is not applied, so the window cannot be lost",
+  { skip: !hostBuilt },
+  async () => {
+    const dataDir = tempDir();
+    try {
+      writeFileSync(
+        path.join(dataDir, ".window-state.json"),
+        '{"main":{"width":500,"height":400,"x":9000,"y":-7000,"prev_x":9000,"prev_y":-7000,"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}',
+      );
+      const host = await startHost({ dataDir });
+      assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
+      await waitFor("the restored size", () => host.geometry().width === 500);
+      const g = host.geometry();
+      assert.deepEqual(g, { ...screenCentre(620, 620), width: 500, height: 400 });
+      await host.stop();
+    } finally {
+      removeDir(dataDir);
     }
   },
 );
