@@ -2,6 +2,7 @@
 //   data/generated/quran-uthmani.txt  one verse a line, "surah|ayah|text", then a credit block
 //   data/generated/quran-data.xml     surah, juz, sajda and grouping metadata
 //   public/fonts/AmiriQuran-Regular.ttf and public/fonts/OFL.txt
+//   public/icons/*.png, copied from data/icons
 // Sources are pinned npm packages (verse text, metadata, font); the corrections
 // below bring the verse text to the Uthmani 1.1 form the corpus reads.
 import { createRequire } from "node:module";
@@ -13,6 +14,7 @@ const require = createRequire(import.meta.url);
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const outDir = join(root, "data", "generated");
 const fontDir = join(root, "public", "fonts");
+const iconDir = join(root, "public", "icons");
 
 const RUB_EL_HIZB = "۞ ";
 
@@ -112,6 +114,12 @@ export async function generate() {
     join(fontDir, "AmiriQuran-Regular.ttf"),
   );
   writeFileSync(join(fontDir, "OFL.txt"), readFileSync(join(fontPkg, "LICENSE_FONT")));
+
+  // The page serves the application icons under /icons/ (the host embeds the same files).
+  mkdirSync(iconDir, { recursive: true });
+  for (const size of ["32x32", "128x128", "256x256", "512x512"]) {
+    copyFileSync(join(root, "data", "icons", `${size}.png`), join(iconDir, `${size}.png`));
+  }
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) {
