@@ -7,6 +7,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { build } from "vite";
 import { generate } from "../../data/generate.mjs";
+import { CHROMIUM_ARGS } from "../../tests/e2e/support/browser.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -64,15 +65,7 @@ export async function runBundled(entry, fn, { runs, chromiumPath, node, chromium
       const { chromium: launcher } = await import("playwright-core");
       const browser = await launcher.launch({
         executablePath: chromiumPath,
-        args: [
-          "--no-sandbox",
-          "--disable-gpu",
-          "--disable-quic",
-          "--no-first-run",
-          "--disable-background-networking",
-          "--disable-component-update",
-          "--disable-sync",
-        ],
+        args: CHROMIUM_ARGS,
       });
       try {
         const page = await browser.newPage();

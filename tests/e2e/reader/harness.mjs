@@ -10,6 +10,7 @@ import path from "node:path";
 import { build } from "vite";
 import { chromium } from "playwright-core";
 import CDP from "chrome-remote-interface";
+import { CHROMIUM_ARGS } from "../support/browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -22,15 +23,7 @@ const TYPES = {
   ".mp3": "audio/mpeg",
 };
 
-export const CHROMIUM_ARGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
+export { CHROMIUM_ARGS };
 
 export async function buildHarness(outDir) {
   await build({ configFile: path.join(here, "vite.config.mjs"), build: { outDir } });

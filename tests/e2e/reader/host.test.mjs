@@ -9,6 +9,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { toneMp3 } from "../support/audio.mjs";
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const AUDIO_ERROR =
@@ -69,27 +70,6 @@ function testCertificates(dir) {
   };
 }
 
-function toneMp3(dir, seconds) {
-  const wav = path.join(dir, "t.wav");
-  const mp3 = path.join(dir, "t.mp3");
-  execFileSync("sox", [
-    "-n",
-    "-r",
-    "22050",
-    "-c",
-    "1",
-    wav,
-    "synth",
-    String(seconds),
-    "sine",
-    "440",
-    "vol",
-    "0.2",
-  ]);
-  execFileSync("lame", ["--quiet", "-b", "32", wav, mp3]);
-  return readFileSync(mp3);
-}
-
 // Looks like an MP3 to the host's check (ID3 tag, long enough), decodes as nothing.
 const undecodable = Buffer.concat([
   Buffer.from("ID3\x03\x00\x00\x00\x00\x00\x00", "latin1"),
@@ -117,7 +97,7 @@ describe("single-verse layout in the real host", () => {
     }
     work = mkdtempSync(path.join(tmpdir(), "nurvela-host-audio-"));
     const certs = testCertificates(work);
-    const tone = toneMp3(work, 1);
+    const tone = toneMp3(1);
     const files = {
       "/Alafasy/mp3/001001.mp3": tone,
       "/Alafasy/mp3/001002.mp3": undecodable,

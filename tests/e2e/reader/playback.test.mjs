@@ -3,38 +3,8 @@
 // progress, rate without restart, and the retry-then-skip rule on a bad file.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import path from "node:path";
+import { toneMp3 } from "../support/audio.mjs";
 import { openHarness } from "./harness.mjs";
-
-/** A 2-second tone as MP3, made with sox and lame (no downloaded fixture). */
-function toneMp3(seconds) {
-  const dir = mkdtempSync(path.join(tmpdir(), "nurvela-tone-"));
-  try {
-    const wav = path.join(dir, "t.wav");
-    const mp3 = path.join(dir, "t.mp3");
-    execFileSync("sox", [
-      "-n",
-      "-r",
-      "22050",
-      "-c",
-      "1",
-      wav,
-      "synth",
-      String(seconds),
-      "sine",
-      "440",
-      "vol",
-      "0.2",
-    ]);
-    execFileSync("lame", ["--quiet", "-b", "32", wav, mp3]);
-    return readFileSync(mp3);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
