@@ -88,7 +88,12 @@ ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& cloc
     const GlossTable french = fetchAndParse(cfg, kFrenchPath, parseGlossSnapshot);
 
     const auto surahs = buildSurahFiles(std::move(words), english, french);
-    if (surahs.size() != 114) throw CommandError("Synchronisation incomplete (sourates manquantes).");
+    // 114 distinct numbers that are not 1-114 would write a store that never counts as ready
+    // while the sync reports success; such a set is as incomplete as a short one.
+    const bool quranSurahs = std::all_of(surahs.begin(), surahs.end(),
+                                         [](const auto& s) { return s.first >= 1 && s.first <= 114; });
+    if (surahs.size() != 114 || !quranSurahs)
+        throw CommandError("Synchronisation incomplete (sourates manquantes).");
 
     std::error_code ec;
     fs::create_directories(store, ec);

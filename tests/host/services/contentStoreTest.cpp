@@ -279,14 +279,13 @@ TEST_F(ContentTest, SurahCountOtherThan114WritesNothing) {
     }
 }
 
-// Surah numbers become file names as they are; only their count is checked.
-TEST_F(ContentTest, SurahNumbersAreNotRangeChecked) {
+// 114 distinct surahs that are not 1-114 must not be reported as a ready store.
+TEST_F(ContentTest, SurahNumbersOutsideTheQuranWriteNothing) {
     auto core = oneWordPerSurah(1, 113);
     core.push_back(word(5, "0:1", "1", "z"));
     serve(core, {}, {});
-    EXPECT_TRUE(services::syncContent(cfg, true)["ready"].get<bool>());
-    EXPECT_EQ(readAll(store() / "words_0.json"), R"({"0:1":{"w":[{"ar":"z","en":"","fr":""}]}})");
-    EXPECT_FALSE(fs::exists(store() / "words_114.json"));
+    EXPECT_EQ(errorOf([&] { services::syncContent(cfg, true); }), "Synchronisation incomplete (sourates manquantes).");
+    EXPECT_FALSE(fs::exists(store()));
     EXPECT_FALSE(services::contentStatus(cfg)["ready"].get<bool>());
 }
 
