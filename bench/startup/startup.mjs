@@ -8,28 +8,19 @@
 // page does not set it yet, a loaded document (readyState "complete") counts.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 import CDP from "chrome-remote-interface";
+import { hostEnv } from "../../tests/e2e/host/harness.mjs";
+import { freePort } from "../../tests/e2e/support/browser.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const binary = path.join(root, "build", "nurvela");
 const runs = Number(process.argv[2] ?? process.env.BENCH_RUNS ?? 7);
 const cold = process.env.BENCH_COLD === "1";
-
-async function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 // The process and all its descendants (the web engine's helpers).
 function processTree(rootPid) {
@@ -69,13 +60,7 @@ async function oneRun(dataDir) {
   const spawnedAt = Date.now();
   const t0 = performance.now();
   const child = spawn(binary, [], {
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: "1",
-      QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-      NURVELA_DATA_DIR: dataDir,
-    },
+    env: hostEnv(port, dataDir),
     stdio: "ignore",
   });
   const exited = new Promise((r) => child.once("exit", r));

@@ -3,13 +3,13 @@
 // Playwright's connectOverCDP).
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
-import net from "node:net";
 import { setTimeout, clearTimeout } from "node:timers";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import CDP from "chrome-remote-interface";
 import ts from "typescript";
+import { freePort } from "../support/browser.mjs";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const hostBinary = path.join(root, "build", "nurvela");
@@ -22,17 +22,6 @@ export function tempDir(prefix = "nurvela-e2e-") {
 
 export function removeDir(dir) {
   rmSync(dir, { recursive: true, force: true });
-}
-
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once("error", reject);
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
 }
 
 export function xdotool(...args) {
@@ -70,6 +59,17 @@ export function bridgeScript() {
   return bridgeSource;
 }
 
+/** The environment the program runs in under test: no sandbox as root, debugging on a loopback port. */
+export function hostEnv(debugPort, dataDir) {
+  return {
+    ...process.env,
+    QTWEBENGINE_DISABLE_SANDBOX: "1",
+    QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
+    NURVELA_DATA_DIR: dataDir,
+  };
+}
+
 /**
  * Starts the program. Resolves once its page is loaded and attached.
  * options.env adds to the environment; options.dataDir is NURVELA_DATA_DIR.
@@ -77,14 +77,7 @@ export function bridgeScript() {
 export async function startHost({ dataDir, env = {}, waitForPage = true } = {}) {
   const port = await freePort();
   const child = spawn(hostBinary, [], {
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: "1",
-      QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-      NURVELA_DATA_DIR: dataDir,
-      ...env,
-    },
+    env: { ...hostEnv(port, dataDir), ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";

@@ -10,7 +10,7 @@ import path from "node:path";
 import { build } from "vite";
 import { chromium } from "playwright-core";
 import CDP from "chrome-remote-interface";
-import { CHROMIUM_ARGS } from "../support/browser.mjs";
+import { CHROMIUM_ARGS, freePort } from "../support/browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -49,17 +49,6 @@ function serve(outDir) {
 }
 
 const settle = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once("error", reject);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
 
 async function waitForHarness(evaluate) {
   for (let i = 0; i < 300; i++) {
