@@ -112,6 +112,20 @@ describe("repetition sequencer", () => {
     expect(h.controller.getState().playing).toBe(false);
   });
 
+  it("replays a verse listed twice in a row, since playback sees the same verse", () => {
+    const h = harness({
+      selection: { mode: "review", label: "R", verseKeys: ["1:1", "1:1", "1:2"] },
+      repeat: repeat({ mode: "ayah", count: 1, pauseSeconds: 0 }),
+    });
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    expect(h.controller.getState().effectiveIndex).toBe(1);
+    expect(h.playback.replay).toHaveBeenCalledTimes(1);
+    h.controller.onEnded();
+    expect(h.controller.getState().effectiveIndex).toBe(2);
+    expect(h.playback.replay).toHaveBeenCalledTimes(1);
+  });
+
   it("waits the pause between passes of a range but not between its verses", () => {
     const h = harness({
       selection: surah(1, 1, 3),
