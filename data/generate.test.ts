@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { buildCorpus } from "../ui/model/corpus";
+import { buildCorpus } from "../ui/model/quran/corpus";
 
 const root = join(__dirname, "..");
 const reference = join(root, "..", "shared", "data", "tanzil");

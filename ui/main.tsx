@@ -1,20 +1,20 @@
 // Page start: corpus, store, session controller and its ports, then the main
 // screen once the Quran font is ready.
 import { createRoot } from "react-dom/client";
-import { ensureCorpus } from "./model/quranData";
-import { createSessionController } from "./model/session";
-import { createStudyStore } from "./model/store";
-import { studyPorts } from "./model/studyPorts";
-import { handleKey } from "./reader/chrome/keymap";
-import { setAudioShell } from "./reader/playback/shell";
-import { MainScreen } from "./reader/MainScreen";
-import { createPlaybackBridge } from "./reader/stage/sessionStage";
-import { SingleVerseLayout, useSessionPlayback } from "./reader/stage/SessionStage";
-import { countLetters } from "./reader/text/letters";
-import { installQuranFont, quranFontReady } from "./reader/text/quranFont";
-import { useSetting } from "./reader/useSession";
+import { ensureCorpus } from "./model/quran/quranData";
+import { createSessionController } from "./model/session/controller";
+import { createStudyStore } from "./model/record/store";
+import { studyPorts } from "./model/session/studyPorts";
+import { handleKey } from "./model/session/keymap";
+import { setAudioShell } from "./audio/audioShell";
+import { MainScreen } from "./views/reader/MainScreen";
+import { createPlaybackBridge } from "./views/stage/stageProfile";
+import { SingleVerseLayout, useSessionPlayback } from "./views/stage/SingleVerseLayout";
+import { countLetters } from "./model/quran/letters";
+import { installQuranFont, quranFontReady } from "./views/text/quranFont";
+import { useSetting } from "./views/useSession";
 import * as bridge from "./services/bridge";
-import "./reader/app.css";
+import "./views/theme/app.css";
 
 ensureCorpus();
 const store = createStudyStore(window.localStorage);

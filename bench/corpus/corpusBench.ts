@@ -1,6 +1,6 @@
 // Building the Quran corpus from the two embedded texts: done once before the first screen.
-import { buildCorpus } from "../../ui/model/corpus";
-import { metadataXml, verseText } from "../../ui/model/quranData";
+import { buildCorpus } from "../../ui/model/quran/corpus";
+import { metadataXml, verseText } from "../../ui/model/quran/quranData";
 import { measure, type BenchResult } from "../lib/measure";
 
 export function runCorpusBench(runs = 21): BenchResult[] {

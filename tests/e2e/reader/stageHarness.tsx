@@ -2,20 +2,20 @@
 // from browser tests and the stage benchmark through window.stageHarness.
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { allVerses, splitWords, verseByKey, type WordRef } from "../../../ui/model/corpus";
-import { ensureCorpus } from "../../../ui/model/quranData";
-import { ayahSeal } from "../../../ui/reader/text/ayahSeal";
-import { quranFontReady } from "../../../ui/reader/text/quranFont";
-import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/reader/stage/fitter";
-import { DomTextMeasurer } from "../../../ui/reader/stage/measurer";
-import { VerseStage } from "../../../ui/reader/stage/VerseStage";
-import { VersePlayer, type VersePlayerInputs } from "../../../ui/reader/playback/versePlayer";
-import { createSessionController, type SessionController } from "../../../ui/model/session";
-import type { Settings } from "../../../ui/model/settings";
-import { createStudyStore, STORAGE_KEY } from "../../../ui/model/store";
-import { handleKey } from "../../../ui/reader/chrome/keymap";
-import { SessionStage } from "../../../ui/reader/stage/SessionStage";
-import { createPlaybackBridge } from "../../../ui/reader/stage/sessionStage";
+import { allVerses, splitWords, verseByKey, type WordRef } from "../../../ui/model/quran/corpus";
+import { ensureCorpus } from "../../../ui/model/quran/quranData";
+import { ayahSeal } from "../../../ui/views/text/ayahSeal";
+import { quranFontReady } from "../../../ui/views/text/quranFont";
+import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/views/stage/fitter";
+import { DomTextMeasurer } from "../../../ui/views/stage/measurer";
+import { VerseStage } from "../../../ui/views/stage/VerseStage";
+import { VersePlayer, type VersePlayerInputs } from "../../../ui/audio/versePlayer";
+import { createSessionController, type SessionController } from "../../../ui/model/session/controller";
+import type { Settings } from "../../../ui/model/record/studyRecord";
+import { createStudyStore, STORAGE_KEY } from "../../../ui/model/record/store";
+import { handleKey } from "../../../ui/model/session/keymap";
+import { SessionStage } from "../../../ui/views/stage/SingleVerseLayout";
+import { createPlaybackBridge } from "../../../ui/views/stage/stageProfile";
 
 ensureCorpus();
 const host = document.getElementById("stage")!;

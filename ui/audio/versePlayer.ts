@@ -1,0 +1,232 @@
+// Plays the session's current verse on one reused audio output, prefetches the
+// next one, and retries once then skips when a file cannot be loaded.
+import type { Verse } from "../model/quran/corpus";
+import { createAudioOutput, isInterruption, type AudioOutput } from "./audioOutput";
+
+export const RETRY_DELAY_MS = 1500;
+export const SKIP_DELAY_MS = 800;
+/** timeupdate alone can be as slow as 4 Hz; page sync wants more. */
+export const PROGRESS_INTERVAL_MS = 100;
+
+export interface VersePlayerInputs {
+  verse: Verse | null;
+  nextVerse: Verse | null;
+  reciterId: string;
+  playbackRate: number;
+  playing: boolean;
+  onEnded: () => void;
+}
+
+export interface VersePlayerState {
+  progress: number;
+  error: boolean;
+}
+
+export interface VersePlayerDeps {
+  resolve(reciterId: string, verse: Verse): Promise<string>;
+  createAudio?: () => AudioOutput;
+}
+
+const EVENTS = ["timeupdate", "playing", "ended", "error", "pause"] as const;
+
+export class VersePlayer {
+  private audio: AudioOutput | null = null;
+  private assigned = "";
+  private inputs: VersePlayerInputs | null = null;
+  private state: VersePlayerState = { progress: 0, error: false };
+  private errorCount = 0;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private ticker: ReturnType<typeof setInterval> | null = null;
+  private sourceRun = 0;
+  private prefetchRun = 0;
+  private disposed = false;
+  private readonly handlers: Record<(typeof EVENTS)[number], () => void>;
+  private readonly createAudio: () => AudioOutput;
+
+  constructor(
+    private readonly deps: VersePlayerDeps,
+    private readonly onState: (s: VersePlayerState) => void,
+  ) {
+    this.createAudio = deps.createAudio ?? createAudioOutput;
+    this.handlers = {
+      timeupdate: () => this.readProgress(),
+      playing: () => {
+        this.errorCount = 0;
+        this.setState({ error: false });
+        this.startTicker();
+      },
+      pause: () => this.stopTicker(),
+      ended: () => {
+        this.stopTicker();
+        this.setState({ progress: 1 });
+        this.inputs?.onEnded();
+      },
+      error: () => this.onLoadError(),
+    };
+  }
+
+  get consecutiveErrors(): number {
+    return this.errorCount;
+  }
+
+  /** Feed the latest inputs; runs source assignment and prefetch when theirs changed. */
+  update(next: VersePlayerInputs): void {
+    if (this.disposed) return;
+    const prev = this.inputs;
+    this.inputs = next;
+    const sourceChanged =
+      !prev ||
+      prev.verse !== next.verse ||
+      prev.reciterId !== next.reciterId ||
+      prev.playbackRate !== next.playbackRate ||
+      prev.playing !== next.playing;
+    const prefetchChanged = !prev || prev.nextVerse !== next.nextVerse || prev.reciterId !== next.reciterId;
+    // A retry or skip must not restart or advance a session that was paused.
+    if (prev && prev.playing && !next.playing) this.cancelTimer();
+    if (sourceChanged) this.assignSource();
+    if (prefetchChanged) this.prefetch();
+  }
+
+  replay(): void {
+    const a = this.audio;
+    if (!a || this.disposed) return;
+    // play() on a failed file neither plays nor fails again; loading it again
+    // lets a repeated broken verse fail, count and be skipped like the first time.
+    if (a.error) a.load();
+    a.currentTime = 0;
+    a.play().catch((e) => {
+      if (!isInterruption(e)) this.setState({ error: true });
+    });
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.cancelTimer();
+    this.stopTicker();
+    this.sourceRun++;
+    this.prefetchRun++;
+    const a = this.audio;
+    if (a) {
+      for (const t of EVENTS) a.removeEventListener(t, this.handlers[t]);
+      a.pause();
+    }
+  }
+
+  private output(): AudioOutput {
+    if (!this.audio) {
+      const a = this.createAudio();
+      a.preload = "auto";
+      a.preservesPitch = true;
+      for (const t of EVENTS) a.addEventListener(t, this.handlers[t]);
+      this.audio = a;
+    }
+    return this.audio;
+  }
+
+  private setState(patch: Partial<VersePlayerState>): void {
+    const s = { ...this.state, ...patch };
+    if (s.progress === this.state.progress && s.error === this.state.error) return;
+    this.state = s;
+    this.onState(s);
+  }
+
+  private readProgress(): void {
+    const a = this.audio;
+    if (!a) return;
+    const d = a.duration;
+    this.setState({ progress: Number.isFinite(d) && d > 0 ? Math.min(1, a.currentTime / d) : 0 });
+  }
+
+  private startTicker(): void {
+    if (this.ticker === null) this.ticker = setInterval(() => this.readProgress(), PROGRESS_INTERVAL_MS);
+  }
+
+  private stopTicker(): void {
+    if (this.ticker !== null) clearInterval(this.ticker);
+    this.ticker = null;
+  }
+
+  private cancelTimer(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+  }
+
+  private onLoadError(): void {
+    this.stopTicker();
+    this.setState({ error: true });
+    this.errorCount += 1;
+    this.cancelTimer();
+    const count = this.errorCount;
+    if (count === 1) {
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        const a = this.audio;
+        if (!a || !this.inputs) return;
+        a.load();
+        a.playbackRate = this.inputs.playbackRate;
+        if (this.inputs.playing) a.play().catch(() => undefined);
+      }, RETRY_DELAY_MS);
+    } else if (count <= 3) {
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        if (this.inputs?.playing) this.inputs.onEnded();
+      }, SKIP_DELAY_MS);
+    }
+    // From the fourth failure in a row on, playback stays stopped with the error shown.
+  }
+
+  private assignSource(): void {
+    const inputs = this.inputs!;
+    const run = ++this.sourceRun;
+    if (!inputs.verse) {
+      if (this.audio) {
+        this.audio.pause();
+        this.audio.removeAttribute("src");
+        this.audio.load();
+      }
+      this.assigned = "";
+      return;
+    }
+    const { verse, reciterId } = inputs;
+    this.deps.resolve(reciterId, verse).then(
+      (url) => {
+        if (run !== this.sourceRun) return;
+        const latest = this.inputs!;
+        const a = this.output();
+        // A failed file has no position to keep: playing it again means loading it again.
+        if (url !== this.assigned || (latest.playing && a.error)) {
+          this.setState({ error: false, progress: 0 });
+          a.src = url;
+          this.assigned = url;
+        }
+        a.playbackRate = latest.playbackRate;
+        if (latest.playing) {
+          a.play().catch((e) => {
+            if (run === this.sourceRun && !isInterruption(e)) this.setState({ error: true });
+          });
+        } else {
+          a.pause();
+        }
+      },
+      () => {
+        if (run === this.sourceRun) this.setState({ error: true });
+      },
+    );
+  }
+
+  private prefetch(): void {
+    const { nextVerse, reciterId } = this.inputs!;
+    const run = ++this.prefetchRun;
+    if (!nextVerse) return;
+    this.deps.resolve(reciterId, nextVerse).then(
+      (url) => {
+        if (run !== this.prefetchRun) return;
+        // Never played, simply dropped: it only warms the caches.
+        const a = this.createAudio();
+        a.preload = "auto";
+        a.src = url;
+      },
+      () => undefined,
+    );
+  }
+}

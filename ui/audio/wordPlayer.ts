@@ -1,0 +1,61 @@
+// Pronounces one clicked word on a second audio output. It stops the session
+// first so the verse does not resume by itself, and fails silently.
+import type { WordRef } from "../model/quran/corpus";
+import { createAudioOutput, type AudioOutput } from "./audioOutput";
+
+export interface WordPlayerDeps {
+  resolve(ref: WordRef): Promise<string>;
+  createAudio?: () => AudioOutput;
+}
+
+export interface WordPlayerSession {
+  wordAudio: boolean;
+  hasCurrentVerse: boolean;
+  /** Cancels the pending repetition step and clears the playing flag. */
+  stopPlaying: () => void;
+}
+
+export class WordPlayer {
+  private audio: AudioOutput | null = null;
+  private run = 0;
+  private readonly createAudio: () => AudioOutput;
+
+  constructor(private readonly deps: WordPlayerDeps) {
+    this.createAudio = deps.createAudio ?? createAudioOutput;
+  }
+
+  playWord(ref: WordRef, session: WordPlayerSession): void {
+    if (!session.wordAudio || !session.hasCurrentVerse) return;
+    session.stopPlaying();
+    const run = ++this.run;
+    try {
+      if (!this.audio) {
+        this.audio = this.createAudio();
+        this.audio.preload = "auto";
+      }
+      this.audio.pause();
+    } catch {
+      return;
+    }
+    this.deps.resolve(ref).then(
+      (url) => {
+        const a = this.audio;
+        // A later click wins.
+        if (run !== this.run || !a) return;
+        try {
+          a.src = url;
+          a.currentTime = 0;
+          a.play().catch(() => undefined);
+        } catch {
+          // Word audio failures are silent.
+        }
+      },
+      () => undefined,
+    );
+  }
+
+  dispose(): void {
+    this.run++;
+    this.audio?.pause();
+  }
+}

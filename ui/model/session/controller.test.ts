@@ -1,0 +1,528 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Selection } from "../quran/corpus";
+import { ensureCorpus } from "../quran/quranData";
+import { createSessionController, REVIEW_DONE_MS, type SessionController, type SessionDeps } from "./controller";
+import type { RepeatSettings, Settings } from "../record/studyRecord";
+import { createStudyStore, STORAGE_KEY, type StudyStore } from "../record/store";
+
+beforeAll(() => {
+  ensureCorpus();
+});
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+function memoryStorage(initial?: Partial<Settings>) {
+  const data = new Map<string, string>();
+  if (initial) data.set(STORAGE_KEY, JSON.stringify(initial));
+  return {
+    getItem: (k: string) => data.get(k) ?? null,
+    setItem: (k: string, v: string) => void data.set(k, v),
+  };
+}
+
+const surah = (surahNumber: number, fromAyah: number, toAyah: number): Selection => ({
+  mode: "surah",
+  surahNumber,
+  fromAyah,
+  toAyah,
+});
+
+/**
+ * A stand-in for verse playback that records what would be heard: the current
+ * verse when playing starts, when the current verse changes while playing, and
+ * on every replay.
+ */
+function harness(settings: Partial<Settings>, extra: Partial<SessionDeps> = {}) {
+  const store: StudyStore = createStudyStore(memoryStorage(settings), {
+    window: null,
+    document: null,
+    language: () => "fr",
+  });
+  const heard: string[] = [];
+  const playback = {
+    replay: vi.fn(() => {
+      heard.push(controller.getState().currentVerse!.verseKey);
+    }),
+    playWord: vi.fn(),
+  };
+  const controller: SessionController = createSessionController({ store, playback, ...extra });
+  let last = { playing: false, index: -1, key: "" };
+  controller.subscribe(() => {
+    const s = controller.getState();
+    const key = s.currentVerse?.verseKey ?? "";
+    if (s.playing && (!last.playing || s.effectiveIndex !== last.index || key !== last.key)) heard.push(key);
+    last = { playing: s.playing, index: s.effectiveIndex, key };
+  });
+  const ayahs = () => heard.map((k) => Number(k.split(":")[1]));
+  /** Lets every verse end, waiting out each pause, until playback stops. */
+  const playThrough = (maxSteps = 200) => {
+    for (let i = 0; i < maxSteps && controller.getState().playing; i++) {
+      controller.onEnded();
+      vi.runOnlyPendingTimers();
+    }
+  };
+  return { store, controller, heard, ayahs, playback, playThrough };
+}
+
+const repeat = (r: Partial<RepeatSettings>): RepeatSettings => ({
+  mode: "ayah",
+  count: 1,
+  rangeCount: 1,
+  pauseSeconds: 1,
+  ...r,
+});
+
+describe("repetition sequencer", () => {
+  it.each<[string, Selection, Partial<RepeatSettings>, number[]]>([
+    [
+      "progressive, count 2, three verses",
+      surah(1, 1, 3),
+      { mode: "progressive", count: 2 },
+      [1, 1, 2, 2, 1, 2, 1, 2, 3, 3, 1, 2, 3, 1, 2, 3],
+    ],
+    [
+      "progressive, count 1, three verses",
+      surah(1, 1, 3),
+      { mode: "progressive", count: 1 },
+      [1, 2, 1, 2, 3, 1, 2, 3],
+    ],
+    ["range, count 2, three verses", surah(1, 1, 3), { mode: "range", count: 2 }, [1, 2, 3, 1, 2, 3]],
+    [
+      "ayah, count 2, range count 2, one verse",
+      surah(1, 1, 1),
+      { mode: "ayah", count: 2, rangeCount: 2 },
+      [1, 1, 1, 1],
+    ],
+    [
+      "ayah, count 2, two verses, two passes",
+      surah(1, 1, 2),
+      { mode: "ayah", count: 2, rangeCount: 2 },
+      [1, 1, 2, 2, 1, 1, 2, 2],
+    ],
+    ["progressive, one verse", surah(1, 1, 1), { mode: "progressive", count: 2 }, [1, 1]],
+  ])("%s", (_, selection, r, expected) => {
+    const h = harness({ selection, repeat: repeat(r) });
+    h.controller.onTogglePlay();
+    h.playThrough();
+    expect(h.ayahs()).toEqual(expected);
+    expect(h.controller.getState().playing).toBe(false);
+  });
+
+  it("replays a verse listed twice in a row, since playback sees the same verse", () => {
+    const h = harness({
+      selection: { mode: "review", label: "R", verseKeys: ["1:1", "1:1", "1:2"] },
+      repeat: repeat({ mode: "ayah", count: 1, pauseSeconds: 0 }),
+    });
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    expect(h.controller.getState().effectiveIndex).toBe(1);
+    expect(h.playback.replay).toHaveBeenCalledTimes(1);
+    h.controller.onEnded();
+    expect(h.controller.getState().effectiveIndex).toBe(2);
+    expect(h.playback.replay).toHaveBeenCalledTimes(1);
+  });
+
+  it("waits the pause between passes of a range but not between its verses", () => {
+    const h = harness({
+      selection: surah(1, 1, 3),
+      repeat: repeat({ mode: "range", count: 2, pauseSeconds: 2 }),
+    });
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    expect(h.ayahs()).toEqual([1, 2]);
+    h.controller.onEnded();
+    expect(h.ayahs()).toEqual([1, 2, 3]);
+    h.controller.onEnded();
+    expect(h.controller.getState().stepPending).toBe(true);
+    vi.advanceTimersByTime(1999);
+    expect(h.ayahs()).toEqual([1, 2, 3]);
+    vi.advanceTimersByTime(1);
+    expect(h.ayahs()).toEqual([1, 2, 3, 1]);
+  });
+
+  it("cancels the pending step on pause and restarts the verse with fresh counters on play", () => {
+    const h = harness({ selection: surah(1, 1, 3), repeat: repeat({ mode: "ayah", count: 3 }) });
+    h.controller.onTogglePlay();
+    h.controller.onEnded(); // repetition 2 pending
+    expect(h.controller.getState().repetition).toBe(2);
+    h.controller.onTogglePlay();
+    expect(h.controller.getState().stepPending).toBe(false);
+    vi.runAllTimers();
+    expect(h.playback.replay).not.toHaveBeenCalled();
+    h.controller.onTogglePlay();
+    expect(h.controller.getState().repetition).toBe(1);
+    expect(h.ayahs()).toEqual([1, 1]);
+  });
+
+  it("makes a jumped-to verse the progressive frontier", () => {
+    const h = harness({
+      selection: surah(2, 1, 7),
+      repeat: repeat({ mode: "progressive", count: 1, pauseSeconds: 0 }),
+    });
+    h.controller.onSelectVerse("2:5");
+    h.controller.onTogglePlay();
+    for (let i = 0; i < 7; i++) h.controller.onEnded();
+    // then the range grows with the sixth verse, played from the first again
+    expect(h.ayahs()).toEqual([5, 1, 2, 3, 4, 5, 6, 1]);
+  });
+
+  it("starts a progressive build-up from the first verse after a change of passage", () => {
+    const h = harness({
+      selection: surah(1, 1, 7),
+      repeat: repeat({ mode: "progressive", count: 1, pauseSeconds: 0 }),
+    });
+    h.controller.onNext();
+    h.controller.onNext();
+    h.store.update({ repeat: repeat({ mode: "ayah" }) });
+    h.store.update({ repeat: repeat({ mode: "progressive", count: 1, pauseSeconds: 0 }) });
+    h.controller.onTogglePlay();
+    expect(h.ayahs()).toEqual([1]);
+  });
+
+  it("plays a playlist A, B, C through and stops, the next passage after the pause", () => {
+    const A = surah(112, 1, 2);
+    const B = surah(113, 1, 2);
+    const C = surah(114, 1, 1);
+    const items = [A, B, C].map((selection, i) => ({ id: `i${i}`, selection, label: "" }));
+    const h = harness({
+      selection: A,
+      repeat: repeat({ mode: "ayah", count: 1, pauseSeconds: 3 }),
+      playlists: [{ id: "p", name: "P", items }],
+      activePlaylistId: "p",
+    });
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    vi.advanceTimersByTime(3000);
+    h.controller.onEnded(); // end of A: B opens after the pause
+    expect(h.heard).toEqual(["112:1", "112:2"]);
+    vi.advanceTimersByTime(2999);
+    expect(h.heard).toEqual(["112:1", "112:2"]);
+    vi.advanceTimersByTime(1);
+    expect(h.heard).toEqual(["112:1", "112:2", "113:1"]);
+    h.playThrough();
+    expect(h.heard).toEqual(["112:1", "112:2", "113:1", "113:2", "114:1"]);
+    expect(h.store.get().selection).toEqual(C);
+    expect(h.controller.getState().playing).toBe(false);
+  });
+
+  it("opens a passage chosen while playing on its first verse and keeps playing", () => {
+    const h = harness({ selection: surah(1, 1, 7), repeat: repeat({ mode: "ayah", count: 2 }) });
+    h.controller.onTogglePlay();
+    h.controller.onNext();
+    h.controller.onEnded();
+    h.store.choosePassage(surah(2, 10, 12));
+    const s = h.controller.getState();
+    expect(s.currentVerse?.verseKey).toBe("2:10");
+    expect(s).toMatchObject({ playing: true, repetition: 1, pass: 1, stepPending: true });
+    expect(h.store.get().currentVerseKey).toBe("2:10");
+  });
+});
+
+describe("current verse", () => {
+  it("opens the stored verse and stores the first verse otherwise", () => {
+    expect(
+      harness({ selection: surah(2, 1, 10), currentVerseKey: "2:4" }).controller.getState().effectiveIndex,
+    ).toBe(3);
+    const h = harness({ selection: surah(2, 1, 10), currentVerseKey: "3:4" });
+    expect(h.controller.getState().currentVerse?.verseKey).toBe("2:1");
+    expect(h.store.get().currentVerseKey).toBe("2:1");
+  });
+
+  it("stays at the ends of the passage but still resets the counters", () => {
+    const h = harness({ selection: surah(1, 1, 2), repeat: repeat({ count: 3 }) });
+    h.controller.onPrev();
+    expect(h.controller.getState().effectiveIndex).toBe(0);
+    h.controller.onNext();
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    expect(h.controller.getState().repetition).toBe(2);
+    h.controller.onNext();
+    expect(h.controller.getState()).toMatchObject({ effectiveIndex: 1, repetition: 1, stepPending: false });
+  });
+
+  it("has no current verse in an empty passage and ignores veil, marks and grades there", () => {
+    const markFragile = vi.fn();
+    const h = harness(
+      { selection: { mode: "review", label: "R", verseKeys: ["999:1"] } },
+      {
+        marks: {
+          isFragile: () => false,
+          markFragile,
+          removeFragile: vi.fn(),
+          markMastered: vi.fn(),
+          unmarkMastered: vi.fn(),
+          toggleAutoMaster: vi.fn(),
+        },
+      },
+    );
+    h.controller.onToggleRecall();
+    h.controller.onToggleFragile();
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    const s = h.controller.getState();
+    expect(s).toMatchObject({
+      currentVerse: null,
+      displayText: null,
+      veiled: false,
+      gradingOffered: false,
+      n: 0,
+    });
+    expect(markFragile).not.toHaveBeenCalled();
+  });
+});
+
+describe("recited verses", () => {
+  const marksWith = (fragile: string[]) => {
+    const mastered: string[] = [];
+    return {
+      mastered,
+      port: {
+        isFragile: (k: string) => fragile.includes(k),
+        markFragile: vi.fn(),
+        removeFragile: vi.fn(),
+        markMastered: (k: string) => void mastered.push(k),
+        unmarkMastered: vi.fn(),
+        toggleAutoMaster: vi.fn(),
+      },
+    };
+  };
+
+  it("masters verses left while playing, skips fragile ones and not the verse playback stops on", () => {
+    const m = marksWith(["1:2"]);
+    const h = harness(
+      { selection: surah(1, 1, 3), autoMaster: true, repeat: repeat({ count: 1 }) },
+      { marks: m.port },
+    );
+    h.controller.onTogglePlay();
+    h.playThrough();
+    expect(m.mastered).toEqual(["1:1"]);
+    const m2 = marksWith([]);
+    const h2 = harness(
+      { selection: surah(1, 1, 3), autoMaster: true, repeat: repeat({ count: 1 }) },
+      { marks: m2.port },
+    );
+    h2.controller.onTogglePlay();
+    h2.playThrough();
+    expect(m2.mastered).toEqual(["1:1", "1:2"]);
+  });
+
+  it("counts nothing while paused, nor on a replay of the same verse", () => {
+    const m = marksWith([]);
+    const recordRecitation = vi.fn();
+    const h = harness(
+      { selection: surah(1, 1, 3), autoMaster: true, ambientDecor: true, repeat: repeat({ count: 2 }) },
+      { marks: m.port, activity: { recordRecitation, countLetters: (t) => t.length } },
+    );
+    h.controller.onNext();
+    h.controller.onNext();
+    h.controller.onPrev();
+    expect(m.mastered).toEqual([]);
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    vi.runOnlyPendingTimers();
+    expect(recordRecitation).not.toHaveBeenCalled();
+    h.controller.onNext();
+    expect(m.mastered).toEqual(["1:2"]);
+    expect(recordRecitation).toHaveBeenCalledTimes(1);
+  });
+
+  it("counts letters only while the decor is on, and counts the verse left by a change of passage", () => {
+    const recordRecitation = vi.fn();
+    const activity = { recordRecitation, countLetters: () => 7 };
+    const off = harness({ selection: surah(1, 1, 3) }, { activity });
+    off.controller.onTogglePlay();
+    off.controller.onNext();
+    expect(recordRecitation).not.toHaveBeenCalled();
+    const on = harness({ selection: surah(1, 1, 3), ambientDecor: true }, { activity });
+    on.controller.onTogglePlay();
+    on.store.choosePassage(surah(2, 1, 3));
+    expect(recordRecitation).toHaveBeenCalledWith(7);
+    expect(recordRecitation).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("veil and reveal", () => {
+  it.each<[Settings["practice"]["mode"], (string | null)[]]>([
+    // initial, after H, after H again
+    ["full", ["full", null, "full"]],
+    ["firstWords", ["first", null, "full"]],
+    ["hidden", [null, "full", null]],
+  ])("in mode %s the recall key cycles the display", (mode, expected) => {
+    const h = harness({ selection: surah(2, 255, 255), practice: { mode, firstWordsCount: 2 } });
+    const text = h.controller.getState().currentVerse!.text;
+    const shown = () => {
+      const d = h.controller.getState().displayText;
+      return d === null
+        ? null
+        : d === text
+          ? "full"
+          : d.endsWith(" …") && d.split(" ").length === 3
+            ? "first"
+            : d;
+    };
+    const seen = [shown()];
+    h.controller.onToggleRecall();
+    seen.push(shown());
+    h.controller.onToggleRecall();
+    seen.push(shown());
+    expect(seen).toEqual(expected);
+  });
+
+  it("veils again when the verse or the practice mode changes, and cycles the practice mode", () => {
+    const h = harness({ selection: surah(1, 1, 7), practice: { mode: "hidden", firstWordsCount: 3 } });
+    h.controller.onReveal();
+    expect(h.controller.getState().veiled).toBe(false);
+    h.controller.onNext();
+    expect(h.controller.getState().veiled).toBe(true);
+    h.controller.onReveal();
+    h.controller.onCyclePractice();
+    expect(h.store.get().practice.mode).toBe("full");
+    expect(h.controller.getState()).toMatchObject({ revealed: false, veiled: false });
+    h.controller.onCyclePractice();
+    expect(h.store.get().practice).toEqual({ mode: "firstWords", firstWordsCount: 3 });
+  });
+});
+
+describe("grading", () => {
+  const scheduler = () => ({
+    dueVerseKeys: vi.fn(() => ["1:1", "1:2"]),
+    gradeVerse: vi.fn(),
+    startReview: vi.fn(),
+  });
+
+  it("offers grades only after a reveal, then moves to the next verse veiled", () => {
+    const sch = scheduler();
+    const h = harness(
+      { selection: surah(1, 1, 3), practice: { mode: "hidden", firstWordsCount: 3 } },
+      { scheduler: sch },
+    );
+    h.controller.onGrade("good");
+    expect(sch.gradeVerse).not.toHaveBeenCalled();
+    h.controller.onReveal();
+    expect(h.controller.getState().gradingOffered).toBe(true);
+    h.controller.onGrade("again");
+    expect(sch.gradeVerse).toHaveBeenCalledWith("1:1", "again");
+    expect(h.controller.getState()).toMatchObject({ effectiveIndex: 1, veiled: true, gradingOffered: false });
+  });
+
+  it("shows the review-done notice for six seconds after the last verse of a review list", () => {
+    const sch = scheduler();
+    const h = harness(
+      {
+        selection: { mode: "review", label: "Révision du jour", verseKeys: ["1:1"] },
+        practice: { mode: "firstWords", firstWordsCount: 1 },
+      },
+      { scheduler: sch },
+    );
+    h.controller.onToggleRecall();
+    h.controller.onToggleRecall();
+    expect(h.controller.getState().revealed).toBe(true);
+    h.controller.onGrade("good");
+    const s = h.controller.getState();
+    expect(s.reviewDoneShown).toBe(true);
+    expect(s.revealed).toBe(false);
+    expect(s.displayText?.endsWith(" …")).toBe(true);
+    vi.advanceTimersByTime(REVIEW_DONE_MS - 1);
+    expect(h.controller.getState().reviewDoneShown).toBe(true);
+    vi.advanceTimersByTime(1);
+    expect(h.controller.getState().reviewDoneShown).toBe(false);
+  });
+
+  it("does not grade with the scheduler off and lists no due verse then", () => {
+    const sch = scheduler();
+    const h = harness({ selection: surah(1, 1, 3), srsEnabled: false }, { scheduler: sch });
+    h.controller.onToggleRecall();
+    h.controller.onToggleRecall();
+    h.controller.onGrade("good");
+    expect(sch.gradeVerse).not.toHaveBeenCalled();
+    expect(h.controller.getState().dueKeys).toEqual([]);
+  });
+
+  it("starts today's review from the due list", () => {
+    const sch = scheduler();
+    const h = harness(
+      { selection: surah(1, 1, 3), srsDailyCap: 20 },
+      { scheduler: sch, today: () => "2026-01-01" },
+    );
+    expect(h.controller.getState().dueKeys).toEqual(["1:1", "1:2"]);
+    expect(sch.dueVerseKeys).toHaveBeenCalledWith({}, "2026-01-01", 20);
+    h.controller.onStartReview();
+    expect(sch.startReview).toHaveBeenCalledWith(["1:1", "1:2"]);
+  });
+});
+
+describe("screen handlers", () => {
+  it("closes the help, then a sheet, then hides to the tray inside the shell", () => {
+    const win = { insideShell: () => true, toggleGhost: vi.fn(), hideToTray: vi.fn(), closeWindow: vi.fn() };
+    const h = harness({}, { window: win });
+    expect(h.controller.getState().welcomeShown).toBe(true);
+    h.controller.onOpenPassage();
+    h.controller.onToggleHelp();
+    expect(h.controller.getState().welcomeShown).toBe(false);
+    h.controller.onEscape();
+    expect(h.controller.getState()).toMatchObject({ helpOpen: false, sheet: { kind: "passage" } });
+    expect(h.store.get().coachmarkSeen).toBe(true);
+    h.controller.onEscape();
+    expect(h.controller.getState().sheet).toBeNull();
+    expect(win.hideToTray).not.toHaveBeenCalled();
+    h.controller.onEscape();
+    expect(win.hideToTray).toHaveBeenCalledTimes(1);
+  });
+
+  it("flips display mode, lock and tafsir in the store", () => {
+    const h = harness({});
+    h.controller.onCycleDisplay();
+    h.controller.onToggleLock();
+    h.controller.onToggleTafsir();
+    expect(h.store.get()).toMatchObject({ displayMode: "minimalist", locked: true, tafsirOpen: true });
+    h.controller.onCycleDisplay();
+    expect(h.store.get().displayMode).toBe("normal");
+  });
+
+  it("stops the verse to play a clicked word", () => {
+    const h = harness({ selection: surah(1, 1, 3), repeat: repeat({ count: 2 }) });
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    h.controller.onWordAudio({ surah: 1, ayah: 1, position: 2 });
+    expect(h.controller.getState()).toMatchObject({ playing: false, stepPending: false });
+    expect(h.playback.playWord).toHaveBeenCalledWith({ surah: 1, ayah: 1, position: 2 });
+  });
+
+  it("marks word-by-word available when the status or the sync reports ready, not after dispose", async () => {
+    vi.useRealTimers();
+    const clearSurahCache = vi.fn();
+    const h = harness(
+      {},
+      {
+        content: {
+          contentStatus: async () => ({ ready: false }),
+          syncContent: async () => ({ ready: true }),
+          clearSurahCache,
+        },
+      },
+    );
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(h.controller.getState().wordByWordAvailable).toBe(true);
+    expect(clearSurahCache).toHaveBeenCalledTimes(1);
+    let release!: (v: { ready: boolean }) => void;
+    const late = harness(
+      {},
+      {
+        content: {
+          contentStatus: () => new Promise((r) => (release = r)),
+          syncContent: () => Promise.reject(new Error("offline")),
+          clearSurahCache,
+        },
+      },
+    );
+    late.controller.dispose();
+    release({ ready: true });
+    await Promise.resolve();
+    expect(late.controller.getState().wordByWordAvailable).toBe(false);
+  });
+});

@@ -1,0 +1,58 @@
+// One key handler for the whole window: turns key presses into session actions.
+import type { Grade, SessionHandlers } from "./controller";
+
+export type KeyHandlers = Omit<SessionHandlers, "onGrade"> & { onGrade?: (grade: Grade) => void };
+
+export interface KeyPress {
+  key: string;
+  code: string;
+  ctrlKey: boolean;
+  shiftKey: boolean;
+  altKey: boolean;
+  metaKey: boolean;
+  target?: EventTarget | null;
+}
+
+const GRADE_CODES: Record<string, Grade> = {
+  Digit1: "again",
+  Digit2: "hard",
+  Digit3: "good",
+  Numpad1: "again",
+  Numpad2: "hard",
+  Numpad3: "good",
+};
+
+function isTextEntry(target: EventTarget | null | undefined): boolean {
+  const el = target as { tagName?: string; isContentEditable?: boolean } | null | undefined;
+  const tag = el?.tagName?.toUpperCase();
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || el?.isContentEditable === true;
+}
+
+/** Runs the action bound to a key press; true when the press is consumed. */
+export function handleKey(e: KeyPress, locked: boolean, h: KeyHandlers): boolean {
+  if (isTextEntry(e.target)) return false;
+  const key = e.key.toLowerCase();
+  if (e.ctrlKey && key === "l") return (h.onToggleLock(), true);
+  if (e.ctrlKey && key === "q") return (h.onQuit(), true);
+  if (e.ctrlKey && key === "h" && !e.shiftKey) return (h.onCyclePractice(), true);
+  if (key === "?") return (h.onToggleHelp(), true);
+  if (locked) return false;
+  const grade = GRADE_CODES[e.code];
+  if (grade && h.onGrade && !e.ctrlKey && !e.altKey && !e.metaKey) return (h.onGrade(grade), true);
+  if (e.code === "Space") return (h.onTogglePlay(), true);
+  if (e.code === "ArrowLeft") return (h.onPrev(), true);
+  if (e.code === "ArrowRight") return (h.onNext(), true);
+  if (e.code === "Escape") return (h.onEscape(), false);
+  const letters: Record<string, () => void> = {
+    h: h.onToggleRecall,
+    d: h.onCycleDisplay,
+    g: h.onToggleGhost,
+    t: h.onToggleTafsir,
+    f: e.shiftKey ? h.onRemoveFragile : h.onToggleFragile,
+    m: e.shiftKey ? h.onUnmarkMastered : h.onToggleMastered,
+    a: h.onToggleAutoMaster,
+    p: () => h.onOpenPassage(),
+  };
+  letters[key]?.();
+  return false;
+}

@@ -1,0 +1,197 @@
+// @vitest-environment jsdom
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { ensureCorpus } from "../../model/quran/quranData";
+import { createSessionController } from "../../model/session/controller";
+import type { Settings } from "../../model/record/studyRecord";
+import { createStudyStore, STORAGE_KEY } from "../../model/record/store";
+import { AUDIO_ERROR_TEXT } from "../chrome/AudioErrorBanner";
+import { FakeAudio } from "../../testing/fakeAudio";
+import { FakeMeasurer } from "../../testing/fakeMeasurer";
+import type { MeasureRequest } from "./fitter";
+import { SessionStage } from "./SingleVerseLayout";
+import { handleKey } from "../../model/session/keymap";
+import { createPlaybackBridge, fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
+
+beforeAll(() => {
+  ensureCorpus();
+});
+let detachKeys: (() => void) | null = null;
+afterEach(() => {
+  cleanup();
+  detachKeys?.();
+  detachKeys = null;
+  vi.useRealTimers();
+});
+
+class StageFake extends FakeMeasurer {
+  layouts = 0;
+  constructor() {
+    super((t) => t.length / 4);
+  }
+  balancedWidth(req: MeasureRequest) {
+    return req.width;
+  }
+  dispose() {}
+}
+
+function setup(settings: Partial<Settings>) {
+  const data = new Map([[STORAGE_KEY, JSON.stringify(settings)]]);
+  const store = createStudyStore(
+    { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
+    { window: null, document: null, language: () => "fr" },
+  );
+  const playback = createPlaybackBridge();
+  const controller = createSessionController({ store, playback });
+  // The window key map, installed as the page does.
+  const onKey = (e: KeyboardEvent) => {
+    if (handleKey(e, store.get().locked, controller)) e.preventDefault();
+  };
+  window.addEventListener("keydown", onKey);
+  detachKeys = () => window.removeEventListener("keydown", onKey);
+  FakeAudio.created = [];
+  const words: string[] = [];
+  let releaseFont!: () => void;
+  const fonts = { load: () => Promise.resolve(), ready: new Promise<void>((r) => (releaseFont = r)) };
+  const fontDocument = document.implementation.createHTMLDocument("fonts");
+  Object.defineProperty(fontDocument, "fonts", { value: fonts });
+  const view = render(
+    <SessionStage
+      store={store}
+      controller={controller}
+      playback={playback}
+      verseDeps={{
+        resolve: async (id, v) => `https://audio.test/${id}/${v.verseKey}.mp3`,
+        createAudio: () => new FakeAudio(),
+      }}
+      wordDeps={{
+        resolve: async (r) => (
+          words.push(`${r.surah}:${r.ayah}:${r.position}`),
+          `https://w.test/${r.position}.mp3`
+        ),
+        createAudio: () => new FakeAudio(),
+      }}
+      measurer={new StageFake()}
+      fontDocument={fontDocument}
+    />,
+  );
+  return { store, controller, view, words, releaseFont, verseOutput: () => FakeAudio.created[0] };
+}
+
+const settle = () =>
+  act(async () => {
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+  });
+
+describe("SessionStage", () => {
+  it("shows only the background until the Quran font is ready", async () => {
+    const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } });
+    await settle();
+    expect(t.view.container.querySelector(".nv-session")!.getAttribute("data-font")).toBe("pending");
+    expect(t.view.container.querySelector(".nv-verse-text")).toBeNull();
+    t.releaseFont();
+    await settle();
+    expect(t.view.container.querySelector(".nv-verse-text")!.textContent).toContain("\u06DD\u0661");
+    t.controller.dispose();
+  });
+
+  it("plays with Space, advances by the repeat rules when a verse ends, steps with the arrows", async () => {
+    const t = setup({
+      selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 },
+      repeat: { mode: "ayah", count: 2, rangeCount: 1, pauseSeconds: 0 },
+      coachmarkSeen: true,
+    });
+    t.releaseFont();
+    await settle();
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    await settle();
+    const out = t.verseOutput();
+    expect(t.controller.getState().playing).toBe(true);
+    expect(out.src).toBe("https://audio.test/qf-7/1:1.mp3");
+    expect(out.playCalls).toBe(1);
+    // Prefetched next verse on a detached output.
+    expect(FakeAudio.created.some((a) => a.src === "https://audio.test/qf-7/1:2.mp3")).toBe(true);
+
+    act(() => out.fire("ended")); // repetition 2 of 2: replay
+    expect(out.playCalls).toBe(2);
+    expect(t.controller.getState().currentVerse!.verseKey).toBe("1:1");
+    act(() => out.fire("ended")); // then the next verse
+    await settle();
+    expect(t.controller.getState().currentVerse!.verseKey).toBe("1:2");
+    expect(out.src).toBe("https://audio.test/qf-7/1:2.mp3");
+
+    fireEvent.keyDown(window, { key: "ArrowRight", code: "ArrowRight" });
+    await settle();
+    expect(t.controller.getState().currentVerse!.verseKey).toBe("1:3");
+    fireEvent.keyDown(window, { key: "ArrowLeft", code: "ArrowLeft" });
+    fireEvent.keyDown(window, { key: "ArrowLeft", code: "ArrowLeft" });
+    await settle();
+    expect(t.controller.getState().currentVerse!.verseKey).toBe("1:1");
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    await settle();
+    expect(t.controller.getState().playing).toBe(false);
+    expect(out.paused).toBe(true);
+    t.controller.dispose();
+  });
+
+  it("shows the audio banner on a failing file, then skips to the next verse", async () => {
+    vi.useFakeTimers();
+    const t = setup({
+      selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 },
+      repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
+    });
+    t.releaseFont();
+    await settle();
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    await settle();
+    const out = t.verseOutput();
+    act(() => out.fire("error"));
+    expect(screen.getByRole("alert").textContent).toBe(AUDIO_ERROR_TEXT);
+    await act(async () => vi.advanceTimersByTime(1500)); // the retry
+    act(() => out.fire("error"));
+    await act(async () => vi.advanceTimersByTime(800)); // the skip
+    await settle();
+    expect(t.controller.getState().currentVerse!.verseKey).toBe("1:2");
+    expect(screen.queryByRole("alert")).toBeNull();
+    t.controller.dispose();
+  });
+
+  it("a clicked word stops the verse and plays the word; H veils and reveals", async () => {
+    const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } });
+    t.releaseFont();
+    await settle();
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    await settle();
+    fireEvent.click(screen.getAllByRole("button", { name: "Écouter ce mot" })[2]);
+    await settle();
+    expect(t.controller.getState().playing).toBe(false);
+    expect(t.verseOutput().paused).toBe(true);
+    expect(t.words).toEqual(["1:1:3"]);
+    expect(FakeAudio.created.find((a) => a.src === "https://w.test/3.mp3")!.playCalls).toBe(1);
+
+    fireEvent.keyDown(window, { key: "h", code: "KeyH" });
+    await settle();
+    expect(screen.getByText("1. Al-Faatiha · 1")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /Révéler/ }));
+    await settle();
+    expect(t.view.container.querySelector(".nv-verse-text")).not.toBeNull();
+    t.controller.dispose();
+  });
+});
+
+describe("single-verse settings", () => {
+  it.each([
+    ["minimalist", true, { readableMinPx: 40, floorPx: 22 }, true],
+    ["minimalist", false, { readableMinPx: 30, floorPx: 18 }, false],
+    ["normal", true, { readableMinPx: 22, floorPx: 14 }, false],
+  ] as const)("%s with focus %s", (displayMode, minimalFocusMode, profile, smart) => {
+    expect(fitProfile({ displayMode, minimalFocusMode })).toEqual(profile);
+    expect(smartPageSyncOn({ displayMode, minimalFocusMode })).toBe(smart);
+  });
+
+  it("signs the scroll lead by tempo", () => {
+    expect(scrollLeadOf({ scrollTempo: "ahead", scrollTempoStrength: 0.05 })).toBe(0.05);
+    expect(scrollLeadOf({ scrollTempo: "behind", scrollTempoStrength: 0.05 })).toBe(-0.05);
+    expect(scrollLeadOf({ scrollTempo: "sync", scrollTempoStrength: 0.05 })).toBe(0);
+  });
+});
