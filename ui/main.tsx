@@ -10,7 +10,7 @@ import { setAudioShell } from "./audio/audioShell";
 import { MainScreen } from "./views/reader/MainScreen";
 import { createPlaybackBridge } from "./views/stage/stageProfile";
 import { SingleVerseLayout, useSessionPlayback } from "./views/stage/SingleVerseLayout";
-import { countLetters } from "./model/quran/letters";
+import { countLetters } from "./model/quran/words";
 import { installQuranFont, quranFontReady } from "./views/text/quranFont";
 import { useSetting } from "./views/useSession";
 import * as bridge from "./services/bridge";

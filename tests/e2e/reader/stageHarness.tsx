@@ -2,7 +2,8 @@
 // from browser tests and the stage benchmark through window.stageHarness.
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { allVerses, splitWords, verseByKey, type WordRef } from "../../../ui/model/quran/corpus";
+import { allVerses, verseByKey, type WordRef } from "../../../ui/model/quran/corpus";
+import { splitWords } from "../../../ui/model/quran/words";
 import { ensureCorpus } from "../../../ui/model/quran/quranData";
 import { ayahSeal } from "../../../ui/views/text/ayahSeal";
 import { quranFontReady } from "../../../ui/views/text/quranFont";

@@ -1,7 +1,12 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Selection } from "../quran/corpus";
 import { ensureCorpus } from "../quran/quranData";
-import { createSessionController, REVIEW_DONE_MS, type SessionController, type SessionDeps } from "./controller";
+import {
+  createSessionController,
+  REVIEW_DONE_MS,
+  type SessionController,
+  type SessionDeps,
+} from "./controller";
 import type { RepeatSettings, Settings } from "../record/studyRecord";
 import { createStudyStore, STORAGE_KEY, type StudyStore } from "../record/store";
 

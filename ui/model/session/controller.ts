@@ -2,10 +2,9 @@
 // the playing state, the repetition sequencer, the veil and reveal, grading,
 // and the handlers behind the keys and buttons. Framework-free; the parts it
 // drives or calls attach through the optional interfaces of SessionDeps.
+import { firstWords } from "../quran/words";
 import {
-  firstWords,
   indexOfVerseKey,
-  localDay,
   sameSelection,
   selectionLabel,
   versesForSelection,
@@ -13,6 +12,7 @@ import {
   type Verse,
   type WordRef,
 } from "../quran/corpus";
+import { localDay } from "../quran/days";
 import type { Settings, SrsRecord } from "../record/studyRecord";
 import type { StudyStore } from "../record/store";
 

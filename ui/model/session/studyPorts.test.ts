@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { localDay, verseByKey, type Selection } from "../quran/corpus";
+import { localDay } from "../quran/days";
+import { verseByKey, type Selection } from "../quran/corpus";
 import { ensureCorpus } from "../quran/quranData";
 import { createSessionController, REVIEW_DONE_MS, REVIEW_DONE_TEXT } from "./controller";
 import type { Settings, SrsRecord } from "../record/studyRecord";

@@ -1,7 +1,7 @@
 // The spaced-repetition scheduler: turns a grade into the verse's next review
 // day, and answers which verses are due, how many fall on the coming days and
 // how far each grade would postpone a verse. All days are local days.
-import { addDays, localDay } from "../quran/corpus";
+import { addDays, localDay } from "../quran/days";
 import type { MarkActions } from "./marks";
 import type { Grade } from "../session/controller";
 import type { Settings, SrsRecord } from "../record/studyRecord";

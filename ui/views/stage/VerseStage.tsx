@@ -2,10 +2,11 @@
 // size or cut into pages that follow the recitation, clickable words, the veil.
 import "./stage.css";
 import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
-import { splitWords, verseCaption, wordRefs, type Verse, type WordRef } from "../../model/quran/corpus";
+import { splitWords, wordRefs } from "../../model/quran/words";
+import { verseCaption, type Verse, type WordRef } from "../../model/quran/corpus";
 import { ayahSeal } from "../text/ayahSeal";
 import { TAJWEED_COLORS, tokenSegments } from "../text/tajweed";
-import { isPauseMark, separatorAfter } from "../../model/quran/tokens";
+import { isPauseMark, separatorAfter } from "../../model/quran/words";
 import { fitVerse, type FitProfile, type SealSpec, type StageLayout } from "./fitter";
 import { DomTextMeasurer, type StageMeasurer } from "./measurer";
 import { choosePage, withManualPage, type PageMemory } from "./pageChoice";
