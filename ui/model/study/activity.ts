@@ -2,7 +2,7 @@
 // bar's buttons, and the daily activity counters. The panel and the grade bar
 // use local days; the activity counters use UTC days.
 import { addDays, localDay, utcDay } from "../quran/days";
-import type { Grade } from "../session/controller";
+import type { Grade } from "./scheduler";
 import type { Settings, SrsRecord } from "../record/studyRecord";
 import {
   dueForecast,
