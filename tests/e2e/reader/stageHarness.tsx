@@ -12,7 +12,8 @@ import { VerseStage } from "../../../ui/views/stage/VerseStage";
 import { VersePlayer, type VersePlayerInputs } from "../../../ui/audio/versePlayer";
 import { createSessionController, type SessionController } from "../../../ui/model/session/controller";
 import type { Settings } from "../../../ui/model/record/studyRecord";
-import { createStudyStore, STORAGE_KEY } from "../../../ui/model/record/store";
+import { createStudyStore } from "../../../ui/model/record/store";
+import { MemoryStorage } from "../../../ui/testing/memoryStorage";
 import { handleKey } from "../../../ui/model/session/keymap";
 import { SessionStage } from "../../../ui/views/stage/SingleVerseLayout";
 import { createPlaybackBridge } from "../../../ui/views/stage/stageProfile";
@@ -227,11 +228,11 @@ const session = {
   start(o: { settings: Partial<Settings>; sources: Record<string, string>; width: number; height: number }) {
     sessionCtl?.dispose();
     if (sessionKeys) window.removeEventListener("keydown", sessionKeys);
-    const data = new Map([[STORAGE_KEY, JSON.stringify(o.settings)]]);
-    const store = createStudyStore(
-      { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
-      { window: null, document: null, language: () => "fr" },
-    );
+    const store = createStudyStore(new MemoryStorage(JSON.stringify(o.settings)), {
+      window: null,
+      document: null,
+      language: () => "fr",
+    });
     const playback = createPlaybackBridge();
     const controller = createSessionController({ store, playback });
     sessionCtl = controller;

@@ -21,11 +21,6 @@ import {
   wordRefs,
   type Selection,
 } from "./corpus";
-import { ensureCorpus } from "./quranData";
-
-beforeAll(() => {
-  ensureCorpus();
-});
 
 describe("corpus facts", () => {
   it("has 114 surahs, 6236 verses and 30 juz", () => {
