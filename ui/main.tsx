@@ -14,10 +14,13 @@ import { countLetters } from "./model/quran/letters";
 import { installQuranFont, quranFontReady } from "./views/text/quranFont";
 import { useSetting } from "./views/useSession";
 import * as bridge from "./services/bridge";
+import { bindTheme } from "./views/theme/applyTheme";
 import "./views/theme/app.css";
 
 ensureCorpus();
 const store = createStudyStore(window.localStorage);
+// Tokens first: every stylesheet reads them, the stage measures with them.
+bindTheme(document, store);
 setAudioShell({
   insideShell: bridge.insideShell,
   invoke: bridge.invoke,

@@ -16,8 +16,10 @@ import { createStudyStore, STORAGE_KEY } from "../../../ui/model/record/store";
 import { handleKey } from "../../../ui/model/session/keymap";
 import { SessionStage } from "../../../ui/views/stage/SingleVerseLayout";
 import { createPlaybackBridge } from "../../../ui/views/stage/stageProfile";
+import { applyTheme } from "../../../ui/views/theme/applyTheme";
 
 ensureCorpus();
+applyTheme(document, "galaxy", 1);
 const host = document.getElementById("stage")!;
 const root = createRoot(host);
 const words: WordRef[] = [];
