@@ -101,7 +101,13 @@ const PAIRS: { text: (p: Palette) => Rgba; textName: string; on: Surface[] }[] =
   { textName: "text", text: (p) => p.text, on: [...PLAIN, ...ACTIVE] },
   { textName: "muted", text: (p) => p.muted, on: PLAIN },
   { textName: "accent", text: (p) => p.accent, on: PLAIN },
-  { textName: "danger", text: (p) => p.danger, on: PLAIN },
+  {
+    textName: "danger",
+    text: (p) => p.danger,
+    // Also the hover of the close button and of the "again" grade: no tint behind it,
+    // since on paper even a faint red fill takes it under 4.5:1 on bg-soft.
+    on: PLAIN,
+  },
   {
     textName: "accent-ink",
     text: (p) => p["accent-ink"],

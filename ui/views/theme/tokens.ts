@@ -1,6 +1,7 @@
 // Every CSS custom property of the interface, computed from a theme's roles.
 // Component stylesheets only read these; none defines a colour of its own.
 import { css, hex, mix, over, withAlpha, type Rgba } from "./colour";
+import { QURAN_FONT_FAMILY } from "../text/quranFont";
 import { ROLES, themeById, type Palette, type Role, type ThemeId } from "./palettes";
 
 const WHITE = hex("#ffffff");
@@ -39,7 +40,6 @@ export function derivedColours(p: Palette, dark: boolean) {
     "accent-stroke": mix(accent, 0.45, p.stroke),
     /** Outlines that must be seen: fields, hovered outlines. */
     "stroke-strong": withAlpha(p.stroke, Math.min(1, p.stroke.a * 2)),
-    "danger-soft": withAlpha(p.danger, 0.16),
     "danger-stroke": mix(p.danger, 0.45, p.stroke),
     /** The faintest tint of the text: empty activity cells. */
     "text-faint": withAlpha(p.text, 0.08),
@@ -67,7 +67,7 @@ export type DerivedName = keyof ReturnType<typeof derivedColours>;
 
 /** The same in every theme. */
 export const SHARED_TOKENS = {
-  "--font-quran": '"Amiri Quran", "Amiri", serif',
+  "--font-quran": QURAN_FONT_FAMILY,
   "--quran-line-height": "2",
   "--font-ui": '"Segoe UI", system-ui, sans-serif',
   "--bar-height": "38px",
