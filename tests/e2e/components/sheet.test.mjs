@@ -96,6 +96,34 @@ for (const engine of ["chromium", "qt"]) {
       });
     }
 
+    for (const theme of ["galaxy", "parchemin"]) {
+      it(`draws the level-4 ambient decor behind the content in ${theme}`, async () => {
+        await show({ theme, open: false, decorMinutes: 61 });
+        // The layers ease in over 2.6 s.
+        await h.evaluate(() => new Promise((r) => setTimeout(r, 3000)));
+        const decor = await h.evaluate(() => {
+          const el = document.querySelector(".nv-decor");
+          const glow = document.querySelector(".nv-decor-glow");
+          const label = document.querySelector(".nv-session span");
+          const r = label.getBoundingClientRect();
+          return {
+            level: el.dataset.level,
+            glow: Number(window.getComputedStyle(glow).opacity),
+            onTop: document.elementFromPoint(r.x + 2, r.y + r.height / 2) === label,
+          };
+        });
+        assert.equal(decor.level, "4");
+        assert.ok(Math.abs(decor.glow - 0.62) < 0.01, `glow ${decor.glow}`);
+        assert.ok(decor.onTop, "content above the decor");
+        await h.screenshot(path.join(shots, `decor-${engine}-${theme}.png`), {
+          x: 0,
+          y: 0,
+          width: 720,
+          height: 520,
+        });
+      });
+    }
+
     if (engine === "chromium") {
       it("fills the window below 360 px of width or 340 px of height", async () => {
         await show({ theme: "parchemin", open: true });

@@ -8,6 +8,9 @@ import { applyTheme } from "../../../ui/views/theme/applyTheme";
 import type { ThemeId } from "../../../ui/views/theme/palettes";
 import { installQuranFont, quranFontReady } from "../../../ui/views/text/quranFont";
 import { Play, Settings } from "lucide-react";
+import { AmbientDecor } from "../../../ui/views/decor/AmbientDecor";
+import { memoryStore } from "../../../ui/testing/memoryStore";
+import { utcDay } from "../../../ui/model/quran/corpus";
 import "../../../ui/views/theme/app.css";
 import "../../../ui/views/stage/session.css";
 
@@ -16,6 +19,9 @@ interface ShowOptions {
   opacity?: number;
   open: boolean;
   plainCloseTitle?: boolean;
+  /** Stored minutes of today's reading; shows the ambient decor when given. */
+  decorMinutes?: number;
+  decorMode?: "normal" | "minimal" | "focus";
 }
 
 const root = createRoot(document.getElementById("root")!);
@@ -25,6 +31,13 @@ let current: ShowOptions = { theme: "galaxy", open: false };
 function Page({ o }: { o: ShowOptions }) {
   return (
     <div className="nv-session">
+      {o.decorMinutes !== undefined && (
+        <AmbientDecor
+          key={`${o.decorMinutes}`}
+          store={memoryStore({ decorMinutes: o.decorMinutes, decorDate: utcDay() })}
+          mode={o.decorMode ?? "normal"}
+        />
+      )}
       <div style={{ padding: 18, display: "flex", gap: 8, alignItems: "center" }}>
         <Button
           icon={Settings}
