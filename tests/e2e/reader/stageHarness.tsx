@@ -15,8 +15,10 @@ import type { Settings } from "../../../ui/model/record/studyRecord";
 import { MemoryStorage } from "../../../ui/testing/memoryStorage";
 import { createApp, type App } from "../../../ui/app/createApp";
 import { AppView } from "../../../ui/views/AppView";
+import { applyTheme } from "../../../ui/views/theme/applyTheme";
 
 ensureCorpus();
+applyTheme(document, "galaxy", 1);
 const host = document.getElementById("stage")!;
 const root = createRoot(host);
 const words: WordRef[] = [];

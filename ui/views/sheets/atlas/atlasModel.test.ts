@@ -1,7 +1,8 @@
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { cycleDrillCell, openDrillGrid, type Marks } from "../../../model/study/marks";
 import { HEAT_COLOURS } from "../../theme/markColours";
+import { THEMES } from "../../theme/palettes";
+import { themeTokens } from "../../theme/tokens";
 import { atlasTileViews, drillCellViews, scarDot } from "./atlasModel";
 
 const NOW = Date.UTC(2026, 5, 1, 12);
@@ -59,15 +60,17 @@ describe("drill grid cells", () => {
 });
 
 describe("heat colours", () => {
-  it("are custom properties, each heat one defined in the tokens stylesheet", () => {
-    const tokens = readFileSync(new URL("../../theme/tokens.css", import.meta.url), "utf8");
-    const defined = new Set([...tokens.matchAll(/^\s*(--[\w-]+)\s*:/gm)].map((m) => m[1]));
-    for (const [heat, pair] of Object.entries(HEAT_COLOURS)) {
-      for (const value of [pair.background, pair.text]) {
-        const name = /^var\((--[\w-]+)\)$/.exec(value)?.[1];
-        expect(name, `${heat}: ${value}`).toBeDefined();
-        if (heat !== "blank") expect(defined.has(name!), `${name} in tokens.css`).toBe(true);
+  it.each(Object.values(THEMES).map((t) => t.id))(
+    "are custom properties defined by the %s theme",
+    (themeId) => {
+      const defined = new Set(Object.keys(themeTokens(themeId, 1).properties));
+      for (const [heat, pair] of Object.entries(HEAT_COLOURS)) {
+        for (const value of [pair.background, pair.text]) {
+          const name = /^var\((--[\w-]+)\)$/.exec(value)?.[1];
+          expect(name, `${heat}: ${value}`).toBeDefined();
+          expect(defined.has(name!), `${name} defined`).toBe(true);
+        }
       }
-    }
-  });
+    },
+  );
 });
