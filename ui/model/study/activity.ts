@@ -2,9 +2,9 @@
 // counters. The review and the grid use local days; the activity counters use
 // UTC days.
 import { addDays, localDay, utcDay } from "../quran/days";
-import type { Settings } from "../record/studyRecord";
+import { defaultSettings, RANGES, type Settings } from "../record/studyRecord";
 import { dueForecast, dueVerseKeys } from "./scheduler";
-import type { StoreCore } from "../record/store";
+import type { StoreCore } from "../record/storeCore";
 
 export const REGULARITY_WEEKS = 15;
 export const FORECAST_DAYS = 7;
@@ -81,8 +81,9 @@ export function regularityGrid(
 /** The daily cap as typed: empty or unreadable gives 15, else a whole number 3–100. */
 export function readDailyCap(value: string | number): number {
   const n = typeof value === "number" ? value : value.trim() === "" ? Number.NaN : Number(value);
-  if (!Number.isFinite(n)) return 15;
-  return Math.min(100, Math.max(3, Math.round(n)));
+  const { min, max } = RANGES.srsDailyCap;
+  if (!Number.isFinite(n)) return defaultSettings("en").srsDailyCap;
+  return Math.min(max, Math.max(min, Math.round(n)));
 }
 
 // ------------------------------------------------------------------ daily activity

@@ -3,7 +3,7 @@
 // buy — a level from 0 to 4 and the opacity of each light layer.
 import { utcDay } from "../quran/days";
 import type { Settings } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import type { StoreCore } from "../record/storeCore";
 
 /** Minutes of reading that reach levels 1 to 4. */
 export const DECOR_THRESHOLDS = [5, 15, 30, 60] as const;

@@ -1,8 +1,8 @@
 // Verse marks (fragile and mastered), how mastery fades with time, the
 // mastery atlas's figures and the drill grid's pending clicks.
 import { ayahCountOf, surahs, surahTitle, type Selection } from "../quran/corpus";
-import type { FragileMark, MasteredMark, Settings } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import { RANGES, type FragileMark, type MasteredMark, type Settings } from "../record/studyRecord";
+import type { StoreCore } from "../record/storeCore";
 
 export type Marks = Pick<Settings, "fragileVerses" | "masteredVerses">;
 export type MasteryProfile = Settings["masteryProfile"];
@@ -23,7 +23,7 @@ export interface SurahHeat {
   dominant: Heat;
 }
 
-export const MAX_FRAGILE_COUNT = 9999;
+export const MAX_FRAGILE_COUNT = RANGES.fragileCount.max;
 const DAY_MS = 86_400_000;
 
 /** Days a mastered verse stays fresh, then fading, before it is stale. */

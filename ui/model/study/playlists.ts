@@ -11,7 +11,7 @@ import {
   type Surah,
 } from "../quran/corpus";
 import type { FragileMark, Playlist, PlaylistItem } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import type { StoreCore } from "../record/storeCore";
 
 type SurahSelection = Extract<Selection, { mode: "surah" }>;
 export type ReviewSelection = Extract<Selection, { mode: "review" }>;

@@ -4,7 +4,7 @@
 import { addDays, localDay } from "../quran/days";
 import type { MarkActions } from "./marks";
 import type { Settings, SrsRecord } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import type { StoreCore } from "../record/storeCore";
 
 /** How a recitation went, as graded after a reveal. */
 export type Grade = "again" | "hard" | "good";

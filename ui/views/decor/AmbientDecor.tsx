@@ -1,7 +1,7 @@
 // The warm light behind the session view: counts the day's active reading
 // while shown, and draws its four layers at the opacity the level buys.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import type { StoreCore } from "../../model/record/store";
+import type { StoreCore } from "../../model/record/storeCore";
 import {
   decorLevel,
   layerOpacities,

@@ -1,6 +1,6 @@
 // Puts a theme on the page: every custom property on the document root, so
 // one place defines them all and a switch repaints every surface at once.
-import type { StoreCore } from "../../model/record/store";
+import type { StoreCore } from "../../model/record/storeCore";
 import { themeTokens, windowTokens } from "./tokens";
 import type { ThemeId } from "./palettes";
 
