@@ -3,6 +3,7 @@
 import type { App } from "../app/createApp";
 import { useSetting } from "./hooks";
 import { MainScreen } from "./reader/MainScreen";
+import { SheetLayer } from "./sheets/SheetLayer";
 import type { StageMeasurer } from "./stage/measurer";
 import { SingleVerseLayout } from "./stage/SingleVerseLayout";
 import { useQuranFontReady } from "./text/quranFont";
@@ -18,9 +19,14 @@ export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
   const displayMode = useSetting(app.store, "displayMode");
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
-  return displayMode === "minimalist" ? (
-    <SingleVerseLayout app={app} measurer={measurer} />
-  ) : (
-    <MainScreen app={app} />
+  return (
+    <>
+      {displayMode === "minimalist" ? (
+        <SingleVerseLayout app={app} measurer={measurer} />
+      ) : (
+        <MainScreen app={app} />
+      )}
+      <SheetLayer app={app} />
+    </>
   );
 }
