@@ -10,7 +10,7 @@ import { installQuranFont, quranFontReady } from "../../../ui/views/text/quranFo
 import { Play, Settings } from "lucide-react";
 import { AmbientDecor } from "../../../ui/views/decor/AmbientDecor";
 import { memoryStore } from "../../../ui/testing/memoryStore";
-import { utcDay } from "../../../ui/model/quran/corpus";
+import { utcDay } from "../../../ui/model/quran/days";
 import "../../../ui/views/theme/app.css";
 import "../../../ui/views/stage/session.css";
 
