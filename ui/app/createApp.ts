@@ -18,6 +18,8 @@ import { studyPorts } from "../model/session/studyPorts";
 import { countLetters } from "../model/quran/words";
 import type { ShellWindow } from "../services/bridge";
 import type { CommandClient } from "../services/commands";
+import { createContentClient, type ContentClient } from "../services/contentClient";
+import { createTranslationClient, type TranslationClient } from "../services/translationClient";
 import { realHost, type HostLink } from "./hostLink";
 import { createPlaybackView, type PlaybackView } from "./playbackView";
 
@@ -46,6 +48,10 @@ export interface App {
   playback: PlaybackView;
   window: ShellWindow;
   commands: CommandClient;
+  /** Word-by-word content per surah; empty outside the host. */
+  content: ContentClient;
+  /** Translations, tafsir and credit lines; empty outside the host. */
+  translations: TranslationClient;
   dispose(): void;
 }
 
@@ -58,6 +64,9 @@ export function createApp(deps: AppDeps): App {
       if (!store.get().coachmarkSeen) store.update({ coachmarkSeen: true });
     },
   });
+
+  const translations = createTranslationClient(host.commands);
+  const content = createContentClient(host.commands, translations);
 
   const wordPlayer = new WordPlayer(
     deps.wordAudio ?? { resolve: (ref) => resolveWordSource(ref.surah, ref.ayah, ref.position, host.audio) },
@@ -72,6 +81,11 @@ export function createApp(deps: AppDeps): App {
       // Hiding goes to the tray; the host turns it into a minimise where there is no tray.
       hideToTray: () => void host.window.hide(),
       closeWindow: () => void host.window.close(),
+    },
+    content: {
+      contentStatus: () => content.loadContentStatus(),
+      syncContent: () => content.syncContent(),
+      clearSurahCache: () => content.clearSuraContentCache(),
     },
     today: deps.today,
     ...studyPorts(store, countLetters),
@@ -119,6 +133,8 @@ export function createApp(deps: AppDeps): App {
     playback,
     window: host.window,
     commands: host.commands,
+    content,
+    translations,
     dispose() {
       deps.keyTarget?.removeEventListener("keydown", onKey);
       for (const u of unsubscribers) u();

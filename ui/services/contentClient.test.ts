@@ -1,0 +1,80 @@
+import { describe, expect, it } from "vitest";
+import { fakeCommands, type Handler } from "../testing/fakeCommands";
+import { createContentClient } from "./contentClient";
+import type { ResourceKey, TranslationClient } from "./translationClient";
+
+function translations(maps: Partial<Record<ResourceKey, [number, string][]>>): TranslationClient {
+  return {
+    loadResourceSura: async (key) => new Map(maps[key] ?? []),
+    loadResourceVersions: async () => new Map(),
+    resourceCredit: async () => "",
+    lookupTafsir: async () => ({ text: "", resourceName: "", error: true }),
+  };
+}
+
+const STORED = JSON.stringify({
+  "2:1": { w: [{ ar: "الٓمٓ", en: "Alif Lam Meem", fr: "Alif Lam Mim" }] },
+  "2:2": { w: [{ ar: "ذَٰلِكَ", en: "That", fr: "Ce" }] },
+});
+const EN: [number, string][] = [
+  [1, "Alif, Lam, Meem."],
+  [2, "This is the Book."],
+  [3, "Who believe."],
+];
+
+function setup(read: Handler, maps = { english_saheeh: EN }) {
+  const { client, sent } = fakeCommands({ read_content_sura: read });
+  return { content: createContentClient(client, translations(maps)), reads: () => sent.length };
+}
+
+describe("word-by-word content client", () => {
+  it("builds a surah once for callers that arrive together, merging both translations by ayah", async () => {
+    const t = setup(() => STORED);
+    const [a, b] = await Promise.all([t.content.loadSuraContent(2), t.content.loadSuraContent(2)]);
+    expect(a).toBe(b);
+    expect(t.reads()).toBe(1);
+    // 2:3 is only in the translations: a stored surah does not gain it.
+    expect(Object.keys(a)).toEqual(["2:1", "2:2"]);
+    expect(a["2:2"]).toEqual({ w: [{ ar: "ذَٰلِكَ", en: "That", fr: "Ce" }], en: "This is the Book.", fr: "" });
+  });
+
+  it.each<[string, Handler]>([
+    ["no stored content", () => Promise.reject(new Error("Contenu non synchronise"))],
+    ["an empty stored file", () => ""],
+  ])("with %s gives translation-only verses and reads the store again next time", async (_, read) => {
+    const t = setup(read);
+    const map = await t.content.loadSuraContent(2);
+    expect(Object.keys(map)).toEqual(["2:1", "2:2", "2:3"]);
+    expect(map["2:3"]).toEqual({ w: [], en: "Who believe.", fr: "" });
+    await t.content.loadSuraContent(2);
+    expect(t.reads()).toBe(2);
+  });
+
+  it("answers an empty map for unreadable text, and reads again after the cache is cleared", async () => {
+    const bad = setup(() => "{not json");
+    expect(await bad.content.loadSuraContent(2)).toEqual({});
+    const good = setup(() => STORED);
+    await good.content.loadSuraContent(2);
+    good.content.clearSuraContentCache();
+    await good.content.loadSuraContent(2);
+    expect(good.reads()).toBe(2);
+  });
+
+  it("answers not ready and sends nothing outside the host; a failed sync answers the status", async () => {
+    const outside = fakeCommands({ content_status: () => ({ ready: true, syncedAt: 9 }) }, false);
+    const c = createContentClient(outside.client, translations({}));
+    expect(await c.loadContentStatus()).toEqual({ ready: false, syncedAt: 0 });
+    expect(await c.syncContent()).toEqual({ ready: false, syncedAt: 0 });
+    expect(await c.loadSuraContent(1)).toEqual({});
+    expect(outside.sent).toEqual([]);
+    const inside = fakeCommands({
+      content_status: () => ({ ready: true, syncedAt: 9 }),
+      sync_content: () => Promise.reject(new Error("Tache de synchronisation interrompue: x")),
+    });
+    expect(await createContentClient(inside.client, translations({})).syncContent()).toEqual({
+      ready: true,
+      syncedAt: 9,
+    });
+    expect(inside.sent.map((s) => s[0])).toEqual(["sync_content", "content_status"]);
+  });
+});
