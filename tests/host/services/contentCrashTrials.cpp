@@ -134,7 +134,7 @@ Look look(const Config& cfg) {
 
 // Files of the store that no reader uses: anything but the pointer, the lock
 // and the surah files and time stamp of the generation in use.
-int strayFiles(const fs::path& store) {
+std::set<std::string> strayFiles(const fs::path& store) {
     std::set<std::string> expected = {"current", "sync.lock"};
     // The pointer file names the generation folder in use.
     std::string generation;
@@ -142,12 +142,9 @@ int strayFiles(const fs::path& store) {
     const std::string prefix = generation.empty() ? "" : generation + "/";
     for (int s = 1; s <= 114; ++s) expected.insert(prefix + "words_" + std::to_string(s) + ".json");
     expected.insert(prefix + "meta.json");
-    int stray = 0;
+    std::set<std::string> stray;
     for (const auto& f : filesBelow(store))
-        if (!expected.count(f)) {
-            ++stray;
-            std::printf("    stray: %s\n", f.c_str());
-        }
+        if (!expected.count(f)) stray.insert(f);
     return stray;
 }
 
@@ -213,7 +210,8 @@ int main(int argc, char** argv) {
     std::printf("content crash trials: seed %u; an uninterrupted sync takes %.0f ms, %.0f ms of it writing the store\n",
                 seed, wholeMs, writeMs);
 
-    int killed = 0, inWrite = 0, completed = 0, torn = 0, mixed = 0, lost = 0, unrepaired = 0, stray = 0;
+    int killed = 0, inWrite = 0, completed = 0, torn = 0, mixed = 0, lost = 0, unrepaired = 0;
+    std::set<std::string> stray;  // distinct files, a file left for several trials counts once
     char current = 'A';
     std::uint64_t currentStamp = state.stamp;
     for (int trial = 0; trial < trials; ++trial) {
@@ -261,17 +259,20 @@ int main(int argc, char** argv) {
         restart.wait();
         Look repaired = look(cfg);
         if (!repaired.ready || repaired.torn || repaired.versions.size() != 1) ++unrepaired, fault = true;
-        const int s = strayFiles(store);
-        if (s) stray += s, fault = true;
-        if (fault)
-            std::printf("  trial %d (%s): ready %d, versions %zu%s, after the next start: ready %d, versions %zu, stray %d\n",
+        const auto left = strayFiles(store);
+        if (!left.empty()) fault = true;
+        stray.insert(left.begin(), left.end());
+        if (fault) {
+            std::printf("  trial %d (%s): ready %d, versions %zu%s, after the next start: ready %d, versions %zu, stray %zu\n",
                         trial, targeted ? "write phase" : "any time", after.ready, after.versions.size(),
-                        after.torn ? ", torn" : "", repaired.ready, repaired.versions.size(), s);
+                        after.torn ? ", torn" : "", repaired.ready, repaired.versions.size(), left.size());
+            for (const auto& f : left) std::printf("    stray: %s\n", f.c_str());
+        }
         if (!repaired.versions.empty()) current = *repaired.versions.begin();
         currentStamp = repaired.stamp;
     }
     std::printf("content crash trials: %d (%d killed, %d of them while writing; %d completed first): "
-                "torn %d, mixed %d, lost %d, unrepaired %d, stray files after the next start %d\n",
-                trials, killed, inWrite, completed, torn, mixed, lost, unrepaired, stray);
-    return torn || mixed || lost || unrepaired || stray ? 1 : 0;
+                "torn %d, mixed %d, lost %d, unrepaired %d, stray files after the next start %zu\n",
+                trials, killed, inWrite, completed, torn, mixed, lost, unrepaired, stray.size());
+    return torn || mixed || lost || unrepaired || !stray.empty() ? 1 : 0;
 }
