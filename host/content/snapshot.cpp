@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -288,7 +289,9 @@ SnapshotParser::~SnapshotParser() = default;
 
 std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
     std::vector<CoreWord> words;
-    words.reserve(90000);
+    // Sized from the body (a word record takes some 300 bytes): a full
+    // snapshot reserves once, a small one does not pay for a full one.
+    words.reserve(std::min<std::size_t>(body.size() / 256, 100000));
     MemberNames others;
     forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
         bool isWordRecord = false, isWordChar = false;
@@ -343,7 +346,7 @@ std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
 
 GlossTable SnapshotParser::gloss(const std::string& body) {
     GlossTable table;
-    table.reserve(90000);
+    table.reserve(std::min<std::size_t>(body.size() / 64, 100000));  // a gloss record takes some 80 bytes
     MemberNames others;
     forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
         std::optional<std::uint64_t> wordId;
