@@ -741,7 +741,8 @@ TEST_F(ContentTest, GlossesAreFetchedTogether) {
                                           .delay = std::chrono::seconds(60)});
     auto sync = std::async(std::launch::async, [&] { return errorOf([&] { services::syncContent(cfg, true); }); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server->hits(content::kFrenchPath) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((server->hits(content::kFrenchPath) == 0 || server->hits(content::kEnglishPath) == 0) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server->hits(content::kEnglishPath), 1);
     EXPECT_EQ(server->hits(content::kFrenchPath), 1);
