@@ -18,6 +18,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #include <windows.h>
 #else
@@ -206,6 +208,25 @@ private:
 #endif
 };
 
+// Flushes a file already written to the disk. Returns the cause on failure.
+std::optional<std::string> flushFile(const fs::path& file) {
+#ifdef _WIN32
+    const int fd = _wopen(file.c_str(), _O_RDWR | _O_BINARY);
+    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
+    const bool ok = _commit(fd) == 0;
+    const int err = errno;
+    _close(fd);
+#else
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+#endif
+    if (!ok) return std::string(std::strerror(err)) + " [" + files::pathText(file) + "]";
+    return std::nullopt;
+}
+
 // Flushes a folder's entries (new names, renames) to the disk. Windows has no
 // such call; its renames are made durable by the file system's journal.
 void syncFolder(const fs::path& folder) {
@@ -296,11 +317,20 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
     fs::create_directory(folder, ec);
     if (ec) abandon(files::describe(ec, folder));
 
-    for (const auto& [surah, text] : surahs)
-        if (auto err = files::writeFile(folder / surahName(surah), text, true)) abandon(*err);
+    // Written first and flushed after: the first flush commits most of the
+    // others' data with it, instead of one disk commit per file.
+    std::vector<fs::path> written;
+    written.reserve(surahs.size() + 1);
+    for (const auto& [surah, text] : surahs) {
+        written.push_back(folder / surahName(surah));
+        if (auto err = files::writeFile(written.back(), text, false)) abandon(*err);
+    }
     const std::uint64_t stamp = clock().value_or(0);
     const std::string meta = "{\"syncedAt\":" + std::to_string(stamp) + "}";
-    if (auto err = files::writeFile(folder / "meta.json", meta, true)) abandon(*err);
+    written.push_back(folder / "meta.json");
+    if (auto err = files::writeFile(written.back(), meta, false)) abandon(*err);
+    for (const auto& file : written)
+        if (auto err = flushFile(file)) abandon(*err);
     syncFolder(folder);
 
     if (auto err = files::replaceFile(store / kPointerName, generation, true)) abandon(*err);
