@@ -48,6 +48,13 @@ if(GTest_FOUND)
   add_executable(nurvela_services_bench bench/host-services/servicesBench.cpp)
   target_link_libraries(nurvela_services_bench PRIVATE nurvela_services_testsupport nurvela_snapshot_generator)
 
+  # Crash trials of the content store (nurvela-cmd killed during a sync): a
+  # few in the test run, the long run by hand (tests/host/services/contentCrashTrials.sh).
+  add_executable(nurvela_content_crash_trials tests/host/services/contentCrashTrials.cpp)
+  target_link_libraries(nurvela_content_crash_trials PRIVATE nurvela_services_testsupport nurvela_snapshot_generator)
+  add_test(NAME content_crash_trials COMMAND nurvela_content_crash_trials $<TARGET_FILE:nurvela-cmd> 4)
+  set_tests_properties(content_crash_trials PROPERTIES LABELS host-services TIMEOUT 300)
+
   # A loopback server to try the commands by hand (nurvela-cmd).
   add_executable(nurvela_loopback_server tests/host/services/support/loopbackServer.cpp)
   target_link_libraries(nurvela_loopback_server PRIVATE nurvela_services_testsupport nurvela_snapshot_generator)

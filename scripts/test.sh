@@ -11,5 +11,7 @@ npx vitest run
 if [ -d build ]; then
   ctest --test-dir build --output-on-failure -j"$(nproc)"
 fi
+# A few seconds of the snapshot fuzzer (clang build in build-fuzz).
+tests/fuzz/snapshotFuzz.sh 5
 # Browser and host end-to-end tests share one virtual display.
 xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/

@@ -1,5 +1,6 @@
 // Benchmarks of the host services, against loopback HTTPS servers:
-//   sync     full-size content sync from generated snapshots (wall time, peak RSS)
+//   sync     full-size content sync from generated snapshots (wall time, peak RSS), beside
+//            its parts alone: parsing (a parser each, one reused), writing, downloading
 //   cached   cache_verse_audio on a file already in the cache (per call)
 //   parallel 200 cold audio downloads, 4 and 16 in flight, 50 ms per answer
 // Usage: nurvela_services_bench [sync|cached|parallel]... (all when none given)
@@ -21,6 +22,8 @@
 #include <simdjson.h>
 
 #include "content/contentStore.h"
+#include "files/files.h"
+#include "net/http.h"
 #include "snapshotGenerator.h"
 #include "services.h"
 #include "support/server.h"
@@ -72,24 +75,50 @@ void benchSync(const char* self) {
     std::printf("sync: generated %zu core records (%zu words), core %.1f MiB, glosses %.1f + %.1f MiB in %.0f ms\n",
                 snap.records, snap.words, snap.core.size() / 1048576.0, snap.english.size() / 1048576.0,
                 snap.french.size() / 1048576.0, msSince(t));
+    // Same-run references: each part of the sync alone, in this process.
+    double parseFresh = 0, parseReused = 0, writeAlone = 0;
     {
-        // Parse and join alone, in memory, for the share of the total.
-        std::vector<double> parse, join;
+        std::vector<double> fresh, reused, join, write;
+        testing::TempDir out("bench-write");
         for (int i = 0; i < 5; ++i) {
             std::string core = snap.core, en = snap.english, fr = snap.french;
             for (std::string* b : {&core, &en, &fr}) b->reserve(b->size() + 64);
             auto t0 = Clock::now();
-            auto words = content::parseCoreSnapshot(core);
-            const auto enTable = content::parseGlossSnapshot(en);
-            const auto frTable = content::parseGlossSnapshot(fr);
-            parse.push_back(msSince(t0));
+            {
+                const auto words = content::parseCoreSnapshot(core);
+                const auto enTable = content::parseGlossSnapshot(en);
+                const auto frTable = content::parseGlossSnapshot(fr);
+            }
+            fresh.push_back(msSince(t0));
+            content::SnapshotParser parser;
+            parser.core(core);  // sizes the parser's buffers, as the first snapshot of a sync does
+            t0 = Clock::now();
+            auto words = parser.core(core);
+            const auto enTable = parser.gloss(en);
+            const auto frTable = parser.gloss(fr);
+            reused.push_back(msSince(t0));
             t0 = Clock::now();
             const auto files = content::buildSurahFiles(std::move(words), enTable, frTable);
             join.push_back(msSince(t0));
+            // 114 surah files and the time stamp, each flushed to the disk.
+            const fs::path dir = out.path() / std::to_string(i);
+            fs::create_directories(dir);
+            t0 = Clock::now();
+            for (const auto& [surah, text] : files)
+                if (files::writeFile(dir / ("words_" + std::to_string(surah) + ".json"), text, true)) std::abort();
+            if (files::writeFile(dir / "meta.json", "{\"syncedAt\":1}", true)) std::abort();
+            write.push_back(msSince(t0));
         }
-        std::printf("sync: parsing the three snapshots (simdjson %s kernel): median %.0f ms (%.0f MB/s); join and serialise: %.0f ms\n",
-                    simdjson::builtin_implementation()->name().c_str(), median(parse),
-                    (snap.core.size() + snap.english.size() + snap.french.size()) / 1e3 / median(parse), median(join));
+        parseFresh = median(fresh);
+        parseReused = median(reused);
+        writeAlone = median(write);
+        const double mb = (snap.core.size() + snap.english.size() + snap.french.size()) / 1e6;
+        std::printf("sync: simdjson (%s kernel) parsing the three snapshots alone: %.0f ms with a parser each (%.0f MB/s), "
+                    "%.0f ms with one parser reused (%.0f MB/s)\n",
+                    simdjson::builtin_implementation()->name().c_str(), parseFresh, mb * 1e3 / parseFresh, parseReused,
+                    mb * 1e3 / parseReused);
+        std::printf("sync: join and serialise alone: %.0f ms; writing and flushing the 115 files alone: %.0f ms\n",
+                    median(join), writeAlone);
     }
     testing::TestServer server;
     server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
@@ -131,9 +160,26 @@ void benchSync(const char* self) {
         peaks.push_back(after);
         fs::remove_all(data);
     }
-    if (!times.empty())
+    {
+        // The three downloads alone, one after the other, without parsing.
+        std::vector<double> fetch;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = Clock::now();
+            for (const char* path : {content::kCorePath, content::kEnglishPath, content::kFrenchPath})
+                net::get(server.origin() + path, net::kSnapshotLimits, testing::testPki().caFile.string(), 64);
+            fetch.push_back(msSince(t0));
+        }
+        std::printf("sync: the three downloads alone (loopback TLS, one after the other): %.0f ms\n", median(fetch));
+    }
+    if (!times.empty()) {
+        const double limit = parseReused + writeAlone;
         std::printf("sync: median %.0f ms, median peak RSS %.1f MiB over %zu runs\n", median(times),
                     median(peaks) / 1024.0, times.size());
+        std::printf("sync: %.0f ms = %.2fx (parse with a reused parser + write alone = %.0f ms), "
+                    "%.2fx (parse with a parser each + write alone = %.0f ms)\n",
+                    median(times), median(times) / limit, limit, median(times) / (parseFresh + writeAlone),
+                    parseFresh + writeAlone);
+    }
 }
 
 std::string audioBody(std::size_t size) {

@@ -3,17 +3,40 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
+#include <future>
 #include <map>
+#include <mutex>
 
 #include "../files/files.h"
 #include "../net/http.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace nurvela::content {
 namespace fs = std::filesystem;
 using services::ordered_json;
 
 namespace {
+
+constexpr const char* kPointerName = "current";
+constexpr const char* kLockName = "sync.lock";
+constexpr std::string_view kGenerationPrefix = "gen-";
 
 ordered_json status(bool ready, std::uint64_t syncedAt) {
     ordered_json r;
@@ -22,8 +45,56 @@ ordered_json status(bool ready, std::uint64_t syncedAt) {
     return r;
 }
 
-fs::path surahPath(const fs::path& store, std::uint32_t surah) {
-    return store / ("words_" + std::to_string(surah) + ".json");
+std::string surahName(std::uint32_t surah) { return "words_" + std::to_string(surah) + ".json"; }
+
+bool isGenerationName(std::string_view name) {
+    if (name.size() <= kGenerationPrefix.size() || name.size() > 80 || name.substr(0, kGenerationPrefix.size()) != kGenerationPrefix)
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-'; });
+}
+
+// The generation the pointer names, or "" for a store written before
+// generations existed (its files lie in the store folder itself).
+std::string currentGeneration(const fs::path& store) {
+    std::string name;
+    if (!files::readFile(store / kPointerName, name) || !isGenerationName(name)) return "";
+    return name;
+}
+
+fs::path filesFolder(const fs::path& store, const std::string& generation) {
+    return generation.empty() ? store : store / generation;
+}
+
+std::uint64_t readTimeStampIn(const fs::path& folder) {
+    std::string text;
+    if (!files::readFile(folder / "meta.json", text)) return 0;
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return 0;
+    const auto it = doc.find("syncedAt");
+    if (it == doc.end() || !it->is_number_unsigned()) return 0;
+    return it->get<std::uint64_t>();
+}
+
+struct StoreState {
+    bool ready = false;
+    std::uint64_t syncedAt = 0;
+};
+
+// Ready and time stamp read from one generation. A sync may switch
+// generations and remove the old one between two reads; the files are then
+// read again from the new one.
+StoreState readState(const fs::path& store) {
+    StoreState s;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string generation = currentGeneration(store);
+        const fs::path folder = filesFolder(store, generation);
+        std::error_code ec;
+        s.syncedAt = readTimeStampIn(folder);
+        s.ready = fs::exists(folder / surahName(114), ec) && s.syncedAt != 0;
+        if (currentGeneration(store) == generation) break;
+    }
+    return s;
 }
 
 // JSON string with only the escapes JSON requires; non-ASCII written as is.
@@ -72,8 +143,7 @@ std::string fetchSnapshot(const Config& cfg, const char* path) {
 }
 
 template <typename Parse>
-auto fetchAndParse(const Config& cfg, const char* path, Parse parse) {
-    std::string body = fetchSnapshot(cfg, path);
+auto parseBody(std::string body, Parse parse) {
     try {
         return parse(body);
     } catch (const SnapshotError& e) {
@@ -81,11 +151,214 @@ auto fetchAndParse(const Config& cfg, const char* path, Parse parse) {
     }
 }
 
+// An exclusive lock on the store's lock file, held while a process changes
+// the store. The system drops it when the process ends, so a crashed sync
+// never leaves the store locked.
+class StoreLock {
+public:
+    // Waits for the lock when `wait` is set; otherwise gives up at once when
+    // another process holds it. Returns false with the cause in `error`.
+    bool acquire(const fs::path& file, bool wait, std::string& error) {
+#ifdef _WIN32
+        handle_ = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            error = "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + files::pathText(file) + "]";
+            return false;
+        }
+        OVERLAPPED ov{};
+        if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, MAXDWORD, MAXDWORD, &ov)) {
+            error = "store locked [" + files::pathText(file) + "]";
+            CloseHandle(handle_);
+            handle_ = INVALID_HANDLE_VALUE;
+            return false;
+        }
+        return true;
+#else
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error = std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
+            return false;
+        }
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            error = std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
+            ::close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        return true;
+#endif
+    }
+    ~StoreLock() {
+#ifdef _WIN32
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+#else
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// Flushes a file already written to the disk. Returns the cause on failure.
+std::optional<std::string> flushFile(const fs::path& file) {
+#ifdef _WIN32
+    const int fd = _wopen(file.c_str(), _O_RDWR | _O_BINARY);
+    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
+    const bool ok = _commit(fd) == 0;
+    const int err = errno;
+    _close(fd);
+#else
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
+    const bool ok = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+#endif
+    if (!ok) return std::string(std::strerror(err)) + " [" + files::pathText(file) + "]";
+    return std::nullopt;
+}
+
+// Flushes a folder's entries (new names, renames) to the disk. Windows has no
+// such call; its renames are made durable by the file system's journal.
+void syncFolder(const fs::path& folder) {
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)folder;
+#endif
+}
+
+bool isLegacyStoreFile(const std::string& name) {
+    if (name == "meta.json") return true;
+    if (name.rfind("words_", 0) != 0) return false;
+    const auto dot = name.find('.');
+    if (dot == std::string::npos || dot == 6) return false;
+    const std::string_view digits(name.data() + 6, dot - 6);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const std::string_view rest(name.data() + dot, name.size() - dot);
+    return rest == ".json" || (rest.size() > 9 && rest.substr(0, 6) == ".json." && rest.substr(rest.size() - 4) == ".tmp");
+}
+
+bool isTempFile(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0; }
+
+// Removes what no reader uses: generations other than the current one,
+// temporary files, and the loose files of a store written before generations
+// once a generation is current. The caller holds the store lock, so no other
+// process is writing any of them.
+void removeUnused(const fs::path& store) {
+    const std::string current = currentGeneration(store);
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (fs::directory_iterator it(store, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = files::pathText(it->path().filename());
+        if (name == kPointerName || name == kLockName || name == current) continue;
+        if (isGenerationName(name) || isTempFile(name) || (!current.empty() && isLegacyStoreFile(name)))
+            doomed.push_back(it->path());
+    }
+    for (const auto& p : doomed) {
+        std::error_code ignored;
+        fs::remove_all(p, ignored);
+    }
+}
+
+std::atomic<std::uint64_t> gGenerationCounter{0};
+
+long processId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+std::string newGenerationName() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return std::string(kGenerationPrefix) + std::to_string(ms < 0 ? 0 : ms) + "-" + std::to_string(processId()) + "-" +
+           std::to_string(gGenerationCounter.fetch_add(1));
+}
+
+// Writes the surah files and the time stamp into a new generation folder,
+// then makes it current with one rename of the pointer file. Until that
+// rename every reader sees the previous store whole; after it, the new one.
+std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std::uint32_t, std::string>>& surahs,
+                         const Clock& clock) {
+    std::error_code ec;
+    fs::create_directories(store, ec);
+    if (ec) throw CommandError("Dossier de contenu impossible: " + files::describe(ec, store));
+
+    StoreLock lock;
+    std::string lockError;
+    if (!lock.acquire(store / kLockName, true, lockError)) throw CommandError("Dossier de contenu impossible: " + lockError);
+    removeUnused(store);
+
+    const std::string previous = currentGeneration(store);
+    const std::string generation = newGenerationName();
+    const fs::path folder = store / generation;
+    const auto abandon = [&](const std::string& cause) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        throw CommandError("Ecriture du contenu impossible: " + cause);
+    };
+    fs::remove_all(folder, ec);
+    fs::create_directory(folder, ec);
+    if (ec) abandon(files::describe(ec, folder));
+
+    // Written first and flushed after: the first flush commits most of the
+    // others' data with it, instead of one disk commit per file.
+    std::vector<fs::path> written;
+    written.reserve(surahs.size() + 1);
+    for (const auto& [surah, text] : surahs) {
+        written.push_back(folder / surahName(surah));
+        if (auto err = files::writeFile(written.back(), text, false)) abandon(*err);
+    }
+    const std::uint64_t stamp = clock().value_or(0);
+    const std::string meta = "{\"syncedAt\":" + std::to_string(stamp) + "}";
+    written.push_back(folder / "meta.json");
+    if (auto err = files::writeFile(written.back(), meta, false)) abandon(*err);
+    for (const auto& file : written)
+        if (auto err = flushFile(file)) abandon(*err);
+    syncFolder(folder);
+
+    if (auto err = files::replaceFile(store / kPointerName, generation, true)) abandon(*err);
+    syncFolder(store);
+
+    // The switch is made; what the previous store used can go.
+    if (previous.empty()) {
+        removeUnused(store);
+    } else {
+        std::error_code ignored;
+        fs::remove_all(store / previous, ignored);
+    }
+    return stamp;
+}
+
 ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& clock) {
-    // Fetched one after the other; each body is freed once parsed.
-    std::vector<CoreWord> words = fetchAndParse(cfg, kCorePath, parseCoreSnapshot);
-    const GlossTable english = fetchAndParse(cfg, kEnglishPath, parseGlossSnapshot);
-    const GlossTable french = fetchAndParse(cfg, kFrenchPath, parseGlossSnapshot);
+    std::string coreBody = fetchSnapshot(cfg, kCorePath);
+    // The glosses download while the core snapshot parses. A failure of the
+    // core still waits for them (the futures join on destruction), so no
+    // request outlives the synchronisation.
+    auto englishBody = std::async(std::launch::async, [&cfg] { return fetchSnapshot(cfg, kEnglishPath); });
+    auto frenchBody = std::async(std::launch::async, [&cfg] { return fetchSnapshot(cfg, kFrenchPath); });
+
+    // One parser for the three: its buffers, sized by the core, are reused.
+    SnapshotParser parser;
+    std::vector<CoreWord> words = parseBody(std::move(coreBody), [&](const std::string& b) { return parser.core(b); });
+    const GlossTable english = parseBody(englishBody.get(), [&](const std::string& b) { return parser.gloss(b); });
+    const GlossTable french = parseBody(frenchBody.get(), [&](const std::string& b) { return parser.gloss(b); });
 
     const auto surahs = buildSurahFiles(std::move(words), english, french);
     // 114 distinct numbers that are not 1-114 would write a store that never counts as ready
@@ -95,19 +368,41 @@ ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& cloc
     if (surahs.size() != 114 || !quranSurahs)
         throw CommandError("Synchronisation incomplete (sourates manquantes).");
 
-    std::error_code ec;
-    fs::create_directories(store, ec);
-    if (ec) throw CommandError("Dossier de contenu impossible: " + files::describe(ec, store));
+    return status(true, writeStore(store, surahs, clock));
+}
 
-    for (const auto& [surah, text] : surahs) {
-        if (auto err = files::replaceFile(surahPath(store, surah), text, true))
-            throw CommandError("Ecriture du contenu impossible: " + *err);
+// Calls for one store while its synchronisation runs wait for that one and
+// share its outcome instead of downloading again.
+std::mutex gRunningMutex;
+std::map<fs::path, std::shared_future<ordered_json>> gRunning;
+
+ordered_json sharedSync(const Config& cfg, const fs::path& store, const Clock& clock) {
+    const fs::path key = store.lexically_normal();
+    std::promise<ordered_json> promise;
+    std::shared_future<ordered_json> outcome;
+    bool joined = false;
+    {
+        std::lock_guard<std::mutex> guard(gRunningMutex);
+        const auto it = gRunning.find(key);
+        if (it != gRunning.end()) {
+            outcome = it->second;
+            joined = true;
+        } else {
+            outcome = promise.get_future().share();
+            gRunning.emplace(key, outcome);
+        }
     }
-    const std::uint64_t stamp = clock().value_or(0);
-    const std::string meta = "{\"syncedAt\":" + std::to_string(stamp) + "}";
-    if (auto err = files::replaceFile(store / "meta.json", meta, true))
-        throw CommandError("Ecriture du contenu impossible: " + *err);
-    return status(true, stamp);
+    if (joined) return outcome.get();
+    try {
+        promise.set_value(runSync(cfg, store, clock));
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+    {
+        std::lock_guard<std::mutex> guard(gRunningMutex);
+        gRunning.erase(key);
+    }
+    return outcome.get();
 }
 
 }  // namespace
@@ -124,19 +419,18 @@ fs::path storeFolder(const Config& cfg) {
     return cfg.dataDir / "content";
 }
 
-std::uint64_t readTimeStamp(const fs::path& store) {
-    std::string text;
-    if (!files::readFile(store / "meta.json", text)) return 0;
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return 0;
-    const auto it = doc.find("syncedAt");
-    if (it == doc.end() || !it->is_number_unsigned()) return 0;
-    return it->get<std::uint64_t>();
-}
+std::uint64_t readTimeStamp(const fs::path& store) { return readState(store).syncedAt; }
 
-bool isReady(const fs::path& store) {
+bool isReady(const fs::path& store) { return readState(store).ready; }
+
+fs::path currentFilesFolder(const fs::path& store) { return filesFolder(store, currentGeneration(store)); }
+
+void removeLeftovers(const fs::path& store) {
     std::error_code ec;
-    return fs::exists(surahPath(store, 114), ec) && readTimeStamp(store) != 0;
+    if (!fs::is_directory(store, ec)) return;
+    StoreLock lock;
+    std::string ignored;
+    if (lock.acquire(store / kLockName, false, ignored)) removeUnused(store);
 }
 
 std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<CoreWord> words,
@@ -192,17 +486,20 @@ std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<C
 
 ordered_json syncContent(const Config& cfg, bool force, const Clock& clock) {
     const fs::path store = storeFolder(cfg);
-    const std::uint64_t stamp = readTimeStamp(store);
+    // What a sync killed half-way left behind goes first.
+    removeLeftovers(store);
+    const StoreState state = readState(store);
     const auto now = clock();
-    if (!force && isReady(store)) {
-        const std::uint64_t age = (now && *now > stamp) ? *now - stamp : 0;
-        if (!now || age < kFreshForSeconds) return status(true, stamp);
+    if (!force && state.ready) {
+        const std::uint64_t age = (now && *now > state.syncedAt) ? *now - state.syncedAt : 0;
+        if (!now || age < kFreshForSeconds) return status(true, state.syncedAt);
     }
     try {
-        return runSync(cfg, store, clock);
+        return sharedSync(cfg, store, clock);
     } catch (const CommandError&) {
         // A failed synchronisation never hides usable content.
-        if (isReady(store)) return status(true, readTimeStamp(store));
+        const StoreState after = readState(store);
+        if (after.ready) return status(true, after.syncedAt);
         throw;
     }
 }
@@ -212,10 +509,10 @@ ordered_json syncContent(const Config& cfg, bool force, const Clock& clock) {
 namespace nurvela::services {
 
 ordered_json contentStatus(const Config& cfg) {
-    const auto store = content::storeFolder(cfg);
+    const auto state = content::readState(content::storeFolder(cfg));
     ordered_json r;
-    r["ready"] = content::isReady(store);
-    r["syncedAt"] = content::readTimeStamp(store);
+    r["ready"] = state.ready;
+    r["syncedAt"] = state.syncedAt;
     return r;
 }
 
@@ -225,9 +522,16 @@ std::string readContentSura(const Config& cfg, std::uint32_t sura) {
     if (sura < 1 || sura > 114) throw CommandError("Sourate invalide.");
     const auto store = content::storeFolder(cfg);
     std::string text;
-    if (!files::readFile(content::surahPath(store, sura), text) || !files::isValidUtf8(text))
-        throw CommandError("Contenu non synchronise.");
-    return text;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string generation = content::currentGeneration(store);
+        if (files::readFile(content::filesFolder(store, generation) / content::surahName(sura), text)) {
+            if (!files::isValidUtf8(text)) break;
+            return text;
+        }
+        // The generation read may have been replaced and removed meanwhile.
+        if (content::currentGeneration(store) == generation) break;
+    }
+    throw CommandError("Contenu non synchronise.");
 }
 
 }  // namespace nurvela::services

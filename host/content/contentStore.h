@@ -1,6 +1,10 @@
 #pragma once
 // The content store: one words_N.json per surah and meta.json, the time stamp
-// of the last successful synchronisation.
+// of the last successful synchronisation. A sync writes them into a new
+// generation folder inside the store and switches to it by replacing the
+// pointer file "current" (one rename), so a reader and a crash only ever see
+// one whole store. A store written before generations keeps its files in the
+// store folder itself and is read from there until the first sync.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +30,10 @@ std::optional<std::uint64_t> systemSeconds();
 std::filesystem::path storeFolder(const Config& cfg);      // throws the data-folder error
 std::uint64_t readTimeStamp(const std::filesystem::path& store);  // 0 = never
 bool isReady(const std::filesystem::path& store);
+// Where the files of the store in use lie: its generation folder, or the store folder.
+std::filesystem::path currentFilesFolder(const std::filesystem::path& store);
+// Removes what a sync that ended abnormally left behind, unless a sync holds the store.
+void removeLeftovers(const std::filesystem::path& store);
 
 // Joins the words into surah files: surah number -> compact JSON text.
 std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<CoreWord> words,

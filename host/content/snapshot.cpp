@@ -2,13 +2,25 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace nurvela::content {
+
+struct SnapshotParser::Impl {
+    simdjson::ondemand::parser parser;
+};
+
 namespace {
 
 namespace od = simdjson::ondemand;
 using simdjson::error_code;
+
+// Nesting levels allowed in a snapshot, the document object being level 1 and
+// a record level 3. The relay's records are flat; the bound keeps the walk
+// below from running out of stack on hostile input.
+constexpr int kMaxDepth = 32;
 
 [[noreturn]] void fail(const std::string& what) { throw SnapshotError(what); }
 
@@ -58,10 +70,42 @@ void validateNumber(od::value& v) {
     if (!isJsonNumber(raw, integer)) fail("invalid number " + std::string(raw.substr(0, 40)));
 }
 
+// Member names already seen in one object. Snapshots may not repeat a
+// member: a second `records` or `id` would otherwise be taken silently.
+class MemberNames {
+public:
+    void clear() {
+        few_.clear();
+        many_.clear();
+    }
+    // False when `name` was seen before. Names must outlive the object's walk
+    // (they point into the parser's string buffer).
+    bool insert(std::string_view name) {
+        if (many_.empty()) {
+            for (std::string_view n : few_)
+                if (n == name) return false;
+            if (few_.size() < kFew) {
+                few_.push_back(name);
+                return true;
+            }
+            many_.insert(few_.begin(), few_.end());
+        }
+        return many_.insert(name).second;
+    }
+
+private:
+    static constexpr std::size_t kFew = 16;  // linear search up to here, then a hash set
+    std::vector<std::string_view> few_;
+    std::unordered_set<std::string_view> many_;
+};
+
 // Walks a value the reader would otherwise skip, so bad JSON anywhere is caught.
-void validate(od::value v, int depth = 0) {
+// `depth` is the nesting level of `v`.
+void validate(od::value v, int depth) {
     od::json_type t{};
     check(v.type().get(t), "value");
+    if ((t == od::json_type::object || t == od::json_type::array) && depth > kMaxDepth)
+        fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
     switch (t) {
         case od::json_type::object: {
             od::object o;
@@ -135,11 +179,11 @@ std::uint64_t idMember(od::value& v, std::size_t index, const char* member) {
 }
 
 // The sort key when `position` is a non-negative integer without fraction or exponent.
-std::optional<std::uint32_t> positionMember(od::value& v) {
+std::optional<std::uint32_t> positionMember(od::value& v, int depth) {
     od::json_type t{};
     check(v.type().get(t), "position");
     if (t != od::json_type::number) {
-        validate(v);
+        validate(v, depth);
         return std::nullopt;
     }
     od::number n;
@@ -159,22 +203,23 @@ std::optional<std::uint32_t> positionMember(od::value& v) {
 // Iterates the `records` array of the snapshot object, calling `onRecord`
 // with each record object and its index. Other members are validated only.
 template <typename Fn>
-void forEachRecord(const std::string& body, Fn&& onRecord) {
+void forEachRecord(od::parser& parser, const std::string& body, Fn&& onRecord) {
     if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) fail("internal: body without padding");
-    od::parser parser;
     od::document doc;
     check(parser.iterate(simdjson::padded_string_view(body.data(), body.size(), body.capacity())).get(doc),
           "document");
     od::object top;
     check(doc.get_object().get(top), "document");
+    MemberNames names;
     bool sawRecords = false;
     for (auto field : top) {
         std::string_view key;
         check(field.unescaped_key().get(key), "member name");
+        if (!names.insert(key)) fail(key == "records" ? "member records repeated" : "a member name repeated");
         od::value v;
         check(field.value().get(v), "member value");
         if (key != "records") {
-            validate(v);
+            validate(v, 2);
             continue;
         }
         sawRecords = true;
@@ -192,6 +237,12 @@ void forEachRecord(const std::string& body, Fn&& onRecord) {
     // Only white space may follow the object.
     if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) fail("unexpected content after the snapshot object");
 }
+
+// Records sit at level 3 (document object, records array, record), their
+// member values at level 4.
+constexpr int kMemberDepth = 4;
+
+std::string repeated(std::size_t index, const char* member) { return recordWhere(index, member) + ": repeated"; }
 
 bool parseU32(std::string_view s, std::uint32_t& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -233,37 +284,55 @@ std::string stripTags(std::string_view text) {
     return out;
 }
 
-std::vector<CoreWord> parseCoreSnapshot(const std::string& body) {
+SnapshotParser::SnapshotParser() : impl_(std::make_unique<Impl>()) {}
+SnapshotParser::~SnapshotParser() = default;
+
+std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
     std::vector<CoreWord> words;
-    words.reserve(90000);
-    forEachRecord(body, [&](od::object& record, std::size_t index) {
+    // Sized from the body (a word record takes some 300 bytes): a full
+    // snapshot reserves once, a small one does not pay for a full one.
+    words.reserve(std::min<std::size_t>(body.size() / 256, 100000));
+    MemberNames others;
+    forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
         bool isWordRecord = false, isWordChar = false;
         std::optional<std::string_view> verseKey, tajweed;
         std::optional<std::uint32_t> position;
         std::uint64_t id = 0;
+        unsigned seen = 0;  // one bit per known member
+        const auto once = [&](unsigned bit, const char* member) {
+            if (seen & bit) fail(repeated(index, member));
+            seen |= bit;
+        };
+        others.clear();
         for (auto field : record) {
             std::string_view key;
             check(field.unescaped_key().get(key), "member name");
             od::value v;
             check(field.value().get(v), "member value");
             if (key == "record_type") {
+                once(1u, "record_type");
                 isWordRecord = *textMember(v, false, index, "record_type") == "word";
             } else if (key == "id") {
+                once(2u, "id");
                 id = idMember(v, index, "id");
             } else if (key == "verse_key") {
+                once(4u, "verse_key");
                 verseKey = textMember(v, true, index, "verse_key");
             } else if (key == "position") {
-                position = positionMember(v);
+                once(8u, "position");
+                position = positionMember(v, kMemberDepth);
             } else if (key == "char_type_name") {
+                once(16u, "char_type_name");
                 auto s = textMember(v, true, index, "char_type_name");
                 isWordChar = s && *s == "word";
             } else if (key == "text_uthmani_tajweed") {
+                once(32u, "text_uthmani_tajweed");
                 tajweed = textMember(v, true, index, "text_uthmani_tajweed");
             } else {
-                validate(v);
+                if (!others.insert(key)) fail("record " + std::to_string(index) + ": a member name repeated");
+                validate(v, kMemberDepth);
             }
         }
-        // Later members may repeat earlier ones: decide once the record is read.
         if (!isWordRecord || !isWordChar || !verseKey || !position) return;
         CoreWord w;
         if (!parseVerseKey(*verseKey, w.surah, w.ayah)) return;
@@ -275,20 +344,29 @@ std::vector<CoreWord> parseCoreSnapshot(const std::string& body) {
     return words;
 }
 
-GlossTable parseGlossSnapshot(const std::string& body) {
+GlossTable SnapshotParser::gloss(const std::string& body) {
     GlossTable table;
-    table.reserve(90000);
-    forEachRecord(body, [&](od::object& record, std::size_t index) {
+    table.reserve(std::min<std::size_t>(body.size() / 64, 100000));  // a gloss record takes some 80 bytes
+    MemberNames others;
+    forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
         std::optional<std::uint64_t> wordId;
         std::optional<std::string_view> text;
+        others.clear();
         for (auto field : record) {
             std::string_view key;
             check(field.unescaped_key().get(key), "member name");
             od::value v;
             check(field.value().get(v), "member value");
-            if (key == "word_id") wordId = idMember(v, index, "word_id");
-            else if (key == "text") text = textMember(v, false, index, "text");
-            else validate(v);
+            if (key == "word_id") {
+                if (wordId) fail(repeated(index, "word_id"));
+                wordId = idMember(v, index, "word_id");
+            } else if (key == "text") {
+                if (text) fail(repeated(index, "text"));
+                text = textMember(v, false, index, "text");
+            } else {
+                if (!others.insert(key)) fail("record " + std::to_string(index) + ": a member name repeated");
+                validate(v, kMemberDepth);
+            }
         }
         if (!wordId) fail(recordWhere(index, "word_id") + ": missing");
         if (!text) fail(recordWhere(index, "text") + ": missing");
@@ -296,5 +374,9 @@ GlossTable parseGlossSnapshot(const std::string& body) {
     });
     return table;
 }
+
+std::vector<CoreWord> parseCoreSnapshot(const std::string& body) { return SnapshotParser().core(body); }
+
+GlossTable parseGlossSnapshot(const std::string& body) { return SnapshotParser().gloss(body); }
 
 }  // namespace nurvela::content

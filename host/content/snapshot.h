@@ -2,6 +2,7 @@
 // The three relay snapshots: one object whose `records` array holds core
 // records (words of the Quran) or gloss records (one gloss per word id).
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -25,7 +26,25 @@ struct SnapshotError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// `body` must have at least simdjson's padding of spare capacity.
+// Reads snapshots one after the other with one JSON parser, whose buffers
+// are kept from one snapshot to the next. `body` must have at least
+// simdjson's padding of spare capacity. Not for use by two threads at once.
+class SnapshotParser {
+public:
+    SnapshotParser();
+    ~SnapshotParser();
+    SnapshotParser(const SnapshotParser&) = delete;
+    SnapshotParser& operator=(const SnapshotParser&) = delete;
+
+    std::vector<CoreWord> core(const std::string& body);
+    GlossTable gloss(const std::string& body);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One snapshot with a parser of its own.
 std::vector<CoreWord> parseCoreSnapshot(const std::string& body);
 GlossTable parseGlossSnapshot(const std::string& body);
 

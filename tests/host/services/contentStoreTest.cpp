@@ -4,7 +4,12 @@
 
 #include <simdjson.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <set>
+#include <thread>
+#include <tuple>
 
 #include "content/contentStore.h"
 #include "content/snapshot.h"
@@ -58,6 +63,13 @@ std::vector<std::string> oneWordPerSurah(int first = 1, int last = 114) {
 class ContentTest : public ServiceTest {
 protected:
     fs::path store() const { return cfg.dataDir / "content"; }
+    // The generation folder the store's pointer names, "" when there is none.
+    std::string generation() const { return fs::is_regular_file(store() / "current") ? readAll(store() / "current") : ""; }
+    // A file of the store in use: in the current generation, or loose in the store folder.
+    fs::path storeFile(const std::string& name) const {
+        const std::string g = generation();
+        return g.empty() ? store() / name : store() / g / name;
+    }
 
     void serve(const std::vector<std::string>& core, const std::vector<std::string>& en,
                const std::vector<std::string>& fr) {
@@ -95,19 +107,21 @@ TEST_F(ContentTest, FullSyncWritesCompactSurahFilesThenTheTimeStamp) {
     EXPECT_LE(stamp, after);
     EXPECT_EQ(result.dump(), "{\"ready\":true,\"syncedAt\":" + std::to_string(stamp) + "}");
 
-    EXPECT_EQ(readAll(store() / "words_2.json"),
+    EXPECT_EQ(readAll(storeFile("words_2.json")),
               R"({"2:1":{"w":[{"ar":"first","en":"In","fr":"Au"},{"ar":"second","en":"name","fr":""}]},)"
               R"("2:10":{"w":[{"ar":"c","en":"","fr":""}]},"2:100":{"w":[{"ar":"d","en":"","fr":""}]},)"
               R"("2:199":{"w":[{"ar":"e","en":"","fr":""}]},"2:2":{"w":[{"ar":"b","en":"","fr":""}]}})");
-    EXPECT_EQ(readAll(store() / "words_1.json"),
+    EXPECT_EQ(readAll(storeFile("words_1.json")),
               "{\"1:1\":{\"w\":[{\"ar\":\"\xD8\xA8\xD8\xB3\xD9\x85\",\"en\":\"In the name\",\"fr\":\"Au nom\"}]}}");
-    EXPECT_EQ(readAll(store() / "meta.json"), "{\"syncedAt\":" + std::to_string(stamp) + "}");
-    EXPECT_EQ(services::readContentSura(cfg, 2), readAll(store() / "words_2.json"));
+    EXPECT_EQ(readAll(storeFile("meta.json")), "{\"syncedAt\":" + std::to_string(stamp) + "}");
+    EXPECT_EQ(services::readContentSura(cfg, 2), readAll(storeFile("words_2.json")));
     EXPECT_EQ(services::contentStatus(cfg).dump(), result.dump());
 
-    std::vector<std::string> expected;
-    for (int s = 1; s <= 114; ++s) expected.push_back("words_" + std::to_string(s) + ".json");
-    expected.push_back("meta.json");
+    // One generation folder, named by the pointer file, beside the lock file.
+    const std::string g = generation();
+    ASSERT_FALSE(g.empty());
+    std::vector<std::string> expected = {"current", "sync.lock", g + "/meta.json"};
+    for (int s = 1; s <= 114; ++s) expected.push_back(g + "/words_" + std::to_string(s) + ".json");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(filesBelow(store()), expected);
     EXPECT_EQ(server->hits(content::kCorePath), 1);
@@ -119,7 +133,7 @@ TEST_F(ContentTest, SurahFileEscapesOnlyWhatJsonRequires) {
     core.push_back(word(11, "1:1", "1", R"(q\" b\\ t\t n\n c\u0001 s/ \u00e9)"));
     serve(core, {gloss(11, R"(\ud83d\ude00)")}, {});
     services::syncContent(cfg, true);
-    EXPECT_EQ(readAll(store() / "words_1.json"),
+    EXPECT_EQ(readAll(storeFile("words_1.json")),
               "{\"1:1\":{\"w\":[{\"ar\":\"q\\\" b\\\\ t\\t n\\n c\\u0001 s/ \xC3\xA9\",\"en\":\"\xF0\x9F\x98\x80\",\"fr\":\"\"}]}}");
 }
 
@@ -330,7 +344,7 @@ TEST_F(ContentTest, FreshStoreIsNotDownloadedAgainUnlessForced) {
     const auto forced = services::syncContent(cfg, true);
     EXPECT_EQ(relayHits(), 3);
     EXPECT_GT(forced["syncedAt"].get<std::uint64_t>(), fiveDays);
-    EXPECT_EQ(readAll(store() / "words_1.json"), R"({"1:1":{"w":[{"ar":"w1","en":"","fr":""}]}})");
+    EXPECT_EQ(readAll(storeFile("words_1.json")), R"({"1:1":{"w":[{"ar":"w1","en":"","fr":""}]}})");
 }
 
 TEST_F(ContentTest, StoreExactlySixDaysOldIsRefreshed) {
@@ -352,7 +366,7 @@ TEST_F(ContentTest, ClockBeforeThe1970sOrStampInTheFutureCountsAsFresh) {
     EXPECT_EQ(relayHits(), 0);
     // Forced with such a clock: the stamp written is 0.
     EXPECT_EQ(content::syncContent(cfg, true, before1970).dump(), R"({"ready":true,"syncedAt":0})");
-    EXPECT_EQ(readAll(store() / "meta.json"), R"({"syncedAt":0})");
+    EXPECT_EQ(readAll(storeFile("meta.json")), R"({"syncedAt":0})");
 }
 
 TEST_F(ContentTest, FailedSyncKeepsAReadyStoreAndDropsTheError) {
@@ -382,17 +396,22 @@ TEST_F(ContentTest, OfflineWithAnEmptyStoreFails) {
                            "Client de synchronisation indisponible: "));
 }
 
-TEST_F(ContentTest, WriteFailureLeavesEarlierSurahsNewAndLaterOnesOld) {
+// A sync that fails while writing leaves the previous store whole: no surah
+// new and the next one old, no half-written generation left behind.
+TEST_F(ContentTest, WriteFailureLeavesTheOldStoreWhole) {
     const auto stamp = makeReadyStore(30 * 86400);
-    fs::remove(store() / "words_5.json");
-    fs::create_directories(store() / "words_5.json" / "blocker");
+    // The pointer cannot be replaced: a folder with a file in it holds its name.
+    writeAll(store() / "current" / "blocker", "x");
     serve(oneWordPerSurah(), {}, {});
-    // The store is still ready (words_114.json and the stamp), so the error is dropped.
+    // The store is still ready, so the error is dropped.
     EXPECT_EQ(services::syncContent(cfg, false)["syncedAt"], stamp);
-    EXPECT_EQ(readAll(store() / "words_4.json"), R"({"4:1":{"w":[{"ar":"w4","en":"","fr":""}]}})");
-    EXPECT_EQ(readAll(store() / "words_6.json"), "{\"old\":6}");
+    for (int s = 1; s <= 114; ++s)
+        EXPECT_EQ(readAll(store() / ("words_" + std::to_string(s) + ".json")), "{\"old\":" + std::to_string(s) + "}");
     EXPECT_EQ(readAll(store() / "meta.json"), "{\"syncedAt\":" + std::to_string(stamp) + "}");
-    for (const auto& f : filesBelow(store())) EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+    for (const auto& f : filesBelow(store())) {
+        EXPECT_EQ(f.find(".tmp"), std::string::npos) << f;
+        EXPECT_EQ(f.find("gen-"), std::string::npos) << f;
+    }
 
     // Not ready: the write error reaches the caller.
     fs::remove(store() / "meta.json");
@@ -407,34 +426,41 @@ TEST_F(ContentTest, ContentFolderThatCannotBeCreated) {
 }
 
 TEST_F(ContentTest, TimeStampFileVariants) {
-    writeAll(store() / "words_114.json", "");
-    const std::vector<std::pair<std::string, std::uint64_t>> cases = {
-        {R"({"syncedAt":5})", 5},
-        {R"({"syncedAt":18446744073709551615})", 18446744073709551615ull},
-        {R"( {"syncedAt" : 7 , "other":[1]} )", 7},
-        {R"({"syncedAt":"5"})", 0},
-        {R"({"syncedAt":-5})", 0},
-        {R"({"syncedAt":5.0})", 0},
-        {R"({"syncedAt":null})", 0},
-        {R"({"synced_at":5})", 0},
-        {R"({})", 0},
-        {R"([5])", 0},
-        {R"(5)", 0},
-        {R"({"syncedAt":5} x)", 0},
-        {R"({"syncedAt":0})", 0},
-        {"", 0},
-    };
-    for (const auto& [text, value] : cases) {
-        SCOPED_TRACE(text);
-        writeAll(store() / "meta.json", text);
-        EXPECT_EQ(services::contentStatus(cfg).dump(),
-                  std::string("{\"ready\":") + (value ? "true" : "false") + ",\"syncedAt\":" + std::to_string(value) + "}");
+    // A store written before generations (files loose in the folder) and one in a generation folder.
+    for (const std::string layout : {"", "gen-1-2-3"}) {
+        SCOPED_TRACE("layout " + layout);
+        fs::remove_all(store());
+        const fs::path folder = layout.empty() ? store() : store() / layout;
+        if (!layout.empty()) writeAll(store() / "current", layout);
+        writeAll(folder / "words_114.json", "");
+        const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+            {R"({"syncedAt":5})", 5},
+            {R"({"syncedAt":18446744073709551615})", 18446744073709551615ull},
+            {R"( {"syncedAt" : 7 , "other":[1]} )", 7},
+            {R"({"syncedAt":"5"})", 0},
+            {R"({"syncedAt":-5})", 0},
+            {R"({"syncedAt":5.0})", 0},
+            {R"({"syncedAt":null})", 0},
+            {R"({"synced_at":5})", 0},
+            {R"({})", 0},
+            {R"([5])", 0},
+            {R"(5)", 0},
+            {R"({"syncedAt":5} x)", 0},
+            {R"({"syncedAt":0})", 0},
+            {"", 0},
+        };
+        for (const auto& [text, value] : cases) {
+            SCOPED_TRACE(text);
+            writeAll(folder / "meta.json", text);
+            EXPECT_EQ(services::contentStatus(cfg).dump(),
+                      std::string("{\"ready\":") + (value ? "true" : "false") + ",\"syncedAt\":" + std::to_string(value) + "}");
+        }
+        fs::remove(folder / "meta.json");
+        EXPECT_EQ(services::contentStatus(cfg).dump(), R"({"ready":false,"syncedAt":0})");
+        writeAll(folder / "meta.json", R"({"syncedAt":5})");
+        fs::remove(folder / "words_114.json");
+        EXPECT_EQ(services::contentStatus(cfg).dump(), R"({"ready":false,"syncedAt":5})");
     }
-    fs::remove(store() / "meta.json");
-    EXPECT_EQ(services::contentStatus(cfg).dump(), R"({"ready":false,"syncedAt":0})");
-    writeAll(store() / "meta.json", R"({"syncedAt":5})");
-    fs::remove(store() / "words_114.json");
-    EXPECT_EQ(services::contentStatus(cfg).dump(), R"({"ready":false,"syncedAt":5})");
 }
 
 TEST_F(ContentTest, ReadingASurahFile) {
@@ -455,6 +481,273 @@ TEST_F(ContentTest, ReadingASurahFile) {
                                                             [&] { services::contentStatus(noData); },
                                                             [&] { services::syncContent(noData, true); }})
         EXPECT_TRUE(startsWith(errorOf(fn), "Dossier de donnees introuvable: "));
+}
+
+// `levels` arrays or objects nested inside each other around `inner`.
+std::string nested(int levels, bool objects, const std::string& inner = "1") {
+    std::string s;
+    s.reserve(static_cast<std::size_t>(levels) * 6 + inner.size());
+    for (int i = 0; i < levels; ++i) s += objects ? "{\"a\":" : "[";
+    s += inner;
+    for (int i = 0; i < levels; ++i) s += objects ? '}' : ']';
+    return s;
+}
+
+// Deep nesting anywhere in a snapshot fails like any other bad snapshot
+// instead of exhausting the stack. Up to 32 levels (the document object is
+// the first, a record the third) are read.
+TEST(ContentSnapshot, NestingIsBounded) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool gloss;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"50,000 arrays beside the records", "{\"x\":" + nested(50000, false) + ",\"records\":[]}", false, false},
+        {"50,000 objects beside the records", "{\"x\":" + nested(50000, true) + ",\"records\":[]}", false, false},
+        {"50,000 arrays in a core record", "{\"records\":[{\"extra\":" + nested(50000, false) + "}]}", false, false},
+        {"50,000 objects as a position", "{\"records\":[{\"position\":" + nested(50000, true) + "}]}", false, false},
+        {"50,000 arrays in a gloss record", "{\"records\":[{\"word_id\":1,\"text\":\"a\",\"e\":" + nested(50000, false) + "}]}", true, false},
+        {"50,000 objects beside gloss records", "{\"records\":[],\"x\":" + nested(50000, true) + "}", true, false},
+        {"31 levels beside the records", "{\"x\":" + nested(31, false) + ",\"records\":[]}", false, true},
+        {"32 levels beside the records", "{\"x\":" + nested(32, false) + ",\"records\":[]}", false, false},
+        {"29 levels in a record", "{\"records\":[{\"extra\":" + nested(29, true) + "}]}", false, true},
+        {"30 levels in a record", "{\"records\":[{\"extra\":" + nested(30, true) + "}]}", false, false},
+        {"29 levels in a gloss record", "{\"records\":[{\"word_id\":1,\"text\":\"a\",\"e\":" + nested(29, false, "[]") + "}]}", true, false},
+        {"28 levels in a gloss record", "{\"records\":[{\"word_id\":1,\"text\":\"a\",\"e\":" + nested(28, false, "[]") + "}]}", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parse = [&] {
+            if (c.gloss) content::parseGlossSnapshot(padded(c.body));
+            else content::parseCoreSnapshot(padded(c.body));
+        };
+        if (c.valid) {
+            EXPECT_NO_THROW(parse());
+        } else {
+            try {
+                parse();
+                ADD_FAILURE() << "accepted";
+            } catch (const content::SnapshotError& e) {
+                EXPECT_EQ(std::string(e.what()), "nesting deeper than 32 levels");
+            }
+        }
+    }
+}
+
+TEST_F(ContentTest, DeeplyNestedSnapshotFailsTheSync) {
+    const std::string deep = "{\"x\":" + nested(50000, false) + ",\"records\":[]}";
+    for (const char* path : {content::kCorePath, content::kFrenchPath}) {
+        SCOPED_TRACE(path);
+        serve(oneWordPerSurah(), {}, {});
+        server->route(path, {.body = deep, .contentType = "application/json"});
+        EXPECT_EQ(errorOf([&] { services::syncContent(cfg, true); }),
+                  "Donnees de synchronisation invalides: nesting deeper than 32 levels");
+        EXPECT_FALSE(fs::exists(store()));
+    }
+}
+
+// A member may appear once in the snapshot object and once in each record;
+// names are compared after unescaping.
+TEST(ContentSnapshot, RepeatedMembersMakeTheSnapshotInvalid) {
+    std::string manyMembers = "{\"records\":[{";
+    for (int i = 0; i < 20; ++i) manyMembers += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    const std::string distinct = manyMembers + "\"m20\":0}]}";
+    const std::string repeatedLate = manyMembers + "\"m3\":0}]}";
+    const std::string words = word(1, "1:1", "1", "a");
+    const std::vector<std::tuple<const char*, std::string, bool>> invalid = {
+        {"records twice", "{\"records\":[" + words + "],\"records\":[" + words + "]}", false},
+        {"records twice, once escaped", R"({"records":[],"r\u0065cords":[]})", false},
+        {"another top-level member twice", R"({"meta":1,"records":[],"meta":2})", false},
+        {"record_type twice", R"({"records":[{"record_type":"word","record_type":"word"}]})", false},
+        {"id twice", R"({"records":[{"id":1,"id":2}]})", false},
+        {"verse_key twice", R"({"records":[{"verse_key":"1:1","verse_key":null}]})", false},
+        {"position twice", R"({"records":[{"position":1,"position":2}]})", false},
+        {"char_type_name twice", R"({"records":[{"char_type_name":"word","char_type_name":"word"}]})", false},
+        {"text_uthmani_tajweed twice", R"({"records":[{"text_uthmani_tajweed":"a","text_uthmani_tajweed":"b"}]})", false},
+        {"unknown member twice", R"({"records":[{"x":1,"id":1,"x":1}]})", false},
+        {"unknown member twice among many", repeatedLate, false},
+        {"word_id twice", R"({"records":[{"word_id":1,"text":"a","word_id":2}]})", true},
+        {"text twice", R"({"records":[{"word_id":1,"text":"a","text":"b"}]})", true},
+        {"gloss unknown member twice", R"({"records":[{"word_id":1,"text":"a","l":"en","l":"fr"}]})", true},
+        {"gloss records twice", R"({"records":[],"records":[{"word_id":1,"text":"a"}]})", true},
+    };
+    for (const auto& [name, body, gloss] : invalid) {
+        SCOPED_TRACE(name);
+        if (gloss) EXPECT_THROW(content::parseGlossSnapshot(padded(body)), content::SnapshotError);
+        else EXPECT_THROW(content::parseCoreSnapshot(padded(body)), content::SnapshotError);
+    }
+    // The same names in different records, and many distinct names, are fine.
+    EXPECT_EQ(content::parseCoreSnapshot(padded(snapshot({words, words}))).size(), 2u);
+    EXPECT_NO_THROW(content::parseCoreSnapshot(padded(distinct)));
+    EXPECT_EQ(content::parseGlossSnapshot(padded(R"({"records":[{"word_id":1,"text":"a"},{"word_id":2,"text":"b"}]})")).size(), 2u);
+}
+
+// A core snapshot whose records appear twice would store every word twice;
+// it is refused and the ready store stays as it was.
+TEST_F(ContentTest, RepeatedRecordsKeepTheStore) {
+    const auto stamp = makeReadyStore(30 * 86400);
+    std::string records;
+    for (const auto& r : oneWordPerSurah()) records += (records.empty() ? "" : ",") + r;
+    server->route(content::kCorePath, {.body = "{\"records\":[" + records + "],\"records\":[" + records + "]}",
+                                       .contentType = "application/json"});
+    server->route(content::kEnglishPath, {.body = snapshot({}), .contentType = "application/json"});
+    server->route(content::kFrenchPath, {.body = snapshot({}), .contentType = "application/json"});
+    EXPECT_EQ(services::syncContent(cfg, true).dump(), "{\"ready\":true,\"syncedAt\":" + std::to_string(stamp) + "}");
+    EXPECT_EQ(services::readContentSura(cfg, 1), "{\"old\":1}");
+    fs::remove(store() / "meta.json");
+    EXPECT_TRUE(startsWith(errorOf([&] { services::syncContent(cfg, true); }), "Donnees de synchronisation invalides: "));
+}
+
+// One parser reads snapshots one after the other exactly as fresh ones do.
+TEST(ContentSnapshot, ReusedParserReadsLikeAFreshOne) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back(word(i, "2:" + std::to_string(i % 7 + 1), std::to_string(i % 5), "t" + std::to_string(i)));
+    const std::string big = padded(snapshot(many));
+    const std::string small = padded(snapshot({word(9, "1:1", "1", "<b>s</b>")}));
+    const std::string glosses = padded(snapshot({gloss(1, "one"), gloss(2, "two \\u00e9")}));
+    const auto same = [](const std::vector<content::CoreWord>& a, const std::vector<content::CoreWord>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.surah == y.surah && x.ayah == y.ayah && x.position == y.position && x.id == y.id && x.ar == y.ar;
+               });
+    };
+    content::SnapshotParser parser;
+    const auto first = parser.core(big);
+    const auto table = parser.gloss(glosses);
+    const auto second = parser.core(small);
+    EXPECT_THROW(parser.core(padded("{\"records\":[{\"id\":\"x\"}]}")), content::SnapshotError);
+    const auto third = parser.core(big);
+    EXPECT_TRUE(same(first, content::parseCoreSnapshot(big)));
+    EXPECT_TRUE(same(second, content::parseCoreSnapshot(small)));
+    EXPECT_TRUE(same(third, first));
+    EXPECT_EQ(table, content::parseGlossSnapshot(glosses));
+    EXPECT_EQ(first.size(), 300u);
+    EXPECT_EQ(second.at(0).ar, "s");
+}
+
+// A store written before generation folders is read as it is, and the first
+// sync replaces it whole: the loose files go once the new generation is current.
+TEST_F(ContentTest, StoreWithoutGenerationsIsReadThenReplacedWhole) {
+    const auto stamp = makeReadyStore(30 * 86400);
+    writeAll(store() / "words_7.json.tmp", "left by an older sync");
+    EXPECT_EQ(services::contentStatus(cfg).dump(), "{\"ready\":true,\"syncedAt\":" + std::to_string(stamp) + "}");
+    EXPECT_EQ(services::readContentSura(cfg, 114), "{\"old\":114}");
+
+    serve(oneWordPerSurah(), {}, {});
+    const auto result = services::syncContent(cfg, true);
+    EXPECT_GT(result["syncedAt"].get<std::uint64_t>(), stamp);
+    EXPECT_EQ(services::contentStatus(cfg).dump(), result.dump());
+    for (std::uint32_t s = 1; s <= 114; ++s)
+        EXPECT_EQ(services::readContentSura(cfg, s),
+                  "{\"" + std::to_string(s) + ":1\":{\"w\":[{\"ar\":\"w" + std::to_string(s) + "\",\"en\":\"\",\"fr\":\"\"}]}}");
+    const std::string g = generation();
+    for (const auto& f : filesBelow(store()))
+        EXPECT_TRUE(f == "current" || f == "sync.lock" || f.rfind(g + "/", 0) == 0) << f;
+    EXPECT_EQ(filesBelow(store() / g).size(), 115u);
+
+    // The next forced sync makes a new generation and removes the previous one.
+    const auto again = services::syncContent(cfg, true);
+    EXPECT_NE(generation(), g);
+    EXPECT_FALSE(fs::exists(store() / g));
+    EXPECT_EQ(filesBelow(store()).size(), 117u);
+    EXPECT_EQ(services::contentStatus(cfg).dump(), again.dump());
+}
+
+// What a sync killed before its switch leaves (a generation folder never made
+// current, a half-written pointer) is ignored by the readers and removed by
+// the next sync_content, even one that downloads nothing.
+TEST_F(ContentTest, LeftoversOfAnInterruptedSyncAreIgnoredThenRemoved) {
+    serve(oneWordPerSurah(), {}, {});
+    const auto result = services::syncContent(cfg, true);
+    const std::string g = generation();
+    writeAll(store() / "gen-99-1-0" / "words_1.json", "{\"half\":1}");
+    writeAll(store() / "gen-99-1-0" / "words_114.json", "{\"half\":114}");
+    writeAll(store() / "gen-99-1-0" / "meta.json", "{\"syncedAt\":99}");
+    writeAll(store() / "current.1234-0.tmp", "gen-99-1-0");
+    writeAll(store() / "words_3.json", "{\"loose\":3}");
+    writeAll(store() / "notes.txt", "not ours");
+    EXPECT_EQ(services::contentStatus(cfg).dump(), result.dump());
+    EXPECT_EQ(services::readContentSura(cfg, 1), R"({"1:1":{"w":[{"ar":"w1","en":"","fr":""}]}})");
+    EXPECT_EQ(services::readContentSura(cfg, 3), R"({"3:1":{"w":[{"ar":"w3","en":"","fr":""}]}})");
+
+    const int hits = relayHits();
+    EXPECT_EQ(services::syncContent(cfg, false).dump(), result.dump());
+    EXPECT_EQ(relayHits(), hits);
+    EXPECT_EQ(generation(), g);
+    EXPECT_FALSE(fs::exists(store() / "gen-99-1-0"));
+    EXPECT_FALSE(fs::exists(store() / "current.1234-0.tmp"));
+    EXPECT_FALSE(fs::exists(store() / "words_3.json"));
+    EXPECT_TRUE(fs::exists(store() / "notes.txt"));
+}
+
+// Readers running beside forced syncs always find a whole store: status
+// ready and every surah file of one sync or the other, never missing.
+TEST_F(ContentTest, ReadersBesideForcedSyncsSeeOneWholeStore) {
+    serve(oneWordPerSurah(), {}, {});
+    services::syncContent(cfg, true);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, faults{0};
+    std::thread reader([&] {
+        while (!done) {
+            const auto status = services::contentStatus(cfg);
+            if (!status["ready"].get<bool>()) ++faults;
+            for (std::uint32_t s : {1u, 57u, 114u}) {
+                const std::string err = errorOf([&] { services::readContentSura(cfg, s); });
+                if (!err.empty()) ++faults;
+            }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 6; ++i) services::syncContent(cfg, true);
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(filesBelow(store()).size(), 117u);
+}
+
+// Calls that arrive while a synchronisation runs share it: one download of
+// each snapshot, one answer for all.
+TEST_F(ContentTest, ConcurrentSyncsShareOneRun) {
+    serve(oneWordPerSurah(), {}, {});
+    server->route(content::kCorePath, {.body = snapshot(oneWordPerSurah()), .contentType = "application/json",
+                                       .delay = std::chrono::milliseconds(400)});
+    std::vector<std::future<std::string>> calls;
+    for (int i = 0; i < 8; ++i)
+        calls.push_back(std::async(std::launch::async, [&, i] { return services::syncContent(cfg, i % 2 == 0).dump(); }));
+    std::set<std::string> answers;
+    for (auto& c : calls) answers.insert(c.get());
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(server->hits(content::kCorePath), 1);
+    EXPECT_EQ(relayHits(), 3);
+    EXPECT_EQ(*answers.begin(), services::contentStatus(cfg).dump());
+
+    // A failure is shared the same way.
+    fs::remove_all(store());
+    server->route(content::kCorePath, {.status = 503, .body = "busy", .delay = std::chrono::milliseconds(400)});
+    std::vector<std::future<std::string>> failing;
+    for (int i = 0; i < 4; ++i)
+        failing.push_back(std::async(std::launch::async, [&] { return errorOf([&] { services::syncContent(cfg, true); }); }));
+    for (auto& c : failing) EXPECT_TRUE(startsWith(c.get(), "Synchronisation refusee: "));
+    EXPECT_EQ(server->hits(content::kCorePath), 2);
+}
+
+// The two gloss snapshots are requested while the core snapshot is read, not
+// after: here the French request arrives while the English answer is held back.
+TEST_F(ContentTest, GlossesAreFetchedTogether) {
+    serve(oneWordPerSurah(), {}, {});
+    server->route(content::kEnglishPath, {.body = snapshot({}), .contentType = "application/json",
+                                          .delay = std::chrono::seconds(60)});
+    auto sync = std::async(std::launch::async, [&] { return errorOf([&] { services::syncContent(cfg, true); }); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((server->hits(content::kFrenchPath) == 0 || server->hits(content::kEnglishPath) == 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server->hits(content::kEnglishPath), 1);
+    EXPECT_EQ(server->hits(content::kFrenchPath), 1);
+    server->stop();  // releases the held answer
+    sync.get();
 }
 
 }  // namespace
