@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include <simdjson.h>
 
 #include "content/contentStore.h"
+#include "net/http.h"
 #include "snapshotGenerator.h"
 #include "services.h"
 #include "support/server.h"
@@ -183,22 +185,31 @@ void benchParallel() {
         const Config cfg = audioConfig(server, dir.path());
         const int connectionsBefore = server.connections(), handshakesBefore = server.handshakes(),
                   resumedBefore = server.resumedHandshakes();
-        std::atomic<int> next{0}, failed{0};
-        const auto t = Clock::now();
-        std::vector<std::thread> workers;
-        for (int w = 0; w < inFlight; ++w)
-            workers.emplace_back([&] {
-                for (int i; (i = next++) < kFiles;) {
-                    try {
-                        services::cacheVerseAudio(cfg, "r", 2, static_cast<std::uint16_t>(1 + i),
-                                                  server.origin() + "/r/" + std::to_string(i) + ".mp3");
-                    } catch (const std::exception& e) {
-                        ++failed;
+        // `fetch` runs request i; the time of all requests, `inFlight` at once.
+        const auto run = [&](const std::function<void(int)>& fetch, std::atomic<int>& failed) {
+            std::atomic<int> next{0};
+            const auto t = Clock::now();
+            std::vector<std::thread> workers;
+            for (int w = 0; w < inFlight; ++w)
+                workers.emplace_back([&] {
+                    for (int i; (i = next++) < kFiles;) {
+                        try {
+                            fetch(i);
+                        } catch (const std::exception& e) {
+                            ++failed;
+                        }
                     }
-                }
-            });
-        for (auto& w : workers) w.join();
-        const double ms = msSince(t);
+                });
+            for (auto& w : workers) w.join();
+            return msSince(t);
+        };
+        std::atomic<int> failed{0};
+        const double ms = run(
+            [&](int i) {
+                services::cacheVerseAudio(cfg, "r", 2, static_cast<std::uint16_t>(1 + i),
+                                          server.origin() + "/r/" + std::to_string(i) + ".mp3");
+            },
+            failed);
         // Ideal: every answer costs exactly the server's delay, nothing else.
         const double ideal = kFiles * kDelayMs / inFlight;
         std::printf("parallel: %d cold downloads (100 KB, 50 ms server delay), %2d in flight: %.0f ms, ideal %.0f ms, "
@@ -206,6 +217,16 @@ void benchParallel() {
                     kFiles, inFlight, ms, ideal, ms / ideal, (ms - ideal) * inFlight / kFiles,
                     server.connections() - connectionsBefore, server.handshakes() - handshakesBefore,
                     server.resumedHandshakes() - resumedBefore, failed.load());
+        // The same requests without the cache's file work (write, fsync,
+        // rename): what the network path alone costs.
+        std::atomic<int> netFailed{0};
+        const double netMs = run(
+            [&](int i) {
+                net::get(server.origin() + "/r/" + std::to_string(i) + ".mp3", net::kAudioLimits, cfg.caFile);
+            },
+            netFailed);
+        std::printf("          requests alone (no file written), %2d in flight: %.0f ms, %.2fx ideal; %d failed\n",
+                    inFlight, netMs, netMs / ideal, netFailed.load());
     }
 }
 

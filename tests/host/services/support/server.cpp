@@ -24,6 +24,9 @@ TestServer::TestServer(int threads) {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     // Like a public server: many requests per kept-alive connection.
     server_->set_keep_alive_max_count(1000);
+    // Answers go out at once, as from a public server: without this, a
+    // kept-alive connection waits on the peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     SSL_CTX* ctx = server_->ssl_context();
     SSL_CTX_set_app_data(ctx, this);
     SSL_CTX_set_info_callback(ctx, [](const SSL* ssl, int where, int) {
