@@ -41,7 +41,10 @@ export async function startLoopbackServer() {
 function runCmd(env, command, args, killAfterMs) {
   return new Promise((resolve) => {
     const started = process.hrtime.bigint();
-    const child = spawn(cmdBinary, [command, JSON.stringify(args)], { env, stdio: ["ignore", "pipe", "pipe"] });
+    const child = spawn(cmdBinary, [command, JSON.stringify(args)], {
+      env,
+      stdio: ["ignore", "pipe", "pipe"],
+    });
     let stdout = "";
     let stderr = "";
     child.stdout.on("data", (d) => (stdout += d));
@@ -83,7 +86,12 @@ export function storesFor(env) {
     {
       name: "audio cache",
       command: "cache_verse_audio",
-      args: (i) => ({ reciter: "crash", surah: 2, ayah: 1 + (i % 280), url: `https://${host}/crash/${i}.mp3` }),
+      args: (i) => ({
+        reciter: "crash",
+        surah: 2,
+        ayah: 1 + (i % 280),
+        url: `https://${host}/crash/${i}.mp3`,
+      }),
       finalPath: (dataDir, i) =>
         path.join(dataDir, "offline-audio", "crash", `002${String(1 + (i % 280)).padStart(3, "0")}.mp3`),
       // A file of 1024 bytes counts as absent: the download replaces it.
