@@ -148,6 +148,13 @@ TEST_F(NetTest, ConcurrentWorkersReuseConnectionsAndTlsSessions) {
     // At most one connection per worker, and far fewer than requests.
     EXPECT_LE(server->connections(), kThreads);
     EXPECT_LE(server->handshakes(), kThreads);
+
+    // With every connection closed, the next one resumes a kept TLS session.
+    net::closeIdleConnectionsForTests();
+    const int handshakes = server->handshakes(), resumed = server->resumedHandshakes();
+    EXPECT_EQ(get("/c/after", cfg.caFile).body.size(), 5000u);
+    EXPECT_EQ(server->handshakes(), handshakes + 1);
+    EXPECT_EQ(server->resumedHandshakes(), resumed + 1);
 }
 
 // A kept connection changes nothing about the checks of the next request.
