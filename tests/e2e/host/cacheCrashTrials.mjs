@@ -7,7 +7,7 @@
 //   lost   a good copy (previous, or reported stored) is gone or changed
 //   stray  a temporary file of the program still there after the next start
 //
-// Run on demand: node tests/e2e/host/cacheCrashTrials.mjs [trials per store]
+// Run on demand: node tests/e2e/host/cacheCrashTrials.mjs [trials per store] [-v]
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
@@ -15,7 +15,8 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { removeDir, root, sleep, tempDir } from "./harness.mjs";
 
-export const cmdBinary = path.join(root, "build", "nurvela-cmd");
+// NURVELA_CMD_BINARY runs the trials against another build (a before/after comparison).
+export const cmdBinary = process.env.NURVELA_CMD_BINARY ?? path.join(root, "build", "nurvela-cmd");
 export const serverBinary = path.join(root, "build", "nurvela_loopback_server");
 export const crashToolsBuilt = existsSync(cmdBinary) && existsSync(serverBinary);
 
