@@ -7,12 +7,14 @@ find_package(simdjson REQUIRED)
 
 add_library(nurvela_services STATIC
   host/files/files.cpp
+  host/files/tempSweep.cpp
   host/net/http.cpp
   host/audio/remoteHosts.cpp
   host/audio/audioCache.cpp
   host/content/snapshot.cpp
   host/content/contentStore.cpp
   host/translation/textDecode.cpp
+  host/translation/answerCheck.cpp
   host/translation/quranenc.cpp
 )
 target_include_directories(nurvela_services PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -36,7 +38,7 @@ if(GTest_FOUND)
     PUBLIC nurvela_services GTest::gtest cpp-httplib OpenSSL::SSL OpenSSL::Crypto)
 
   include(GoogleTest)
-  foreach(suite audioCache contentStore quranenc)
+  foreach(suite audioCache contentStore quranenc net tempSweep)
     add_executable(nurvela_${suite}_test tests/host/services/${suite}Test.cpp tests/host/services/support/main.cpp)
     target_link_libraries(nurvela_${suite}_test PRIVATE nurvela_services_testsupport)
     gtest_discover_tests(nurvela_${suite}_test DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host-services)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -87,6 +88,16 @@ bool writeWindowStates(const std::filesystem::path& file, const WindowStates& st
         return false;
     }
     return f.commit();
+}
+
+bool showsOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
+    const std::int64_t w = std::max<std::int64_t>(window.width, 1), h = std::max<std::int64_t>(window.height, 1);
+    for (const ScreenRect& s : screens) {
+        if (s.width <= 0 || s.height <= 0) continue;
+        if (window.x < s.x + s.width && s.x < window.x + w && window.y < s.y + s.height && s.y < window.y + h)
+            return true;
+    }
+    return false;
 }
 
 void mergeWindowState(WindowStateRecord& stored, const WindowStateRecord& current, std::uint32_t flags) {

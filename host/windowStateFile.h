@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace nurvela {
 
@@ -47,6 +48,19 @@ std::string serializeWindowStates(const WindowStates& states);
 
 // Replaces the file through a temporary file and a rename; false on failure.
 bool writeWindowStates(const std::filesystem::path& file, const WindowStates& states);
+
+// A rectangle of the virtual screen; 64-bit so that a position read from the
+// file (anything a 32-bit integer holds) plus a size cannot overflow.
+struct ScreenRect {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+// Whether a window of that size with its top-left corner there would overlap
+// at least one of the screens (an empty size counts as one pixel).
+bool showsOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens);
 
 // Copies the aspects named by flags from `current` into `stored`.
 void mergeWindowState(WindowStateRecord& stored, const WindowStateRecord& current, std::uint32_t flags);

@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "identity.h"
 #include "mainWindow.h"
@@ -10,12 +13,20 @@
 namespace nurvela {
 namespace {
 std::int32_t toPhysical(int logical, double ratio) { return static_cast<std::int32_t>(std::lround(logical * ratio)); }
-int toLogical(std::int64_t physical, double ratio) { return static_cast<int>(std::lround(physical / ratio)); }
+// 64-bit: a stored position near the 32-bit limits stays exact here.
+std::int64_t toLogical(std::int64_t physical, double ratio) { return std::llround(physical / ratio); }
 
-bool onSomeScreen(const QRect& r) {
-    for (QScreen* s : QGuiApplication::screens())
-        if (s->geometry().intersects(r)) return true;
-    return false;
+int clampToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool onSomeScreen(std::int64_t x, std::int64_t y, const QSize& size) {
+    std::vector<ScreenRect> screens;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        screens.push_back({g.x(), g.y(), g.width(), g.height()});
+    }
+    return showsOnSomeScreen({x, y, size.width(), size.height()}, screens);
 }
 }  // namespace
 
@@ -67,12 +78,14 @@ bool WindowStateKeeper::restore(MainWindow* w, std::uint32_t flags) {
     const double ratio = w->scaleFactor();
 
     if ((flags & kStateSize) && r.width > 0 && r.height > 0)
-        w->resize(toLogical(r.width, ratio), toLogical(r.height, ratio));
+        w->resize(clampToInt(toLogical(r.width, ratio)), clampToInt(toLogical(r.height, ratio)));
     if (flags & kStatePosition) {
         const bool useNormal = (flags & kStateMaximized) && r.maximized;
-        const QPoint target(toLogical(useNormal ? r.prevX : r.x, ratio), toLogical(useNormal ? r.prevY : r.y, ratio));
-        // Never put the window where no screen shows it.
-        if (onSomeScreen(QRect(target, w->frameGeometry().size()))) w->move(target);
+        const std::int64_t x = toLogical(useNormal ? r.prevX : r.x, ratio);
+        const std::int64_t y = toLogical(useNormal ? r.prevY : r.y, ratio);
+        // Never put the window where no screen shows it; a position on a
+        // screen fits an int.
+        if (onSomeScreen(x, y, w->frameGeometry().size())) w->move(static_cast<int>(x), static_cast<int>(y));
     }
     if (flags & kStateMaximized) {
         if (r.maximized && !w->isMaximized())

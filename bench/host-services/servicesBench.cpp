@@ -2,7 +2,7 @@
 //   sync     full-size content sync from generated snapshots (wall time, peak RSS), beside
 //            its parts alone: parsing (a parser each, one reused), writing, downloading
 //   cached   cache_verse_audio on a file already in the cache (per call)
-//   parallel 200 cold audio downloads, 4 and 16 in flight, 50 ms per answer
+//   parallel 200 cold audio downloads, 1, 4 and 16 in flight, 50 ms per answer, beside the ideal time
 // Usage: nurvela_services_bench [sync|cached|parallel]... (all when none given)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -219,31 +220,58 @@ void benchCached() {
 
 void benchParallel() {
     constexpr int kFiles = 200;
+    constexpr double kDelayMs = 50;
     testing::TestServer server(40);
     for (int i = 0; i < kFiles; ++i)
-        server.route("/r/" + std::to_string(i) + ".mp3", {.body = audioBody(100000), .delay = std::chrono::milliseconds(50)});
+        server.route("/r/" + std::to_string(i) + ".mp3",
+                     {.body = audioBody(100000), .delay = std::chrono::milliseconds(static_cast<int>(kDelayMs))});
     for (int inFlight : {1, 4, 16}) {
         testing::TempDir dir("bench-parallel");
         const Config cfg = audioConfig(server, dir.path());
-        std::atomic<int> next{0}, failed{0};
-        const auto t = Clock::now();
-        std::vector<std::thread> workers;
-        for (int w = 0; w < inFlight; ++w)
-            workers.emplace_back([&] {
-                for (int i; (i = next++) < kFiles;) {
-                    try {
-                        services::cacheVerseAudio(cfg, "r", static_cast<std::uint16_t>(1 + i / 100),
-                                                  static_cast<std::uint16_t>(i % 100 + 1),
-                                                  server.origin() + "/r/" + std::to_string(i) + ".mp3");
-                    } catch (const std::exception& e) {
-                        ++failed;
+        const int connectionsBefore = server.connections(), handshakesBefore = server.handshakes(),
+                  resumedBefore = server.resumedHandshakes();
+        // `fetch` runs request i; the time of all requests, `inFlight` at once.
+        const auto run = [&](const std::function<void(int)>& fetch, std::atomic<int>& failed) {
+            std::atomic<int> next{0};
+            const auto t = Clock::now();
+            std::vector<std::thread> workers;
+            for (int w = 0; w < inFlight; ++w)
+                workers.emplace_back([&] {
+                    for (int i; (i = next++) < kFiles;) {
+                        try {
+                            fetch(i);
+                        } catch (const std::exception& e) {
+                            ++failed;
+                        }
                     }
-                }
-            });
-        for (auto& w : workers) w.join();
-        const double ms = msSince(t);
-        std::printf("parallel: %d cold downloads (100 KB, 50 ms server delay), %2d in flight: %.0f ms (%.1f ms each on average, %d failed)\n",
-                    kFiles, inFlight, ms, ms / kFiles, failed.load());
+                });
+            for (auto& w : workers) w.join();
+            return msSince(t);
+        };
+        std::atomic<int> failed{0};
+        const double ms = run(
+            [&](int i) {
+                services::cacheVerseAudio(cfg, "r", 2, static_cast<std::uint16_t>(1 + i),
+                                          server.origin() + "/r/" + std::to_string(i) + ".mp3");
+            },
+            failed);
+        // Ideal: every answer costs exactly the server's delay, nothing else.
+        const double ideal = kFiles * kDelayMs / inFlight;
+        std::printf("parallel: %d cold downloads (100 KB, 50 ms server delay), %2d in flight: %.0f ms, ideal %.0f ms, "
+                    "%.2fx ideal (+%.1f ms per file per worker); %d connections, %d TLS handshakes (%d resumed); %d failed\n",
+                    kFiles, inFlight, ms, ideal, ms / ideal, (ms - ideal) * inFlight / kFiles,
+                    server.connections() - connectionsBefore, server.handshakes() - handshakesBefore,
+                    server.resumedHandshakes() - resumedBefore, failed.load());
+        // The same requests without the cache's file work (write, fsync,
+        // rename): what the network path alone costs.
+        std::atomic<int> netFailed{0};
+        const double netMs = run(
+            [&](int i) {
+                net::get(server.origin() + "/r/" + std::to_string(i) + ".mp3", net::kAudioLimits, cfg.caFile);
+            },
+            netFailed);
+        std::printf("          requests alone (no file written), %2d in flight: %.0f ms, %.2fx ideal; %d failed\n",
+                    inFlight, netMs, netMs / ideal, netFailed.load());
     }
 }
 

@@ -31,6 +31,25 @@ fs::path offlineRoot(const Config& cfg) {
     return cfg.dataDir / "offline-audio";
 }
 
+// Ayah counts of the 114 surahs (6236 verses).
+constexpr std::array<std::uint16_t, 114> kAyahCounts = {
+    7,   286, 200, 176, 120, 165, 206, 75,  129, 109, 123, 111, 43,  52,  99,  128, 111, 110, 98,  135,
+    112, 78,  118, 64,  77,  227, 93,  88,  69,  60,  34,  30,  73,  54,  45,  83,  182, 88,  75,  85,
+    54,  53,  89,  59,  37,  35,  38,  29,  18,  45,  60,  49,  62,  55,  78,  96,  29,  22,  24,  13,
+    14,  11,  11,  18,  12,  12,  30,  52,  52,  44,  28,  28,  20,  56,  40,  31,  50,  40,  46,  42,
+    29,  19,  36,  25,  22,  17,  19,  26,  30,  20,  15,  21,  11,  8,   8,   19,  5,   8,   8,   11,
+    11,  8,   3,   9,   5,   4,   7,   3,   6,   3,   5,   4,   5,   6};
+
+// Word positions above this would make names the word listing cannot show;
+// no verse comes near it.
+constexpr std::uint16_t kMaxWord = 999;
+
+// A file named after numbers outside the Quran could never be listed, only cleared.
+void checkVerse(std::uint16_t surah, std::uint16_t ayah) {
+    if (surah < 1 || surah > kAyahCounts.size()) throw CommandError("Sourate invalide.");
+    if (ayah < 1 || ayah > kAyahCounts[surah - 1]) throw CommandError("Verset invalide.");
+}
+
 std::string reciterFolderOrThrow(const std::string& reciter) {
     std::string folder = reciterFolderName(reciter);
     if (folder.empty()) throw CommandError("Recitateur invalide.");
@@ -203,6 +222,10 @@ bool looksLikeMp3(std::string_view body) {
 
 std::uint64_t nextTemporaryIndex() { return gTemporaryCounter.load(); }
 
+std::uint16_t ayahCount(std::uint16_t surah) {
+    return surah >= 1 && surah <= kAyahCounts.size() ? kAyahCounts[surah - 1] : 0;
+}
+
 }  // namespace nurvela::audio
 
 namespace nurvela::services {
@@ -213,6 +236,7 @@ ordered_json cacheVerseAudio(const Config& cfg, const std::string& reciter, std:
     const auto prefixes = remote_hosts::audioPrefixes(cfg);
     if (!net::allowed(url, {prefixes.verse, prefixes.altVerse, prefixes.mirrorVerse}))
         throw CommandError("Source audio non autorisee.");
+    audio::checkVerse(surah, ayah);
     const std::string folder = audio::reciterFolderOrThrow(reciter);
     const fs::path root = audio::offlineRoot(cfg);
     return audio::downloadAndStore(cfg, root / folder / audio::verseFileName(surah, ayah), url);
@@ -222,6 +246,8 @@ ordered_json cacheWordAudio(const Config& cfg, std::uint16_t surah, std::uint16_
                             const std::string& url) {
     const auto prefixes = remote_hosts::audioPrefixes(cfg);
     if (!net::allowed(url, {prefixes.word})) throw CommandError("Source audio mot non autorisee.");
+    audio::checkVerse(surah, ayah);
+    if (word < 1 || word > audio::kMaxWord) throw CommandError("Mot invalide.");
     const fs::path root = audio::offlineRoot(cfg);
     return audio::downloadAndStore(cfg, root / audio::kWordFolder / audio::pad3(surah) /
                                             audio::wordFileName(surah, ayah, word),

@@ -21,4 +21,7 @@ bool looksLikeMp3(std::string_view body);
 // The value the next download will use in its temporary name.
 std::uint64_t nextTemporaryIndex();
 
+// Number of ayahs of a surah, 0 outside 1-114.
+std::uint16_t ayahCount(std::uint16_t surah);
+
 }  // namespace nurvela::audio

@@ -7,8 +7,10 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <atomic>
+#include <iterator>
+#include <map>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -103,7 +105,9 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
         if (t->code >= 100 && t->code < 200) return len;
         t->headersDone = true;
         t->headersAt = Clock::now();
-        if (t->code >= 400) {
+        // Only a 2xx answer carries content; a redirect is not followed and
+        // its body is never taken for the file.
+        if (t->code < 200 || t->code >= 300) {
             t->abort = Abort::Status;
             return 0;
         }
@@ -172,7 +176,7 @@ CURLcode onSslContext(CURL*, void* sslctx, void* user) {
 // The trusted certificates: libcurl's CA bundle (or OpenSSL's default
 // locations) plus the extra bundle. Parsing the system bundle costs tens of
 // milliseconds of CPU, so it is done once per process and shared read-only by
-// the per-request clients; connections and TLS sessions are never shared.
+// every client of that trust store.
 X509_STORE* trustStore(const std::string& caFile) {
     static std::mutex mutex;
     static std::map<std::string, X509_STORE*> stores;
@@ -215,6 +219,131 @@ void loadCertificates(const std::string& path, CertList& out) {
 
 std::string msText(milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
 
+// Reused clients for one trust store. The share object holds the DNS cache and
+// the TLS sessions, guarded by one mutex per kind of data as libcurl asks for
+// use from several threads. Connections are not put in the share: libcurl does
+// not support one connection cache used by concurrent threads. Each idle easy
+// handle keeps its own live connections instead and is lent to one request at
+// a time, so a later request to the same origin finds an open connection.
+class ClientPool {
+public:
+    ClientPool() {
+        share_ = curl_share_init();
+        if (!share_) return;
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &ClientPool::lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &ClientPool::unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    // Lives as long as the process: handles may still be lent out at exit.
+    ClientPool(const ClientPool&) = delete;
+    ClientPool& operator=(const ClientPool&) = delete;
+
+    // A handle with every option back to its default, its connections kept.
+    CURL* take(const std::string& origin) {
+        {
+            std::lock_guard lock(idleMutex_);
+            // The most recent handle that last talked to this origin, else the most recent one.
+            auto it = std::find_if(idle_.rbegin(), idle_.rend(), [&](const Idle& i) { return i.origin == origin; });
+            if (it == idle_.rend() && !idle_.empty()) it = idle_.rbegin();
+            if (it != idle_.rend()) {
+                CURL* h = it->handle;
+                idle_.erase(std::next(it).base());
+                curl_easy_reset(h);
+                return h;
+            }
+        }
+        CURL* h = curl_easy_init();
+        if (h && share_) curl_easy_setopt(h, CURLOPT_SHARE, share_);
+        return h;
+    }
+
+    // Only the handle of a transfer that ended normally comes back; any other
+    // is closed with its connections, whatever state they were left in.
+    void give(CURL* h, const std::string& origin, bool reusable) {
+        if (reusable) {
+            std::lock_guard lock(idleMutex_);
+            if (idle_.size() < kMaxIdle) {
+                idle_.push_back({h, origin});
+                return;
+            }
+        }
+        curl_easy_cleanup(h);
+    }
+
+    void closeIdle() {
+        std::vector<Idle> idle;
+        {
+            std::lock_guard lock(idleMutex_);
+            idle.swap(idle_);
+        }
+        for (const Idle& i : idle) curl_easy_cleanup(i.handle);
+    }
+
+private:
+    static constexpr std::size_t kMaxIdle = 16;
+    struct Idle {
+        CURL* handle;
+        std::string origin;
+    };
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<ClientPool*>(user)->locks_[static_cast<std::size_t>(data) % kLockKinds].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<ClientPool*>(user)->locks_[static_cast<std::size_t>(data) % kLockKinds].unlock();
+    }
+
+    static constexpr std::size_t kLockKinds = CURL_LOCK_DATA_LAST;
+    CURLSH* share_ = nullptr;
+    std::array<std::mutex, kLockKinds> locks_;
+    std::mutex idleMutex_;
+    std::vector<Idle> idle_;
+};
+
+// One pool per trust store (in the program, one per process): a TLS session
+// or a connection verified against one set of certificates is never reused
+// under another.
+std::mutex gPoolsMutex;
+std::map<std::string, ClientPool*> gPools;
+
+ClientPool& poolFor(const std::string& caFile) {
+    std::lock_guard lock(gPoolsMutex);
+    ClientPool*& p = gPools[caFile];
+    if (!p) p = new ClientPool();
+    return *p;
+}
+
+// "https://host[:port]" of a URL, the key under which its connection is kept.
+std::string originOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return std::string(url);
+    const auto end = url.find_first_of("/?#", scheme + 3);
+    return std::string(url.substr(0, end));
+}
+
+// Leaves a lent handle exactly once: back to the pool, or closed.
+class LentHandle {
+public:
+    LentHandle(ClientPool& pool, std::string origin) : pool_(pool), origin_(std::move(origin)) {
+        handle_ = pool_.take(origin_);
+    }
+    ~LentHandle() {
+        if (handle_) pool_.give(handle_, origin_, reusable_);
+    }
+    LentHandle(const LentHandle&) = delete;
+    LentHandle& operator=(const LentHandle&) = delete;
+    CURL* get() const { return handle_; }
+    void markReusable() { reusable_ = true; }
+
+private:
+    ClientPool& pool_;
+    std::string origin_;
+    CURL* handle_ = nullptr;
+    bool reusable_ = false;
+};
+
 template <typename T>
 void set(CURL* h, CURLoption opt, T value) {
     CURLcode rc = curl_easy_setopt(h, opt, value);
@@ -223,10 +352,50 @@ void set(CURL* h, CURLoption opt, T value) {
 
 }  // namespace
 
+bool hasDotSegment(std::string_view url) {
+    const auto scheme = url.find("://");
+    std::size_t i = scheme == std::string_view::npos ? 0 : scheme + 3;
+    i = url.find_first_of("/\\?#", i);
+    if (i == std::string_view::npos) return false;
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string segment;
+    bool done = false;
+    for (; !done; ++i) {
+        char c = i < url.size() ? url[i] : '#';
+        if (c == '%' && i + 2 < url.size() && hex(url[i + 1]) >= 0 && hex(url[i + 2]) >= 0) {
+            const char decoded = static_cast<char>(hex(url[i + 1]) * 16 + hex(url[i + 2]));
+            if (decoded == '.' || decoded == '/' || decoded == '\\') {
+                c = decoded;
+                i += 2;
+            }
+        } else if (c == '?' || c == '#') {
+            done = true;
+        }
+        if (done || c == '/' || c == '\\') {
+            if (segment == "." || segment == "..") return true;
+            segment.clear();
+        } else {
+            segment += c;
+        }
+    }
+    return false;
+}
+
 bool allowed(std::string_view url, std::initializer_list<std::string_view> prefixes) {
+    if (hasDotSegment(url)) return false;
     for (std::string_view p : prefixes)
         if (url.substr(0, p.size()) == p) return true;
     return false;
+}
+
+void closeIdleConnectionsForTests() {
+    std::lock_guard lock(gPoolsMutex);
+    for (auto& [ca, pool] : gPools) pool->closeIdle();
 }
 
 void overrideTimeLimitsForTests(std::optional<milliseconds> wait, std::optional<milliseconds> read) {
@@ -244,8 +413,8 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
 
     t.trust = trustStore(caFile);
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
-    if (!handle) throw FetchError(FailureKind::Client, "curl_easy_init failed");
+    LentHandle handle(poolFor(caFile), originOf(url));
+    if (!handle.get()) throw FetchError(FailureKind::Client, "curl_easy_init failed");
     CURL* h = handle.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
 
@@ -259,7 +428,9 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    set(h, CURLOPT_FORBID_REUSE, 1L);
+    // Connections stay open for the next request to the same origin; TCP
+    // keep-alive lets the kernel notice a peer that vanished while idle.
+    set(h, CURLOPT_TCP_KEEPALIVE, 1L);
     set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.wait.count()));
     // Backstop only: the two limits are enforced by the progress callback.
     set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(t.wait.count() + t.read.count() + 1000));
@@ -286,6 +457,7 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
         r.contentType = std::move(t.contentType);
         r.body = std::move(t.body);
         if (r.body.capacity() < r.body.size() + padding) r.body.reserve(r.body.size() + padding);
+        handle.markReusable();
         return r;
     }
 

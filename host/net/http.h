@@ -1,6 +1,7 @@
 #pragma once
 // The one HTTP client of the host: HTTPS GET only, no redirects followed, no
-// compression asked for, no headers of our own, a fresh client per request,
+// compression asked for, no headers of our own, every option set afresh for
+// each request (open connections, TLS sessions and the DNS cache are reused),
 // a wait limit (connection + answer headers) and a read limit (body), a
 // declared-length check before the body and a cap while reading it.
 #include <chrono>
@@ -27,7 +28,7 @@ inline constexpr Limits kTranslationLimits{std::chrono::seconds(20), std::chrono
 enum class FailureKind {
     Client,            // the client could not be set up
     Transport,         // bad address, lookup, connection, TLS, wait limit
-    Status,            // status 400 or above
+    Status,            // any status outside 200-299; the body is not read
     DeclaredTooLarge,  // declared length above the cap; body not read
     Read,              // body read failed, read limit included
     TooLarge,          // body grew past the cap while reading
@@ -50,12 +51,23 @@ struct Response {
 Response get(const std::string& url, const Limits& limits, const std::string& caFile,
              std::size_t padding = 0);
 
-// Byte-exact, case-sensitive prefix test of an allow-list.
+// Byte-exact, case-sensitive prefix test of an allow-list. A URL whose path
+// has a "." or ".." segment, written plainly or percent-encoded, is refused
+// first: libcurl would resolve it and step out of the allowed prefix.
 bool allowed(std::string_view url, std::initializer_list<std::string_view> prefixes);
+
+// True when the path of `url` (before any "?" or "#") has a "." or ".."
+// segment once "%2e", "%2f" and "%5c" (any case) are decoded; "/" and "\"
+// both separate segments.
+bool hasDotSegment(std::string_view url);
 
 // Tests only: replaces the time limits of every request (nullopt restores the
 // built-in values) so a test of a slow server does not wait half a minute.
 void overrideTimeLimitsForTests(std::optional<std::chrono::milliseconds> wait,
                                 std::optional<std::chrono::milliseconds> read);
+
+// Tests only: closes every kept connection that no request is using, so a
+// test server can stop without waiting for its keep-alive timeout.
+void closeIdleConnectionsForTests();
 
 }  // namespace nurvela::net

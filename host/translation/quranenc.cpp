@@ -8,6 +8,7 @@
 #include "../files/files.h"
 #include "../net/http.h"
 #include "../services.h"
+#include "answerCheck.h"
 #include "textDecode.h"
 
 namespace nurvela::services {
@@ -19,7 +20,7 @@ constexpr std::array<std::string_view, 4> kAllowedKeys = {"english_saheeh", "fre
                                                           "english_mokhtasar"};
 
 // The network path: the checked text, or the error of the first step that failed.
-std::string fetchChecked(const Config& cfg, const std::string& path) {
+std::string fetchChecked(const Config& cfg, const std::string& path, translation::AnswerForm form) {
     net::Response response;
     try {
         response = net::get("https://" + cfg.quranencHost + path, net::kTranslationLimits, cfg.caFile);
@@ -39,6 +40,8 @@ std::string fetchChecked(const Config& cfg, const std::string& path) {
     const std::size_t start = translation::skipUnicodeWhiteSpace(text);
     if (text.size() > net::kTranslationLimits.maxBody || start >= text.size() || text[start] != '{')
         throw CommandError("Reponse QuranEnc invalide.");
+    // A body that only starts like an object must not replace a good copy.
+    if (!translation::isExpectedAnswer(text, form)) throw CommandError("Reponse QuranEnc invalide.");
     return text;
 }
 
@@ -61,7 +64,8 @@ std::string fetchQuranenc(const Config& cfg, const std::string& key, std::uint32
     const fs::path cacheFile = folder / cacheName;
 
     try {
-        std::string text = fetchChecked(cfg, path);
+        std::string text = fetchChecked(cfg, path, sura == 0 ? translation::AnswerForm::VersionList
+                                                             : translation::AnswerForm::Surah);
         // Refreshing the copy is best effort; through a temporary file so a
         // crash never leaves a torn copy that would be served unchecked.
         std::error_code ec;

@@ -67,6 +67,29 @@ TEST(NurvelaCmd, UsageErrorWithoutACommand) {
     EXPECT_EQ(runTool(kNoDisplay, {}).exitCode, 2);
 }
 
+// A display that is set but cannot be used: the shell's failure text, exit 1,
+// no abort.
+TEST(NurvelaCmd, CursorPositionWithAnUnusableDisplayAnswersTheFailure) {
+    const struct {
+        const char* env;
+        const char* expectInErr;
+    } cases[] = {
+        {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:54321", ":54321"},
+        {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=no-such-host.invalid:0", "no-such-host.invalid"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=no-such-platform", "no-such-platform"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env);
+        const ToolRun r = runTool(std::string(c.env) + " NURVELA_DATA_DIR=/nonexistent/nurvela",
+                                  {"get_cursor_position", "{}"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.expectInErr), std::string::npos) << r.err;
+        // One text: a single line.
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
 TEST(NurvelaCmd, CursorPositionUnderADisplay) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";

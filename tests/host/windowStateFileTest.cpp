@@ -116,4 +116,34 @@ TEST(WindowStateFile, WriteReplacesAndKeepsOtherLabels) {
     fs::remove(f);
 }
 
+// Positions from the file span the whole 32-bit range; adding the window's
+// size must not wrap around onto a screen.
+TEST(WindowStateFile, OnScreenCheckHoldsAtThe32BitLimits) {
+    const std::vector<ScreenRect> screens = {{0, 0, 1280, 800}, {-1920, -200, 1920, 1080}};
+    constexpr std::int64_t kMax = 2147483647, kMin = -2147483648LL;
+    const struct {
+        std::int64_t x, y, w, h;
+        bool shows;
+    } cases[] = {
+        {100, 100, 620, 620, true},
+        {1279, 799, 620, 620, true},       // one pixel on the primary screen
+        {1280, 0, 620, 620, false},        // just right of it
+        {-620, 0, 620, 620, true},         // on the screen to the left
+        {-2540, 0, 620, 620, false},       // just left of that one
+        {-1000, -820, 620, 620, false},    // above the left screen
+        {kMax, 0, 620, 620, false},
+        {kMax - 300, kMax - 300, 620, 620, false},
+        {0, kMax, 620, 620, false},
+        {kMin, 0, 620, 620, false},
+        {kMin, kMin, kMax - 5000, kMax - 5000, false},
+        {kMin + 10, 0, 4294967295LL, 620, true},  // a size that reaches over every screen
+        {500, 500, 0, 0, true},            // an empty size counts as one pixel
+        {9000, -7000, 500, 400, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(showsOnSomeScreen({c.x, c.y, c.w, c.h}, screens), c.shows) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_FALSE(showsOnSomeScreen({0, 0, 620, 620}, {}));
+    EXPECT_FALSE(showsOnSomeScreen({0, 0, 620, 620}, {{0, 0, 0, 0}}));
+}
+
 }  // namespace

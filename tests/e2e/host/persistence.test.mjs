@@ -191,16 +191,24 @@ test(
   async () => {
     const dataDir = tempDir();
     try {
-      writeFileSync(
-        path.join(dataDir, ".window-state.json"),
-        '{"main":{"width":500,"height":400,"x":9000,"y":-7000,"prev_x":9000,"prev_y":-7000,"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}',
-      );
-      const host = await startHost({ dataDir });
-      assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
-      await waitFor("the restored size", () => host.geometry().width === 500);
-      const g = host.geometry();
-      assert.deepEqual(g, { ...screenCentre(620, 620), width: 500, height: 400 });
-      await host.stop();
+      // Far off, and at the limits of the file's 32-bit integers, where
+      // adding the window's size must not wrap around onto the screen.
+      for (const [x, y] of [
+        [9000, -7000],
+        [2147483000, 0],
+        [2147483647, 2147483647],
+      ]) {
+        writeFileSync(
+          path.join(dataDir, ".window-state.json"),
+          `{"main":{"width":500,"height":400,"x":${x},"y":${y},"prev_x":${x},"prev_y":${y},"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}`,
+        );
+        const host = await startHost({ dataDir });
+        assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
+        await waitFor("the restored size", () => host.geometry().width === 500);
+        const g = host.geometry();
+        assert.deepEqual(g, { ...screenCentre(620, 620), width: 500, height: 400 }, `stored at ${x},${y}`);
+        await host.stop();
+      }
     } finally {
       removeDir(dataDir);
     }

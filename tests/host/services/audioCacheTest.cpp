@@ -162,12 +162,63 @@ TEST_F(AudioCacheTest, FileNamesComeFromTheNumbers) {
     EXPECT_EQ(audio::wordFileName(12, 345, 1000), "012_345_1000.mp3");
 }
 
-TEST_F(AudioCacheTest, SurahAbove999IsStoredButNeverListed) {
-    server->route("/r/1000001.mp3", {.body = audioBody(2000)});
-    auto r = services::cacheVerseAudio(cfg, "r", 1000, 1, verseUrl("/r/1000001.mp3"));
-    EXPECT_EQ(r["path"], (root() / "r" / "1000001.mp3").string());
-    EXPECT_TRUE(fs::exists(root() / "r" / "1000001.mp3"));
-    EXPECT_EQ(services::listCachedVerses(cfg, "r"), ordered_json::array());
+// Numbers outside the Quran would name files the listings never show.
+TEST_F(AudioCacheTest, VerseAndWordNumbersAreRangeChecked) {
+    server->routePrefix("/", {.body = audioBody(2000)});
+    struct Case {
+        std::uint16_t surah, ayah, word;  // word 0 = a verse request
+        std::string error;                // "" = stored
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 0, ""},
+        {1, 7, 0, ""},
+        {2, 286, 0, ""},
+        {114, 6, 0, ""},
+        {9, 129, 0, ""},
+        {0, 1, 0, "Sourate invalide."},
+        {115, 1, 0, "Sourate invalide."},
+        {1000, 1, 0, "Sourate invalide."},
+        {65535, 65535, 0, "Sourate invalide."},
+        {1, 0, 0, "Verset invalide."},
+        {1, 8, 0, "Verset invalide."},
+        {2, 287, 0, "Verset invalide."},
+        {114, 7, 0, "Verset invalide."},
+        {1, 1, 1, ""},
+        {2, 282, 999, ""},
+        {1, 1, 1000, "Mot invalide."},
+        {1, 1, 65535, "Mot invalide."},
+        {0, 1, 1, "Sourate invalide."},
+        {115, 1, 1, "Sourate invalide."},
+        {1, 0, 1, "Verset invalide."},
+        {1, 8, 1, "Verset invalide."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.surah) + ":" + std::to_string(c.ayah) + " word " + std::to_string(c.word));
+        fs::remove_all(cfg.dataDir);
+        const std::string err = errorOf([&] {
+            if (c.word) services::cacheWordAudio(cfg, c.surah, c.ayah, c.word, wordUrl("/wbw/x.mp3"));
+            else services::cacheVerseAudio(cfg, "r", c.surah, c.ayah, verseUrl("/r/x.mp3"));
+        });
+        EXPECT_EQ(err, c.error);
+        // A refused request touches nothing.
+        if (!c.error.empty()) EXPECT_FALSE(fs::exists(cfg.dataDir));
+    }
+    // The word 0 of a verse is refused too (the table uses 0 for verse requests).
+    EXPECT_EQ(errorOf([&] { services::cacheWordAudio(cfg, 1, 1, 0, wordUrl("/wbw/x.mp3")); }), "Mot invalide.");
+    // Still the URL first: an outside address is refused whatever the numbers.
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 0, 0, "http://x/"); }), "Source audio non autorisee.");
+    EXPECT_EQ(errorOf([&] { services::cacheWordAudio(cfg, 0, 0, 0, "http://x/"); }), "Source audio mot non autorisee.");
+}
+
+TEST(AyahCounts, EveryVerseOfTheQuran) {
+    unsigned total = 0;
+    for (std::uint16_t s = 1; s <= 114; ++s) total += audio::ayahCount(s);
+    EXPECT_EQ(total, 6236u);
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> spots = {
+        {1, 7}, {2, 286}, {3, 200}, {9, 129}, {18, 110}, {26, 227}, {36, 83}, {55, 78}, {103, 3}, {108, 3}, {114, 6}};
+    for (const auto& [surah, count] : spots) EXPECT_EQ(audio::ayahCount(surah), count) << surah;
+    EXPECT_EQ(audio::ayahCount(0), 0);
+    EXPECT_EQ(audio::ayahCount(115), 0);
 }
 
 // Body size, declared length and signature, one row per answer.
@@ -198,9 +249,13 @@ TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
         {"declared more than sent", {.body = audioBody(2000), .declaredLength = 5000}, "Audio distant illisible: "},
         {"404", {.status = 404, .body = audioBody(5000)}, "Audio distant indisponible: "},
         {"500", {.status = 500, .body = "oops"}, "Audio distant indisponible: "},
+        // Only a 2xx answer is content: a redirect is a failure even when its
+        // body would pass as audio.
         {"redirect", {.status = 302, .body = "moved", .headers = {{"Location", "/good.mp3"}}},
-         "Audio distant invalide (pas un mp3)."},
-        {"redirect carrying audio", {.status = 301, .body = audioBody(3000), .headers = {{"Location", "/good.mp3"}}}, ""},
+         "Audio distant indisponible: "},
+        {"redirect carrying audio", {.status = 301, .body = audioBody(3000), .headers = {{"Location", "/good.mp3"}}},
+         "Audio distant indisponible: "},
+        {"not modified", {.status = 304, .headers = {{"ETag", "\"x\""}}}, "Audio distant indisponible: "},
     };
     server->route("/good.mp3", {.body = audioBody(3000)});
     std::uint16_t ayah = 0;
@@ -210,8 +265,8 @@ TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
         const std::string path = "/r/case" + std::to_string(ayah) + ".mp3";
         server->route(path, c.route);
         ordered_json result;
-        const std::string err = errorOf([&] { result = services::cacheVerseAudio(cfg, "r", 1, ayah, verseUrl(path)); });
-        const fs::path final = root() / "r" / audio::verseFileName(1, ayah);
+        const std::string err = errorOf([&] { result = services::cacheVerseAudio(cfg, "r", 2, ayah, verseUrl(path)); });
+        const fs::path final = root() / "r" / audio::verseFileName(2, ayah);
         if (c.error.empty()) {
             EXPECT_EQ(err, "");
             EXPECT_EQ(result["size_bytes"], c.route.body.size());
@@ -286,12 +341,12 @@ TEST_F(AudioCacheTest, SmallFileUnderTheFinalNameIsFetchedAgain) {
     EXPECT_EQ(r["cached"], false);
     EXPECT_EQ(fs::file_size(final), 3000u);
 
-    const fs::path present = root() / "r" / "001008.mp3";
+    const fs::path present = root() / "r" / "002008.mp3";
     writeBytes(present, 1025);
-    auto c = services::cacheVerseAudio(cfg, "r", 1, 8, verseUrl("/r/001008.mp3"));
+    auto c = services::cacheVerseAudio(cfg, "r", 2, 8, verseUrl("/r/002008.mp3"));
     EXPECT_EQ(c["cached"], true);
     EXPECT_EQ(c["size_bytes"], 1025);
-    EXPECT_EQ(server->hits("/r/001008.mp3"), 0);
+    EXPECT_EQ(server->hits("/r/002008.mp3"), 0);
 }
 
 TEST_F(AudioCacheTest, ConcurrentRequestsForOneFileLeaveOneCompleteFile) {

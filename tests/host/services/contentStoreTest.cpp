@@ -315,8 +315,9 @@ TEST_F(ContentTest, FailuresOfTheFetchOnAnEmptyStore) {
         {"core invalid", content::kCorePath, {.body = "{\"records\":[{\"id\":\"1\"}]}"}, "Donnees de synchronisation invalides: "},
         {"english 500", content::kEnglishPath, {.status = 500, .body = "{}"}, "Synchronisation refusee: "},
         {"french 404", content::kFrenchPath, {.status = 404, .body = "{}"}, "Synchronisation refusee: "},
+        // Only a 2xx answer is content: a redirect is refused like an error status.
         {"core redirect", content::kCorePath, {.status = 302, .body = "moved", .headers = {{"Location", "/elsewhere"}}},
-         "Donnees de synchronisation invalides: "},
+         "Synchronisation refusee: "},
         {"declared above 90 MiB", content::kCorePath, {.body = good, .declaredLength = 94371841ull},
          "Donnees de synchronisation trop volumineuses."},
         {"body cut short", content::kFrenchPath, {.body = good, .declaredLength = good.size() + 100},

@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override {
         net::overrideTimeLimitsForTests(std::nullopt, std::nullopt);
+        net::closeIdleConnectionsForTests();
         server.reset();
     }
 

@@ -5,8 +5,12 @@
 //   audio      any path ending in .mp3: a 4 KB body that passes the MP3 test
 //   quranenc   /api/v1/...: a small JSON object
 //   /slow/...  answers after 40 s, past the audio wait limit
+// With --large (crash trials), every audio body is 16 MiB and every
+// translation answer nearly 8 MiB, the largest each cache accepts.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "content/contentStore.h"
@@ -19,8 +23,9 @@ volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) { gStop = 1; }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace nurvela;
+    const bool large = argc > 1 && std::strcmp(argv[1], "--large") == 0;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     const auto snap = bench::generateSnapshots();
@@ -28,11 +33,20 @@ int main() {
     server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
     server.route(content::kEnglishPath, {.body = snap.english, .contentType = "application/json"});
     server.route(content::kFrenchPath, {.body = snap.french, .contentType = "application/json"});
-    std::string mp3(4096, '\x55');
+    std::string mp3(large ? 16u << 20 : 4096u, '\x55');
+    // A varying pattern, so a file torn or cut anywhere differs from it.
+    for (std::size_t i = 3; large && i < mp3.size(); ++i) mp3[i] = static_cast<char>('a' + (i * 7919) % 26);
     mp3[0] = 'I', mp3[1] = 'D', mp3[2] = '3';
+    std::string translation = R"({"result":[{"aya":"1","translation":"loopback"}]})";
+    if (large) {
+        std::string text((8u << 20) - 64, ' ');
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 104729) % 26);
+        translation = R"({"result":[{"aya":1,"translation":")" + text + R"("}]})";
+    }
     server.routePrefix("/slow/", {.body = mp3, .delay = std::chrono::seconds(40)});
-    server.routePrefix("/api/v1/", {.body = R"({"result":[{"aya":"1","translation":"loopback"}]})",
-                                    .contentType = "application/json; charset=utf-8"});
+    server.routePrefix("/api/v1/translations/list", {.body = R"({"translations":[{"key":"french_montada","version":"1"}]})",
+                                                     .contentType = "application/json; charset=utf-8"});
+    server.routePrefix("/api/v1/", {.body = translation, .contentType = "application/json; charset=utf-8"});
     server.routePrefix("/", {.body = mp3, .contentType = "audio/mpeg"});
 
     const std::string host = server.host();

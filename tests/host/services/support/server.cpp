@@ -22,11 +22,25 @@ TestServer::TestServer(int threads) {
     server_ = std::make_unique<httplib::SSLServer>(pki.certFile.c_str(), pki.keyFile.c_str());
     if (!server_->is_valid()) throw std::runtime_error("test server: bad certificate");
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Like a public server: many requests per kept-alive connection.
+    server_->set_keep_alive_max_count(1000);
+    // Answers go out at once, as from a public server: without this, a
+    // kept-alive connection waits on the peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
+    SSL_CTX* ctx = server_->ssl_context();
+    SSL_CTX_set_app_data(ctx, this);
+    SSL_CTX_set_info_callback(ctx, [](const SSL* ssl, int where, int) {
+        if (!(where & SSL_CB_HANDSHAKE_DONE)) return;
+        auto* self = static_cast<TestServer*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+        self->handshakes_ += 1;
+        if (SSL_session_reused(ssl)) self->resumed_ += 1;
+    });
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         Route r;
         {
             std::lock_guard lock(mutex_);
             hits_[req.path] += 1;
+            peers_.emplace(req.remote_addr, req.remote_port);
             auto& h = headers_[req.path];
             h.clear();
             for (const auto& [k, v] : req.headers) {
@@ -127,6 +141,11 @@ int TestServer::hits(const std::string& path) const {
     std::lock_guard lock(mutex_);
     auto it = hits_.find(path);
     return it == hits_.end() ? 0 : it->second;
+}
+
+int TestServer::connections() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(peers_.size());
 }
 
 std::multimap<std::string, std::string> TestServer::lastHeaders(const std::string& path) const {

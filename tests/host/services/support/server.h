@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +44,11 @@ public:
     // Answers every path that starts with `prefix` and has no exact route.
     void routePrefix(const std::string& prefix, Route r);
     int hits(const std::string& path) const;
+    // TCP connections that carried at least one request, and completed TLS
+    // handshakes (of which resumed from an earlier session), since start.
+    int connections() const;
+    int handshakes() const { return handshakes_; }
+    int resumedHandshakes() const { return resumed_; }
     // Headers of the last request to `path` (names lower-cased).
     std::multimap<std::string, std::string> lastHeaders(const std::string& path) const;
 
@@ -67,6 +73,9 @@ private:
     std::vector<std::pair<std::string, Route>> prefixRoutes_;
     std::map<std::string, int> hits_;
     std::map<std::string, std::multimap<std::string, std::string>> headers_;
+    std::set<std::pair<std::string, int>> peers_;
+    std::atomic<int> handshakes_{0};
+    std::atomic<int> resumed_{0};
 };
 
 // A port on 127.0.0.1 with nothing listening.

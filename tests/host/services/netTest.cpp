@@ -1,0 +1,192 @@
+// The HTTP helper against a loopback HTTPS server: which answers count as
+// content, which URLs pass the allow-list, and connection reuse.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "audio/audioCache.h"
+#include "net/http.h"
+#include "services.h"
+#include "support/fixture.h"
+
+namespace nurvela::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string audioBody(std::size_t size) {
+    std::string b(size, '\x55');
+    b[0] = 'I', b[1] = 'D', b[2] = '3';
+    return b;
+}
+
+class NetTest : public ServiceTest {
+protected:
+    net::Response get(const std::string& path, const std::string& ca) {
+        return net::get(server->origin() + path, net::kAudioLimits, ca);
+    }
+    std::optional<net::FailureKind> failureOf(const std::string& path) {
+        try {
+            get(path, cfg.caFile);
+        } catch (const net::FetchError& e) {
+            return e.kind;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(NetTest, OnlyTwoHundredsCarryContent) {
+    const std::string body = audioBody(2000);
+    const struct {
+        int status;
+        bool content;
+    } cases[] = {{200, true}, {203, true}, {206, true}, {299, true}, {300, false}, {301, false}, {302, false},
+                 {303, false}, {304, false}, {307, false}, {308, false}, {400, false}, {404, false}, {500, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const std::string path = "/s/" + std::to_string(c.status);
+        // A 304 has no body on the wire; the others carry one.
+        server->route(path, {.status = c.status, .body = c.status == 304 ? "" : body,
+                             .headers = {{"Location", "https://" + server->host() + "/elsewhere"}}});
+        const auto failure = failureOf(path);
+        if (c.content) {
+            EXPECT_FALSE(failure.has_value());
+        } else {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(*failure, net::FailureKind::Status);
+        }
+    }
+    EXPECT_EQ(server->hits("/elsewhere"), 0);
+}
+
+// A redirect whose body looks like audio is not stored as audio.
+TEST_F(NetTest, RedirectBodyIsNeverCachedAsAudio) {
+    server->route("/r/001001.mp3", {.status = 302, .body = audioBody(4000), .headers = {{"Location", "/r/x.mp3"}}});
+    const std::string err =
+        errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, "https://" + cfg.verseAudioHost + "/r/001001.mp3"); });
+    EXPECT_EQ(err, "Audio distant indisponible: HTTP status 302");
+    EXPECT_EQ(filesBelow(cfg.dataDir / "offline-audio"), std::vector<std::string>{});
+}
+
+TEST(NetDotSegments, PlainAndEncodedDotSegmentsAreFound) {
+    const struct {
+        const char* url;
+        bool dot;
+    } cases[] = {
+        {"https://h/wbw/001_001_001.mp3", false},
+        {"https://h/wbw/../../../etc/passwd", true},
+        {"https://h/wbw/..", true},
+        {"https://h/wbw/./001.mp3", true},
+        {"https://h/wbw/.", true},
+        {"https://h/wbw/%2e%2e/etc/passwd", true},
+        {"https://h/wbw/%2E%2E/etc/passwd", true},
+        {"https://h/wbw/.%2e/etc", true},
+        {"https://h/wbw/%2e/x", true},
+        {"https://h/wbw/..%2fetc%2Fpasswd", true},
+        {"https://h/wbw/..%5Cetc", true},
+        {"https://h/wbw\\..\\etc", true},
+        {"https://h/wbw/...", false},
+        {"https://h/wbw/..a", false},
+        {"https://h/wbw/a..", false},
+        {"https://h/wbw/.mp3", false},
+        {"https://h/wbw/%2e%2e%2e", false},
+        {"https://h/wbw/x.mp3?p=../..", false},
+        {"https://h/wbw/x.mp3#/../..", false},
+        {"https://h/wbw/%252e%252e/x", false},  // a literal "%2e%2e" segment: curl leaves it alone
+        {"https://h", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(net::hasDotSegment(c.url), c.dot) << c.url;
+}
+
+// Refused before the prefix test, before any folder and any request.
+TEST_F(NetTest, DotSegmentsCannotLeaveTheAllowedPrefix) {
+    server->routePrefix("/", {.body = audioBody(4000)});
+    const std::string word = "https://" + cfg.wordAudioHost;
+    const std::string verse = "https://" + cfg.mirrorAudioHost;
+    const std::vector<std::string> wordUrls = {word + "/wbw/../../../etc/passwd", word + "/wbw/%2E%2E/x.mp3",
+                                               word + "/wbw/.%2e/.%2E/secret", word + "/wbw/./001_001_001.mp3"};
+    for (const auto& url : wordUrls) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(errorOf([&] { services::cacheWordAudio(cfg, 1, 1, 1, url); }), "Source audio mot non autorisee.");
+    }
+    cfg.verseAudioHost = "verses.invalid";
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, verse + "/everyayah/../private/1.mp3"); }),
+              "Source audio non autorisee.");
+    EXPECT_FALSE(fs::exists(cfg.dataDir));
+    EXPECT_EQ(server->hits("/etc/passwd"), 0);
+    EXPECT_EQ(server->hits("/private/1.mp3"), 0);
+    EXPECT_EQ(errorOf([&] { services::cacheWordAudio(cfg, 1, 1, 1, word + "/wbw/001_001_001.mp3"); }), "");
+}
+
+TEST_F(NetTest, SequentialRequestsReuseOneConnection) {
+    constexpr int kRequests = 20;
+    for (int i = 0; i < kRequests; ++i) server->route("/r/" + std::to_string(i), {.body = audioBody(3000 + i)});
+    for (int i = 0; i < kRequests; ++i) {
+        const auto r = get("/r/" + std::to_string(i), cfg.caFile);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body.size(), 3000u + i);
+    }
+    EXPECT_EQ(server->connections(), 1);
+    EXPECT_EQ(server->handshakes(), 1);
+}
+
+TEST_F(NetTest, ConcurrentWorkersReuseConnectionsAndTlsSessions) {
+    constexpr int kThreads = 4, kPerThread = 15;
+    server->routePrefix("/c/", {.body = audioBody(5000), .delay = 5ms});
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i)
+                if (get("/c/" + std::to_string(t) + "-" + std::to_string(i), cfg.caFile).body.size() == 5000) ++good;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(good, kThreads * kPerThread);
+    // At most one connection per worker, and far fewer than requests.
+    EXPECT_LE(server->connections(), kThreads);
+    EXPECT_LE(server->handshakes(), kThreads);
+
+    // With every connection closed, the next one resumes a kept TLS session.
+    net::closeIdleConnectionsForTests();
+    const int handshakes = server->handshakes(), resumed = server->resumedHandshakes();
+    EXPECT_EQ(get("/c/after", cfg.caFile).body.size(), 5000u);
+    EXPECT_EQ(server->handshakes(), handshakes + 1);
+    EXPECT_EQ(server->resumedHandshakes(), resumed + 1);
+}
+
+// A kept connection changes nothing about the checks of the next request.
+TEST_F(NetTest, ReusedConnectionKeepsEveryCheck) {
+    net::overrideTimeLimitsForTests(800ms, 800ms);
+    server->route("/ok", {.body = audioBody(2000)});
+    server->route("/big", {.body = "x", .declaredLength = net::kAudioLimits.maxBody + 1});
+    server->route("/slow", {.body = audioBody(2000), .delay = 3000ms});
+    server->route("/gone", {.status = 404, .body = "no"});
+    EXPECT_FALSE(failureOf("/ok").has_value());
+    EXPECT_EQ(failureOf("/big"), net::FailureKind::DeclaredTooLarge);
+    EXPECT_FALSE(failureOf("/ok").has_value());
+    EXPECT_EQ(failureOf("/slow"), net::FailureKind::Transport);
+    EXPECT_FALSE(failureOf("/ok").has_value());
+    EXPECT_EQ(failureOf("/gone"), net::FailureKind::Status);
+    EXPECT_FALSE(failureOf("/ok").has_value());
+
+    // A trust store without the test authority fails TLS, even while a
+    // connection verified under the right one is open to the same server.
+    const fs::path other = data->path() / "other-ca.pem";
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=other"
+                             " -keyout '" + (data->path() / "other.key").string() + "' -out '" + other.string() +
+                             "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    try {
+        get("/ok", other.string());
+        ADD_FAILURE() << "accepted a server its trust store does not know";
+    } catch (const net::FetchError& e) {
+        EXPECT_EQ(e.kind, net::FailureKind::Transport) << e.what();
+    }
+    EXPECT_FALSE(failureOf("/ok").has_value());
+}
+
+}  // namespace
+}  // namespace nurvela::testing
