@@ -3,6 +3,7 @@
 import type { App } from "../app/createApp";
 import { useSetting } from "./hooks";
 import { MainScreen } from "./reader/MainScreen";
+import { TafsirPanel } from "./reader/TafsirPanel";
 import { SheetLayer } from "./sheets/SheetLayer";
 import type { StageMeasurer } from "./stage/measurer";
 import { SingleVerseLayout } from "./stage/SingleVerseLayout";
@@ -18,13 +19,17 @@ export interface AppViewProps {
 export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
   const displayMode = useSetting(app.store, "displayMode");
+  const tafsirOpen = useSetting(app.store, "tafsirOpen");
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
   return (
     <>
       {displayMode === "minimalist" ? (
         <SingleVerseLayout app={app} measurer={measurer} />
       ) : (
-        <MainScreen app={app} />
+        <>
+          <MainScreen app={app} />
+          {tafsirOpen && <TafsirPanel app={app} />}
+        </>
       )}
       <SheetLayer app={app} />
     </>

@@ -1,0 +1,65 @@
+// The band under the reader that shows the current verse's tafsir, French or
+// English, with the resource's credit line as its title.
+import { X } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { App } from "../../app/createApp";
+import type { TafsirResult } from "../../services/translationClient";
+import { Button } from "../components/Button";
+import { useSession, useSetting } from "../hooks";
+import { TAFSIR_TEXTS, tafsirBody, tafsirTitle } from "./tafsirPanelModel";
+import "./TafsirPanel.css";
+
+export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "translations"> }) {
+  const { currentVerse: verse } = useSession(app.controller);
+  const language = useSetting(app.store, "tafsirLanguage");
+  const [result, setResult] = useState<TafsirResult | null>(null);
+  const [loading, setLoading] = useState(false);
+
+  useEffect(() => {
+    if (!verse) {
+      setResult(null);
+      setLoading(false);
+      return;
+    }
+    // The previous result stays until the new one arrives; a late answer is dropped.
+    let live = true;
+    setLoading(true);
+    void app.translations.lookupTafsir(verse.surahNumber, verse.ayahNumber, language).then((r) => {
+      if (!live) return;
+      setResult(r);
+      setLoading(false);
+    });
+    return () => {
+      live = false;
+    };
+  }, [app.translations, verse, language]);
+
+  const body = tafsirBody(result, loading);
+  return (
+    <section className="nv-tafsir" aria-label={TAFSIR_TEXTS.label}>
+      <header className="nv-tafsir-head">
+        <h2 className="nv-tafsir-title">{tafsirTitle(result, verse)}</h2>
+        <div className="nv-tafsir-langs" role="group" aria-label={TAFSIR_TEXTS.languageGroup}>
+          {(["fr", "en"] as const).map((lang) => (
+            <Button
+              key={lang}
+              variant="quiet"
+              pressed={language === lang}
+              onClick={() => app.store.update({ tafsirLanguage: lang })}
+            >
+              {lang.toUpperCase()}
+            </Button>
+          ))}
+        </div>
+        <Button icon={X} variant="quiet" title={TAFSIR_TEXTS.close} onClick={app.controller.onToggleTafsir} />
+      </header>
+      <div className="nv-tafsir-body">
+        {body.kind === "notice" ? (
+          <p className="nv-tafsir-notice">{body.text}</p>
+        ) : (
+          <p className="nv-tafsir-text">{body.text}</p>
+        )}
+      </div>
+    </section>
+  );
+}
