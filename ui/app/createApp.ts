@@ -3,6 +3,7 @@
 // key handler, and wires them together. The page, the browser tests and the
 // host end-to-end harness all mount what this returns.
 import { resolveVerseSource, resolveWordSource } from "../audio/resolveSource";
+import type { AudioHosts } from "../audio/reciters";
 import { VersePlayer, type VersePlayerDeps } from "../audio/versePlayer";
 import { WordPlayer, type WordPlayerDeps } from "../audio/wordPlayer";
 import {
@@ -52,6 +53,8 @@ export interface App {
   content: ContentClient;
   /** Translations, tafsir and credit lines; empty outside the host. */
   translations: TranslationClient;
+  /** The audio hosts addresses are composed for (the configured ones inside the host). */
+  audioHosts(): Promise<AudioHosts>;
   dispose(): void;
 }
 
@@ -135,6 +138,7 @@ export function createApp(deps: AppDeps): App {
     commands: host.commands,
     content,
     translations,
+    audioHosts: async () => host.audio.audioHosts(),
     dispose() {
       deps.keyTarget?.removeEventListener("keydown", onKey);
       for (const u of unsubscribers) u();
