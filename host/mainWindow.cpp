@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWindow>
 
@@ -50,6 +52,25 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMa
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
 
+namespace {
+// Ctrl+wheel would zoom the whole page (the web engine does so for every
+// wheel event the page leaves uncancelled); the page lays itself out for 100 %.
+// Cancelling at the window during capture keeps the zoom off and still lets
+// the page's own handlers see every event. An isolated world keeps this out
+// of the page's globals.
+QWebEngineScript pageZoomGuard() {
+    QWebEngineScript s;
+    s.setName(QStringLiteral("page-zoom-guard"));
+    s.setSourceCode(QStringLiteral(
+        "window.addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); },"
+        " { capture: true, passive: false });"));
+    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    s.setWorldId(QWebEngineScript::ApplicationWorld);
+    s.setRunsOnSubFrames(true);
+    return s;
+}
+}  // namespace
+
 MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
     setWindowTitle(QString::fromUtf8(identity::kWindowTitle));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -63,6 +84,7 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngine
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    page->scripts().insert(pageZoomGuard());
     setPage(page);
 
     requestedMinimum_ = QSize(identity::kMinWidth, identity::kMinHeight);

@@ -3,7 +3,7 @@
 import { createRoot } from "react-dom/client";
 import { ensureCorpus } from "./model/quranData";
 import { createSessionController } from "./model/session";
-import { createStudyStore } from "./model/store";
+import { createStudyStore, STORAGE_KEY } from "./model/store";
 import { studyPorts } from "./model/studyPorts";
 import { handleKey } from "./reader/chrome/keymap";
 import { setAudioShell } from "./reader/playback/shell";
@@ -14,10 +14,16 @@ import { countLetters } from "./reader/text/letters";
 import { installQuranFont, quranFontReady } from "./reader/text/quranFont";
 import { useSetting } from "./reader/useSession";
 import * as bridge from "./services/bridge";
+import { registerOfflineWorker } from "./services/offlineWorker";
+import { mirroredStorage, restoreRecordFromHost } from "./services/recordMirror";
 import "./reader/app.css";
 
+registerOfflineWorker(() =>
+  import("virtual:pwa-register").then(({ registerSW }) => registerSW({ immediate: true })),
+);
 ensureCorpus();
-const store = createStudyStore(window.localStorage);
+await restoreRecordFromHost(window.localStorage, STORAGE_KEY);
+const store = createStudyStore(mirroredStorage(window.localStorage, STORAGE_KEY));
 setAudioShell({
   insideShell: bridge.insideShell,
   invoke: bridge.invoke,
