@@ -26,7 +26,37 @@ void setMainWindow(MainWindow* window) { gMain = window; }
 bool trayPresent() { return gTray; }
 void setTrayPresent(bool present) { gTray = present; }
 
+namespace {
+QString appPrefix() { return QString::fromLatin1(kAppScheme) + QStringLiteral("://") + QLatin1String(kAppHost) + u'/'; }
+bool isAppUrl(const QUrl& url) {
+    return url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost);
+}
+
+// The web engine lets some main-frame navigations (about:blank among them)
+// commit without asking acceptNavigationRequest; the page's navigate event
+// sees them all first, so they are cancelled there.
+QWebEngineScript navigationGuard() {
+    QWebEngineScript s;
+    s.setName(QStringLiteral("navigation-guard"));
+    s.setSourceCode(QStringLiteral("if (typeof navigation === 'object') navigation.addEventListener('navigate', (e) => {"
+                                   " if (!e.destination.url.startsWith('%1')) e.preventDefault(); });")
+                        .arg(appPrefix()));
+    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    s.setWorldId(QWebEngineScript::ApplicationWorld);
+    s.setRunsOnSubFrames(false);
+    return s;
+}
+}  // namespace
+
 AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    scripts().insert(navigationGuard());
+    // Should a navigation away commit all the same, the page comes back.
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (leaving_ || url.isEmpty() || isAppUrl(url)) return;
+        QTimer::singleShot(0, this, [this] {
+            if (!leaving_ && !isAppUrl(this->url())) load(QUrl(appPrefix() + QStringLiteral("index.html")));
+        });
+    });
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                 setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -43,7 +73,7 @@ void AppPage::unload(int limitMs) {
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-    if (url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost)) return true;
+    if (isAppUrl(url)) return true;
     if (leaving_ && isMainFrame && url == QUrl(QStringLiteral("about:blank"))) return true;
     // Empty frames the page may create for itself.
     if (!isMainFrame && url.scheme() == QLatin1String("about")) return true;

@@ -50,7 +50,7 @@ export async function restoreRecordFromHost(
   waitMs: number = START_WAIT_MS,
 ): Promise<void> {
   if (!host.insideShell()) return;
-  let own: string | null = null;
+  let own: string | null;
   try {
     own = storage.getItem(key);
   } catch {
