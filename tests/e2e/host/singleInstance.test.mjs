@@ -26,12 +26,23 @@ function socketPath(dataDir) {
   return path.join(os.tmpdir(), "nurvela-" + createHash("sha256").update(key).digest("hex").slice(0, 32));
 }
 
+// Starts the program once more; a start that is still running after 30 s is
+// ended and reported as such.
 function runSecond(dataDir) {
   const child = spawn(hostBinary, [], { env: hostEnv(0, dataDir), stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout.on("data", (d) => (output += d));
   child.stderr.on("data", (d) => (output += d));
-  return new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal, output })));
+  return new Promise((resolve) => {
+    const t = setTimeout(() => {
+      child.kill("SIGKILL");
+      output += "\n(still running after 30 s)";
+    }, 30000);
+    child.once("exit", (code, signal) => {
+      clearTimeout(t);
+      resolve({ code, signal, output });
+    });
+  });
 }
 
 function talk(dataDir, message) {
