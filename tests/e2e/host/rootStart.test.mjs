@@ -4,6 +4,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import path from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { startHost, hostEnv, hostBinary, tempDir, removeDir, viewable, hostBuilt } from "./harness.mjs";
 
@@ -53,8 +55,11 @@ test(
     const dataDir = tempDir();
     try {
       // No render process can be launched.
-      const p = run({ ...hostEnv(0, dataDir), QTWEBENGINE_PROCESS_PATH: "/bin/false" });
-      const ended = await Promise.race([p.exited, delay(90000, "still running")]);
+      const p = run({
+        ...hostEnv(0, dataDir),
+        QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu --renderer-cmd-prefix=/bin/false",
+      });
+      const ended = await Promise.race([p.exited, delay(30000, "still running")]);
       if (ended === "still running") p.child.kill("SIGKILL");
       assert.notEqual(ended, "still running", p.output());
       assert.notEqual(ended.code, 0);
@@ -71,13 +76,19 @@ test(
   async () => {
     const dataDir = tempDir();
     try {
-      const p = run({ ...hostEnv(0, dataDir), QTWEBENGINE_PROCESS_PATH: "/bin/false" });
+      // A render process that never answers: the page stays empty.
+      const hang = path.join(dataDir, "hang.sh");
+      writeFileSync(hang, "#!/bin/sh\nexec sleep 30\n", { mode: 0o755 });
+      const p = run({
+        ...hostEnv(0, dataDir),
+        QTWEBENGINE_CHROMIUM_FLAGS: `--disable-gpu --renderer-cmd-prefix=${hang}`,
+      });
       await delay(3000);
       p.child.kill("SIGTERM");
       const ended = await Promise.race([p.exited, delay(15000, "still running")]);
       if (ended === "still running") p.child.kill("SIGKILL");
       assert.notEqual(ended, "still running", p.output());
-      assert.equal(ended.signal, null);
+      assert.deepEqual(ended, { code: 0, signal: null }, p.output());
     } finally {
       removeDir(dataDir);
     }
