@@ -25,7 +25,12 @@ describe("the plain web page offline", () => {
       await page.goto(server.origin);
       await waitForMainScreen(page);
       // Installed means every precached file is in the cache.
-      const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
+      const scope = await page.evaluate(() =>
+        Promise.race([
+          navigator.serviceWorker.ready.then((r) => r.scope),
+          new Promise((resolve) => setTimeout(() => resolve("no worker after 20 s"), 20000)),
+        ]),
+      );
       assert.equal(scope, `${server.origin}/`);
       await context.setOffline(true);
       assert.equal(
