@@ -63,7 +63,14 @@ test(
         host = await startHost({ dataDir });
         const after = await pageRecord(host);
         if (after.torn) torn++;
-        if (after.record.autoMaster !== expected) lost++;
+        if (after.record.autoMaster !== expected) {
+          lost++;
+          const copy = path.join(dataDir, "study-record.json");
+          const hostHad = existsSync(copy) ? JSON.parse(readFileSync(copy, "utf8")).autoMaster : "none";
+          console.log(
+            `lost: trial ${i}, kill after ${delay} ms, host copy autoMaster ${hostHad}, expected ${expected}`,
+          );
+        }
         record = after.record;
         // A copy the host could not read would have been renamed aside.
         if (readdirSync(dataDir).some((n) => n.startsWith("study-record.unreadable-"))) torn++;
