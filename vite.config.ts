@@ -1,11 +1,51 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { VitePWA } from "vite-plugin-pwa";
 
 // The host's web view is Chromium 102 (Qt WebEngine 6.4): build for it.
 export default defineConfig({
   root: ".",
   publicDir: "public",
-  plugins: [react()],
+  plugins: [
+    react(),
+    // The plain web page's manifest and offline worker. The page registers
+    // the worker itself, and only outside the host.
+    VitePWA({
+      injectRegister: null,
+      registerType: "autoUpdate",
+      filename: "sw.js",
+      manifestFilename: "manifest.webmanifest",
+      includeManifestIcons: false,
+      manifest: {
+        id: "/",
+        name: "Nurvela 2",
+        short_name: "Nurvela",
+        description: "Overlay Windows de revision du Coran",
+        lang: "fr",
+        dir: "ltr",
+        start_url: "/",
+        scope: "/",
+        display: "standalone",
+        background_color: "#101226",
+        theme_color: "#101226",
+        icons: [
+          { src: "/icons/32x32.png", sizes: "32x32", type: "image/png" },
+          { src: "/icons/128x128.png", sizes: "128x128", type: "image/png" },
+          { src: "/icons/256x256.png", sizes: "256x256", type: "image/png" },
+          { src: "/icons/512x512.png", sizes: "512x512", type: "image/png", purpose: "any" },
+        ],
+      },
+      workbox: {
+        // One worker file: the Workbox runtime goes inside it.
+        inlineWorkboxRuntime: true,
+        globPatterns: ["**/*.{html,js,css,ttf,txt,png}"],
+        // The Quran text travels inside the main script.
+        maximumFileSizeToCacheInBytes: 8 * 1024 * 1024,
+        navigateFallback: "/index.html",
+        cleanupOutdatedCaches: true,
+      },
+    }),
+  ],
   build: {
     target: "chrome102",
     cssTarget: "chrome102",

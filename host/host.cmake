@@ -1,6 +1,6 @@
 # The native host: nurvela_core (command surface, no widgets), the nurvela
 # program (window, tray, page, schemes), nurvela-cmd and the host tests.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Widgets WebEngineWidgets WebChannel)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Widgets Network WebEngineWidgets WebChannel)
 find_package(nlohmann_json 3.10 REQUIRED)
 set(CMAKE_AUTOMOC ON)
 
@@ -13,6 +13,7 @@ add_library(nurvela_core STATIC
   ${NURVELA_HOST_DIR}/localFileScope.cpp
   ${NURVELA_HOST_DIR}/contentPolicy.cpp
   ${NURVELA_HOST_DIR}/windowStateFile.cpp
+  ${NURVELA_HOST_DIR}/recordMirror.cpp
   ${NURVELA_HOST_DIR}/cursorPosition.cpp)
 target_include_directories(nurvela_core PUBLIC ${NURVELA_HOST_DIR})
 target_link_libraries(nurvela_core PUBLIC Qt6::Core Qt6::Gui Qt6::Concurrent nlohmann_json::nlohmann_json)
@@ -50,9 +51,10 @@ add_executable(nurvela WIN32
   ${NURVELA_HOST_DIR}/tray.cpp
   ${NURVELA_HOST_DIR}/resizeEdges.cpp
   ${NURVELA_HOST_DIR}/windowStateKeeper.cpp
+  ${NURVELA_HOST_DIR}/singleInstance.cpp
   ${NURVELA_DIST_OUT}/qrc_dist.cpp)
 add_dependencies(nurvela nurvela_dist_embed)
-target_link_libraries(nurvela PRIVATE nurvela_core Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel)
+target_link_libraries(nurvela PRIVATE nurvela_core Qt6::Widgets Qt6::Network Qt6::WebEngineWidgets Qt6::WebChannel)
 qt_add_resources(nurvela nurvela_icons
   PREFIX /icons
   BASE ${CMAKE_SOURCE_DIR}/data/icons

@@ -12,8 +12,15 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #ifndef _WIN32
 #include <csignal>
@@ -29,9 +36,11 @@
 #include "localFileScope.h"
 #include "identity.h"
 #include "mainWindow.h"
+#include "recordMirror.h"
 #include "resizeEdges.h"
 #include "schemes.h"
 #include "shellWindow.h"
+#include "singleInstance.h"
 #include "tray.h"
 #include "windowStateKeeper.h"
 
@@ -41,13 +50,30 @@ namespace {
 
 #ifndef _WIN32
 int gSignalPipe[2] = {-1, -1};
+int gDeadlinePipe[2] = {-1, -1};
 void onTerminationSignal(int) {
     const char b = 1;
     [[maybe_unused]] auto n = ::write(gSignalPipe[1], &b, 1);
+    [[maybe_unused]] auto m = ::write(gDeadlinePipe[1], &b, 1);
+}
+// Should the UI thread be stuck (a web engine that never came up), the
+// signal still ends the program, a little later.
+void endAfterTerminationDeadline() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gDeadlinePipe) != 0) return;
+    std::thread([] {
+        char b;
+        while (::read(gDeadlinePipe[0], &b, 1) < 0 && errno == EINTR) {
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::fprintf(stderr, "nurvela: arret force, le programme ne repondait plus\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }).detach();
 }
 // SIGTERM and SIGINT end the program the same orderly way as "Quitter", so
 // the page's storage and the window-state file are written.
 void quitOnTerminationSignals(QObject* owner) {
+    endAfterTerminationDeadline();
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
@@ -65,6 +91,51 @@ void quitOnTerminationSignals(QObject* owner) {
 #endif
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Chromium as root needs its sandbox off; without it the engine refuses to start.
+void disableWebSandboxForRoot() {
+#ifndef _WIN32
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fprintf(stderr, "nurvela: lance en tant que root, bac a sable du moteur web desactive\n");
+#endif
+}
+
+[[noreturn]] void engineFailed(const char* why) {
+    std::fprintf(stderr, "nurvela: le moteur web n'a pas pu demarrer (%s)\n", why);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+// The page must come up within a limit, even when the web engine holds the UI
+// thread; the engine may also end the process itself while starting.
+class StartWatch {
+public:
+    static constexpr auto kLimit = std::chrono::seconds(60);
+    StartWatch() {
+        std::atexit([] {
+            if (!started_.load()) engineFailed("arret pendant le demarrage");
+        });
+        std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, kLimit, [] { return started_.load(); }))
+                engineFailed("la page ne s'est pas chargee");
+        }).detach();
+    }
+    static bool isStarted() { return started_.load(); }
+    void started() {
+        {
+            std::lock_guard lock(mutex_);
+            started_ = true;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    static inline std::atomic<bool> started_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+};
 
 [[noreturn]] void fatal(const QString& what) {
     std::fprintf(stderr, "La construction de l'application a echoue: %s\n", qPrintable(what));
@@ -104,6 +175,7 @@ void askWhereToSave(QWebEngineDownloadRequest* download) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    disableWebSandboxForRoot();
     registerSchemes();
     registerBridgeTypes();
 
@@ -125,6 +197,27 @@ int main(int argc, char** argv) {
     const Config config = loadConfig();
     for (const auto& dir : {config.dataDir, config.localDataDir})
         if (!QDir().mkpath(qpath(dir))) fatal(QStringLiteral("dossier inaccessible: ") + qpath(dir));
+    // One program per data folder: the web storage and every file here
+    // belong to a single process.
+    auto* instance = new SingleInstance(config.dataDir, &app);
+    switch (instance->claim(15000)) {
+    case SingleInstance::Start::First:
+        break;
+    case SingleInstance::Start::AnotherShown:
+        std::fprintf(stderr, "nurvela: deja lance pour ce dossier, fenetre existante affichee\n");
+        return 0;
+    case SingleInstance::Start::AnotherSilent:
+        fatal(QStringLiteral("une autre instance utilise ce dossier et ne repond pas"));
+    }
+    if (!instance->listen(showMainWindow))
+        std::fprintf(stderr, "nurvela: canal local indisponible, un second lancement ne trouvera pas cette fenetre\n");
+
+    static StartWatch startWatch;
+
+    RecordMirror mirror(config.dataDir);
+    mirror.open();
+    auto* recordWriter = new RecordMirrorWriter(mirror);
+
     for (const char* h : {"NURVELA_VERSE_AUDIO_HOST", "NURVELA_MIRROR_AUDIO_HOST", "NURVELA_WORD_AUDIO_HOST"})
         if (const char* v = std::getenv(h); v && *v && !isPlainHost(v))
             std::fprintf(stderr, "nurvela: %s ignore (host[:port] attendu)\n", h);
@@ -146,9 +239,19 @@ int main(int argc, char** argv) {
 
     auto* window = new MainWindow(profile);
     setMainWindow(window);
+    // A render process that cannot be launched, or a page that fails to load,
+    // leaves an empty window: end with a message instead.
+    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window, [window](bool ok) {
+        if (ok && window->page()->url().scheme() == QLatin1String(kAppScheme)) startWatch.started();
+        else if (!ok && !StartWatch::isStarted()) engineFailed("la page n'a pas pu etre chargee");
+    });
+    QObject::connect(window->page(), &QWebEnginePage::renderProcessTerminated, window,
+                     [](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                         if (!StartWatch::isStarted()) engineFailed("processus de rendu arrete");
+                     });
     auto* keeper = new WindowStateKeeper(config.dataDir / kWindowStateFileName);
     auto* bridge = new CommandBridge(*dispatcher);
-    auto* shell = new ShellWindow(window, keeper);
+    auto* shell = new ShellWindow(window, keeper, recordWriter);
     auto* channel = new QWebChannel(window->page());
     channel->registerObject(QStringLiteral("nurvela"), bridge);
     channel->registerObject(QStringLiteral("shellWindow"), shell);
@@ -178,6 +281,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, keeper, [keeper, window] { keeper->saveOnExit(window); });
 
     const int rc = app.exec();
+    startWatch.started();  // an orderly end, however early
 
     // Let the page save what it keeps before it goes.
     window->hide();
@@ -193,6 +297,7 @@ int main(int argc, char** argv) {
     delete shell;
     delete bridge;
     delete keeper;
+    delete recordWriter;  // writes what the page handed over last
     pool->clear();
     // A download still running must not keep the program from ending.
     if (!pool->waitForDone(2000)) {

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWindow>
 
@@ -24,7 +26,37 @@ void setMainWindow(MainWindow* window) { gMain = window; }
 bool trayPresent() { return gTray; }
 void setTrayPresent(bool present) { gTray = present; }
 
+namespace {
+QString appPrefix() { return QString::fromLatin1(kAppScheme) + QStringLiteral("://") + QLatin1String(kAppHost) + u'/'; }
+bool isAppUrl(const QUrl& url) {
+    return url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost);
+}
+
+// The web engine lets some main-frame navigations (about:blank among them)
+// commit without asking acceptNavigationRequest; the page's navigate event
+// sees them all first, so they are cancelled there.
+QWebEngineScript navigationGuard() {
+    QWebEngineScript s;
+    s.setName(QStringLiteral("navigation-guard"));
+    s.setSourceCode(QStringLiteral("if (typeof navigation === 'object') navigation.addEventListener('navigate', (e) => {"
+                                   " if (!e.destination.url.startsWith('%1')) e.preventDefault(); });")
+                        .arg(appPrefix()));
+    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    s.setWorldId(QWebEngineScript::ApplicationWorld);
+    s.setRunsOnSubFrames(false);
+    return s;
+}
+}  // namespace
+
 AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    scripts().insert(navigationGuard());
+    // Should a navigation away commit all the same, the page comes back.
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (leaving_ || url.isEmpty() || isAppUrl(url)) return;
+        QTimer::singleShot(0, this, [this] {
+            if (!leaving_ && !isAppUrl(this->url())) load(QUrl(appPrefix() + QStringLiteral("index.html")));
+        });
+    });
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                 setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -41,7 +73,7 @@ void AppPage::unload(int limitMs) {
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-    if (url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost)) return true;
+    if (isAppUrl(url)) return true;
     if (leaving_ && isMainFrame && url == QUrl(QStringLiteral("about:blank"))) return true;
     // Empty frames the page may create for itself.
     if (!isMainFrame && url.scheme() == QLatin1String("about")) return true;
@@ -49,6 +81,25 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMa
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) { return nullptr; }
+
+namespace {
+// Ctrl+wheel would zoom the whole page (the web engine does so for every
+// wheel event the page leaves uncancelled); the page lays itself out for 100 %.
+// Cancelling at the window during capture keeps the zoom off and still lets
+// the page's own handlers see every event. An isolated world keeps this out
+// of the page's globals.
+QWebEngineScript pageZoomGuard() {
+    QWebEngineScript s;
+    s.setName(QStringLiteral("page-zoom-guard"));
+    s.setSourceCode(QStringLiteral(
+        "window.addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); },"
+        " { capture: true, passive: false });"));
+    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    s.setWorldId(QWebEngineScript::ApplicationWorld);
+    s.setRunsOnSubFrames(true);
+    return s;
+}
+}  // namespace
 
 MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
     setWindowTitle(QString::fromUtf8(identity::kWindowTitle));
@@ -63,6 +114,7 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngine
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    page->scripts().insert(pageZoomGuard());
     setPage(page);
 
     requestedMinimum_ = QSize(identity::kMinWidth, identity::kMinHeight);

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "mainWindow.h"
+#include "recordMirror.h"
 #include "windowStateKeeper.h"
 
 namespace nurvela {
 
-ShellWindow::ShellWindow(MainWindow* window, WindowStateKeeper* keeper, QObject* parent)
-    : QObject(parent), window_(window), keeper_(keeper) {}
+ShellWindow::ShellWindow(MainWindow* window, WindowStateKeeper* keeper, RecordMirrorWriter* records,
+                         QObject* parent)
+    : QObject(parent), window_(window), keeper_(keeper), records_(records) {}
 
 void ShellWindow::close() { window_->close(); }
 
@@ -72,6 +74,19 @@ bool ShellWindow::restoreWindowState(int flags) {
     if (flags < 0) return false;
     // Only geometry: restoring visibility would let the page show the window.
     return keeper_->restore(window_, static_cast<std::uint32_t>(flags) & (kStateSize | kStatePosition | kStateMaximized));
+}
+
+bool ShellWindow::saveRecord(const QString& text) {
+    if (!records_ || text.isEmpty()) return false;
+    records_->post(text.toStdString());
+    return true;
+}
+
+QString ShellWindow::recordAtStart(const QString& pageText) {
+    if (!records_) return {};
+    std::optional<std::string> own;
+    if (!pageText.isEmpty()) own = pageText.toStdString();
+    return QString::fromStdString(records_->atStart(own));
 }
 
 }  // namespace nurvela

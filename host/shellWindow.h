@@ -9,12 +9,14 @@
 namespace nurvela {
 
 class MainWindow;
+class RecordMirrorWriter;
 class WindowStateKeeper;
 
 class ShellWindow : public QObject {
     Q_OBJECT
 public:
-    ShellWindow(MainWindow* window, WindowStateKeeper* keeper, QObject* parent = nullptr);
+    ShellWindow(MainWindow* window, WindowStateKeeper* keeper, RecordMirrorWriter* records = nullptr,
+                QObject* parent = nullptr);
 
 public slots:
     void close();
@@ -32,10 +34,16 @@ public slots:
     bool isMinimized() const;
     bool saveWindowState(int flags);
     bool restoreWindowState(int flags);
+    // The study record's durable copy in the data folder: the page hands
+    // over each record it saves, and at start its own stored text ("" when
+    // it has none) to learn which record to load ("" keeps its own).
+    bool saveRecord(const QString& text);
+    QString recordAtStart(const QString& pageText);
 
 private:
     MainWindow* window_;
     WindowStateKeeper* keeper_;
+    RecordMirrorWriter* records_;
 };
 
 }  // namespace nurvela

@@ -68,6 +68,8 @@ interface HostWindow {
   isMinimized(done: Callback<boolean>): void;
   saveWindowState(flags: number, done: Callback<boolean>): void;
   restoreWindowState(flags: number, done: Callback<boolean>): void;
+  saveRecord(text: string, done: Callback<boolean>): void;
+  recordAtStart(pageText: string, done: Callback<string>): void;
 }
 
 interface HostObjects {
@@ -205,6 +207,10 @@ export const shellWindow = {
     windowCall<boolean>(false, (w, done) => w.saveWindowState(flags, done)),
   restoreWindowState: (flags: number = WindowStateFlags.geometry) =>
     windowCall<boolean>(false, (w, done) => w.restoreWindowState(flags, done)),
+  /** Hands the saved study record to the host's durable copy. */
+  saveRecord: (text: string) => windowCall<boolean>(false, (w, done) => w.saveRecord(text, done)),
+  /** The record to start from, given the page's own stored text ("" for none); "" keeps the page's own. */
+  recordAtStart: (pageText: string) => windowCall<string>("", (w, done) => w.recordAtStart(pageText, done)),
 };
 
 export type ShellWindow = typeof shellWindow;

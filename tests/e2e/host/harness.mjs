@@ -12,7 +12,8 @@ import ts from "typescript";
 import { freePort } from "../support/browser.mjs";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-export const hostBinary = path.join(root, "build", "nurvela");
+// NURVELA_HOST_BINARY runs the tests against another build (for instance one from before a fix).
+export const hostBinary = process.env.NURVELA_HOST_BINARY || path.join(root, "build", "nurvela");
 export const hostBuilt = existsSync(hostBinary);
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -151,4 +152,58 @@ export async function startHost({ dataDir, env = {}, waitForPage = true } = {}) 
   };
   if (waitForPage) await host.attach();
   return host;
+}
+
+/**
+ * A window manager (openbox) and, with tray: true, a system tray (trayer),
+ * so focus, minimise and hiding to the tray are real. Resolves with stop().
+ */
+export async function startDesktop({ tray = false } = {}) {
+  const xprop = (...a) => execFileSync("xprop", a, { encoding: "utf8" });
+  const wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
+  await waitFor("the window manager", () => {
+    try {
+      return xprop("-root", "_NET_SUPPORTING_WM_CHECK").includes("window id");
+    } catch {
+      return false;
+    }
+  });
+  let trayer = null;
+  if (tray) {
+    trayer = spawn(
+      "trayer",
+      [
+        "--edge",
+        "top",
+        "--align",
+        "right",
+        "--widthtype",
+        "request",
+        "--height",
+        "32",
+        "--SetDockType",
+        "true",
+      ],
+      { stdio: "ignore" },
+    );
+    await waitFor("trayer's panel", () => {
+      try {
+        return xdotool("search", "--class", "^trayer$").length > 0;
+      } catch {
+        return false;
+      }
+    });
+    await sleep(300);
+  }
+  return {
+    stop() {
+      trayer?.kill();
+      wm.kill();
+    },
+  };
+}
+
+/** Whether the X window is mapped and viewable. */
+export function viewable(windowId) {
+  return execFileSync("xwininfo", ["-id", String(windowId)], { encoding: "utf8" }).includes("IsViewable");
 }

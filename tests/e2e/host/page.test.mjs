@@ -239,7 +239,10 @@ test(
         "minimize",
         "outerPosition",
         "outerSize",
+        // The study record's durable copy, not a window operation but kept with them.
+        "recordAtStart",
         "restoreWindowState",
+        "saveRecord",
         "saveWindowState",
         "scaleFactor",
         "setAlwaysOnTop",

@@ -1,0 +1,174 @@
+// The host's copy of the study record: durable replacement, which record the
+// page starts from, and unreadable records kept aside rather than replaced.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "recordMirror.h"
+
+using namespace nurvela;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordMirrorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("nurvela-mirror-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RecordMirror opened() {
+        RecordMirror m(dir, [] { return std::string("20261213-220000-000"); });
+        m.open();
+        return m;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+        return out;
+    }
+    void write(const std::string& name, const std::string& body) const {
+        std::ofstream(dir / name, std::ios::binary) << body;
+    }
+
+    fs::path dir;
+};
+
+const std::string kOld = R"({"theme":"galaxy","opacity":1})";
+const std::string kMid = R"({"theme":"rawda","opacity":1})";
+const std::string kNew = R"({"theme":"rawda","opacity":0.5})";
+
+TEST_F(RecordMirrorTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    RecordMirror m = opened();
+    ASSERT_TRUE(m.save(kOld));
+    ASSERT_TRUE(m.save(kNew));
+    EXPECT_EQ(slurp(dir / kRecordFileName), kNew);
+    EXPECT_EQ(names(), (std::set<std::string>{kRecordFileName, kRecordHistoryFileName}));
+    // A fresh start reads back what was saved.
+    RecordMirror again = opened();
+    ASSERT_TRUE(again.copy().has_value());
+    EXPECT_EQ(*again.copy(), kNew);
+}
+
+TEST_F(RecordMirrorTest, WriteFileDurablyFailsWithoutTouchingTheTargetWhenTheFolderIsMissing) {
+    std::string error;
+    EXPECT_FALSE(writeFileDurably(dir / "missing" / "x.json", "{}", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(RecordMirrorTest, TheRecordThePageStartsFrom) {
+    // Host history: kOld, kMid, kNew received in that order.
+    struct Case {
+        const char* what;
+        std::optional<std::string> page;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"page has no record", std::nullopt, kNew},
+        {"page record is empty", std::string(), kNew},
+        {"page record lags one save behind", kMid, kNew},
+        {"page record lags two saves behind", kOld, kNew},
+        {"page record is the copy", kNew, kNew},
+        {"page record is one the host never received", R"({"theme":"contrast"})", R"({"theme":"contrast"})"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            RecordMirror writer = opened();
+            for (const auto& t : {kOld, kMid, kNew}) ASSERT_TRUE(writer.save(t));
+        }
+        RecordMirror m = opened();
+        EXPECT_EQ(m.atStart(c.page), c.expected) << c.what;
+        // Whatever the page starts from is the copy from then on.
+        EXPECT_EQ(slurp(dir / kRecordFileName), c.expected) << c.what;
+    }
+}
+
+TEST_F(RecordMirrorTest, WithoutACopyThePageKeepsItsOwnRecord) {
+    RecordMirror m = opened();
+    EXPECT_EQ(m.atStart(std::nullopt), "");
+    EXPECT_EQ(m.atStart(kOld), kOld);
+    EXPECT_EQ(slurp(dir / kRecordFileName), kOld);
+}
+
+TEST_F(RecordMirrorTest, AnUnreadablePageRecordIsKeptAsideAndTheCopyUsed) {
+    {
+        RecordMirror writer = opened();
+        ASSERT_TRUE(writer.save(kNew));
+    }
+    RecordMirror m = opened();
+    for (const std::string bad : {"{\"theme\":", "[1,2]", "not json"}) {
+        EXPECT_EQ(m.atStart(bad), kNew) << bad;
+    }
+    // Three distinct files with the same time stamp: none replaces another.
+    EXPECT_EQ(slurp(dir / "study-record.unreadable-20261213-220000-000.json"), "{\"theme\":");
+    EXPECT_EQ(slurp(dir / "study-record.unreadable-20261213-220000-000-2.json"), "[1,2]");
+    EXPECT_EQ(slurp(dir / "study-record.unreadable-20261213-220000-000-3.json"), "not json");
+    EXPECT_EQ(slurp(dir / kRecordFileName), kNew);
+}
+
+TEST_F(RecordMirrorTest, AnUnreadableCopyIsRenamedAsideAndNotUsed) {
+    write(kRecordFileName, "{\"theme\":\"gal");
+    RecordMirror m = opened();
+    EXPECT_FALSE(m.copy().has_value());
+    EXPECT_EQ(m.atStart(kOld), kOld);
+    EXPECT_EQ(slurp(dir / "study-record.unreadable-20261213-220000-000.json"), "{\"theme\":\"gal");
+    EXPECT_EQ(slurp(dir / kRecordFileName), kOld);
+}
+
+TEST_F(RecordMirrorTest, LeftoverTemporaryFilesOfTheMirrorAreRemovedOthersKept) {
+    write(std::string(kRecordFileName) + ".4242.tmp", "{\"half");
+    write(std::string(kRecordHistoryFileName) + ".17.tmp", "abc");
+    write("words_1.json.1-1.tmp", "not ours");
+    RecordMirror m = opened();
+    EXPECT_EQ(names(), (std::set<std::string>{"words_1.json.1-1.tmp"}));
+}
+
+TEST_F(RecordMirrorTest, HistoryIsBounded) {
+    RecordMirror m = opened();
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < RecordMirror::kHistoryLimit + 10; ++i)
+        texts.push_back("{\"n\":" + std::to_string(i) + "}");
+    ASSERT_TRUE(m.save(texts));
+    const std::string history = slurp(dir / kRecordHistoryFileName);
+    EXPECT_EQ(history.size(), RecordMirror::kHistoryLimit * 33);
+    RecordMirror again = opened();
+    // The oldest texts fell out of the history: they now count as unknown.
+    EXPECT_EQ(again.atStart(texts[1]), texts[1]);
+    RecordMirror third = opened();
+    EXPECT_EQ(third.atStart(texts[RecordMirror::kHistoryLimit]), texts[1]);
+}
+
+TEST_F(RecordMirrorTest, WriterSavesInOrderAndCoalesces) {
+    RecordMirror m = opened();
+    {
+        RecordMirrorWriter writer(m);
+        for (int i = 0; i < 200; ++i) writer.post("{\"n\":" + std::to_string(i) + "}");
+        writer.waitIdle();
+        EXPECT_EQ(slurp(dir / kRecordFileName), "{\"n\":199}");
+        writer.post(kMid);
+        writer.post(kNew);
+    }  // the destructor writes what is queued
+    EXPECT_EQ(slurp(dir / kRecordFileName), kNew);
+    RecordMirror again = opened();
+    // Every posted text is known, even those written as part of a batch.
+    EXPECT_EQ(again.atStart(std::string("{\"n\":7}")), kNew);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The host's durable copy of the study record. The web engine writes the
+// page's storage to disk seconds (or minutes) after the page stores a record;
+// the host's copy is on disk at once. The page hands over every record it
+// stores, and at start loads the host's copy when its own record is missing,
+// unreadable or one the host has since replaced. Outside the host: nothing.
+import { insideShell, shellWindow } from "./bridge";
+
+export interface RecordStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export interface MirrorHost {
+  insideShell(): boolean;
+  saveRecord(text: string): Promise<boolean>;
+  /** The record to start from given the page's own ("" for none); "" keeps the page's own. */
+  recordAtStart(pageText: string): Promise<string>;
+}
+
+const shellHost: MirrorHost = {
+  insideShell,
+  saveRecord: (text) => shellWindow.saveRecord(text),
+  recordAtStart: (pageText) => shellWindow.recordAtStart(pageText),
+};
+
+/** How long the start waits for the host before going on with the page's own record. */
+export const START_WAIT_MS = 3000;
+
+function within<T>(promise: Promise<T>, ms: number, fallback: T): Promise<T> {
+  return new Promise<T>((resolve) => {
+    const timer = setTimeout(() => resolve(fallback), ms);
+    promise.then(
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      () => {
+        clearTimeout(timer);
+        resolve(fallback);
+      },
+    );
+  });
+}
+
+/** Before the store loads: puts the host's copy under `key` when that is the record to start from. */
+export async function restoreRecordFromHost(
+  storage: RecordStorage,
+  key: string,
+  host: MirrorHost = shellHost,
+  waitMs: number = START_WAIT_MS,
+): Promise<void> {
+  if (!host.insideShell()) return;
+  let own: string | null;
+  try {
+    own = storage.getItem(key);
+  } catch {
+    own = null;
+  }
+  const chosen = await within(host.recordAtStart(own ?? ""), waitMs, "");
+  if (typeof chosen !== "string" || chosen === "" || chosen === own) return;
+  try {
+    storage.setItem(key, chosen);
+  } catch {
+    // The store then starts from what the storage holds.
+  }
+}
+
+/** The same storage, except that every write of `key` is also handed to the host. */
+export function mirroredStorage(
+  storage: RecordStorage,
+  key: string,
+  host: MirrorHost = shellHost,
+): RecordStorage {
+  return {
+    getItem: (k) => storage.getItem(k),
+    setItem(k, value) {
+      try {
+        storage.setItem(k, value);
+      } finally {
+        // Even when the page's storage refused it, the host keeps the record.
+        if (k === key && host.insideShell()) host.saveRecord(value).catch(() => undefined);
+      }
+    },
+  };
+}
