@@ -34,6 +34,8 @@ export interface WindowSync {
   toggleMaximizeWindow(): void;
   hideToTray(): void;
   closeWindow(): void;
+  /** A press on a drag region: the window follows the pointer. */
+  startDragging(): void;
   insideShell(): boolean;
   /** Ghost mode changes (the bar's ghost button). */
   subscribe(listener: () => void): () => void;
@@ -146,6 +148,7 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
       quiet(save.catch(() => undefined).then(() => shell.hide()));
     },
     closeWindow: () => call(() => shell.close()),
+    startDragging: () => call(() => shell.startDragging()),
     insideShell: inside,
     subscribe(listener) {
       listeners.add(listener);

@@ -1,0 +1,124 @@
+// The session view: picks the layout from the display mode and the size
+// tier, paints the translucent backdrop, carries the view markers (layout,
+// tier, idle, locked, tafsir) and mounts the chrome of either layout.
+import "../chrome/chrome.css";
+import "./reader.css";
+import { useMemo, useSyncExternalStore } from "react";
+import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
+import type { WindowSync } from "../../app/windowSync";
+import type { StudyStore } from "../../model/record/store";
+import type { SessionController } from "../../model/session/controller";
+import { backdropColour, DEFAULT_BACKGROUND } from "../chrome/backdrop";
+import type { BarInput } from "../chrome/barModel";
+import { chromeActions } from "../chrome/chromeActions";
+import { idleEnabled, idleSuspended } from "../chrome/idleDetector";
+import { OverlayChrome } from "../chrome/OverlayChrome";
+import { useIdle } from "../chrome/useIdle";
+import type { StageMeasurer } from "../stage/measurer";
+import { SingleVerseLayout } from "../stage/SingleVerseLayout";
+import type { ProgressSource } from "./InterlinearList";
+import { chooseLayout, tafsirShown, viewMarkers } from "./layoutChoice";
+import { ReaderLayout } from "./ReaderLayout";
+import { useSizeTier } from "./useSizeTier";
+import { EMPTY_CONTENT, type VerseContentMap } from "./verseContent";
+
+export interface SessionViewProps {
+  store: StudyStore;
+  controller: SessionController;
+  playback: ProgressSource;
+  windowSync: WindowSync;
+  /** Word-by-word entries of the passage's surahs, once the content client answers. */
+  content?: VerseContentMap;
+  credit?: string | null;
+  /** The theme's background colour. */
+  background?: string;
+  measurer?: StageMeasurer;
+}
+
+export function SessionView(props: SessionViewProps) {
+  const { store, controller, windowSync } = props;
+  const s = useStore(
+    store.api,
+    useShallow((x) => ({
+      displayMode: x.displayMode,
+      minimalFocusMode: x.minimalFocusMode,
+      locked: x.locked,
+      alwaysOnTop: x.alwaysOnTop,
+      tafsirOpen: x.tafsirOpen,
+      calmChrome: x.calmChrome,
+      opacity: x.opacity,
+    })),
+  );
+  const session = useSyncExternalStore(controller.subscribe, controller.getState);
+  const playback = useSyncExternalStore(props.playback.subscribe, props.playback.getState);
+  const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
+  const tier = useSizeTier();
+  const inside = windowSync.insideShell();
+  const layout = chooseLayout(s.displayMode, tier, inside);
+  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(session.sheet));
+  const actions = useMemo(
+    () => chromeActions(store, controller, windowSync),
+    [store, controller, windowSync],
+  );
+  const bar: BarInput = {
+    insideShell: inside,
+    locked: s.locked,
+    alwaysOnTop: s.alwaysOnTop,
+    ghost,
+    tafsirOpen: s.tafsirOpen,
+    displayMode: s.displayMode,
+    minimalFocusMode: s.minimalFocusMode,
+  };
+  const markers = viewMarkers({
+    layout,
+    tier,
+    idle,
+    locked: s.locked,
+    tafsir: tafsirShown(s.tafsirOpen, layout),
+  });
+  return (
+    <div
+      className="nv-view"
+      {...markers}
+      style={{ background: backdropColour(props.background ?? DEFAULT_BACKGROUND, s.opacity) }}
+    >
+      {layout === "full" ? (
+        <ReaderLayout
+          store={store}
+          controller={controller}
+          progress={props.playback}
+          error={playback.error}
+          tier={tier}
+          bar={bar}
+          actions={actions}
+          content={props.content ?? EMPTY_CONTENT}
+          credit={props.credit ?? null}
+        />
+      ) : (
+        <>
+          <SingleVerseLayout
+            store={store}
+            controller={controller}
+            progress={playback.progress}
+            error={playback.error}
+            micro={tier === "micro"}
+            measurer={props.measurer}
+          />
+          <OverlayChrome
+            title={session.passageLabel}
+            bar={bar}
+            actions={actions}
+            index={session.effectiveIndex}
+            total={session.n}
+            playing={session.playing}
+            error={playback.error}
+            onPrev={controller.onPrev}
+            onTogglePlay={controller.onTogglePlay}
+            onNext={controller.onNext}
+          />
+        </>
+      )}
+    </div>
+  );
+}
