@@ -50,23 +50,23 @@ function serve(outDir) {
 
 const settle = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitForHarness(evaluate) {
+async function waitForHarness(evaluate, name) {
   for (let i = 0; i < 300; i++) {
-    if (await evaluate(() => window.stageHarness !== undefined).catch(() => false)) break;
+    if (await evaluate((n) => window[n] !== undefined, name).catch(() => false)) break;
     await settle(100);
   }
-  await evaluate(() => window.stageHarness.ready);
+  await evaluate((n) => window[n].ready, name);
 }
 
 /** Debian's Chromium through Playwright. */
-async function openChromium(url, { width, height }) {
+async function openChromium(url, { width, height, name }) {
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
   const page = await browser.newPage({ viewport: { width, height } });
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(url);
   const evaluate = (fn, arg) => page.evaluate(fn, arg);
-  await waitForHarness(evaluate);
+  await waitForHarness(evaluate, name);
   return {
     engine: "chromium",
     version: browser.version(),
@@ -83,7 +83,7 @@ async function openChromium(url, { width, height }) {
  * our own, compiled here, driven over the DevTools protocol since Playwright
  * cannot attach to it.
  */
-async function openQtWebEngine(url, { width, height }) {
+async function openQtWebEngine(url, { width, height, name }) {
   const dir = mkdtempSync(path.join(tmpdir(), "nurvela-stage-webview-"));
   const exe = path.join(dir, "stage-webview");
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "Qt6WebEngineWidgets", "Qt6Widgets"], {
@@ -130,7 +130,7 @@ async function openQtWebEngine(url, { width, height }) {
       if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
       return result.value;
     };
-    await waitForHarness(evaluate);
+    await waitForHarness(evaluate, name);
     // The user agent names the embedded Chromium (the product is our program's name).
     const product = await evaluate(() => navigator.userAgent);
     return {
@@ -156,7 +156,13 @@ async function openQtWebEngine(url, { width, height }) {
 }
 
 /** Builds, serves and opens the harness in "chromium" or "qt"; returns { evaluate, page, close, ... }. */
-export async function openHarness({ engine = "chromium", width = 1280, height = 800, files = {} } = {}) {
+export async function openHarness({
+  engine = "chromium",
+  width = 1280,
+  height = 800,
+  files = {},
+  page = "stage",
+} = {}) {
   // Outside the work tree: built files are neither linted nor committed.
   const outDir = mkdtempSync(path.join(tmpdir(), "nurvela-stage-harness-"));
   await buildHarness(outDir);
@@ -166,9 +172,10 @@ export async function openHarness({ engine = "chromium", width = 1280, height = 
   }
   const server = await serve(outDir);
   const { port } = server.address();
-  const url = `http://127.0.0.1:${port}/stage.html`;
+  const url = `http://127.0.0.1:${port}/${page}.html`;
   try {
-    const h = await (engine === "qt" ? openQtWebEngine : openChromium)(url, { width, height });
+    const name = `${page}Harness`;
+    const h = await (engine === "qt" ? openQtWebEngine : openChromium)(url, { width, height, name });
     return {
       ...h,
       version: await h.version,
