@@ -1,7 +1,8 @@
 // The study model's hot paths over the whole Quran: the mastery atlas (heat of
 // every verse and every surah) and today's due list over 6236 scheduled verses.
 // Bundled once and run the same way in node and in Chromium.
-import { addDays, allVerses } from "../../ui/model/quran/corpus";
+import { addDays } from "../../ui/model/quran/days";
+import { allVerses } from "../../ui/model/quran/corpus";
 import { atlasTiles, fadingVerseKeys, type Marks } from "../../ui/model/study/marks";
 import { ensureCorpus } from "../../ui/model/quran/quranData";
 import type { SrsRecord } from "../../ui/model/record/studyRecord";

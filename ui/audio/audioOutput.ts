@@ -7,6 +7,8 @@ export interface AudioOutput {
   readonly paused: boolean;
   readonly error: unknown;
   playbackRate: number;
+  /** What a load resets playbackRate to. */
+  defaultPlaybackRate: number;
   preservesPitch?: boolean;
   play(): Promise<void>;
   pause(): void;

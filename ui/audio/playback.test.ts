@@ -5,6 +5,7 @@ import { DEFAULT_RECITER_ID, RECITERS, isValidReciterId, reciterEntry } from "./
 import { RECITER_IDS } from "../model/record/reciterIds";
 import { resolveVerseSource, resolveWordSource } from "./resolveSource";
 import type { AudioShell } from "./audioShell";
+import type { Invoke } from "../services/commands";
 import { FakeAudio } from "../testing/fakeAudio";
 import { VersePlayer, type VersePlayerInputs, type VersePlayerState } from "./versePlayer";
 import { WordPlayer } from "./wordPlayer";
@@ -86,7 +87,7 @@ function fakeShell(inside: boolean, answer: (cmd: string, args: object) => Promi
   const calls: [string, object][] = [];
   const shell: AudioShell = {
     insideShell: () => inside,
-    invoke: (cmd, args) => (calls.push([cmd, args]), answer(cmd, args)),
+    invoke: ((cmd: string, args: object) => (calls.push([cmd, args]), answer(cmd, args))) as Invoke,
     localFileUrl: (p) => `nurvela-file://local${p}`,
     audioHosts: async () => HOSTS,
   };
@@ -164,6 +165,7 @@ function setup(resolve?: (reciterId: string, v: Verse) => Promise<string>) {
   );
   const base: VersePlayerInputs = {
     verse: verse(1, 1),
+    startId: 1,
     nextVerse: verse(1, 2),
     reciterId: "qf-7",
     playbackRate: 1,
@@ -313,11 +315,11 @@ describe("verse player", () => {
     expect(t.onEnded).not.toHaveBeenCalled();
     // Resuming loads the failed file again rather than calling play() on a dead source.
     const before = out.playCalls;
-    const src = out.src;
-    out.src = "";
+    const loads = out.sourceLoads;
     t.player.update({ ...t.base, playing: true });
     await flush();
-    expect(out.src).toBe(src);
+    expect(out.sourceLoads).toBe(loads + 1);
+    expect(out.src).toBe("https://a/qf-7/1:1.mp3");
     expect(out.playCalls).toBe(before + 1);
   });
 
@@ -394,9 +396,11 @@ describe("verse player", () => {
     const out = t.audio();
     out.currentTime = 5;
     const plays = out.playCalls;
-    t.player.replay();
+    t.player.update({ ...t.base, startId: 2 });
+    await flush();
     expect(out.currentTime).toBe(0);
     expect(out.playCalls).toBe(plays + 1);
+    expect(out.sourceLoads).toBe(1);
     t.player.update({ ...t.base, verse: null, nextVerse: null });
     await flush();
     expect(out.src).toBe("");
@@ -413,16 +417,81 @@ describe("verse player", () => {
     out.fire("error");
     vi.advanceTimersByTime(800); // skip: the session repeats the verse
     expect(t.onEnded).toHaveBeenCalledTimes(1);
-    const loads = out.loads;
-    t.player.replay();
-    expect(out.loads).toBe(loads + 1);
+    const loads = out.sourceLoads;
+    t.player.update({ ...t.base, startId: 2 });
+    await flush();
+    expect(out.sourceLoads).toBe(loads + 1);
     out.fire("error");
     vi.advanceTimersByTime(800);
     expect(t.onEnded).toHaveBeenCalledTimes(2);
     // A healthy output is only rewound.
     out.fire("playing");
-    t.player.replay();
-    expect(out.loads).toBe(loads + 1);
+    out.currentTime = 3;
+    t.player.update({ ...t.base, startId: 3 });
+    await flush();
+    expect(out.sourceLoads).toBe(loads + 1);
+    expect(out.currentTime).toBe(0);
+  });
+
+  it("starts the same verse object again on a new start, and only then", async () => {
+    const t = setup();
+    t.player.update(t.base);
+    await flush();
+    const out = t.audio();
+    out.currentTime = 4;
+    // Another passage whose first verse is the verse just heard: same object, new start.
+    t.player.update({ ...t.base, nextVerse: verse(1, 3), startId: 2 });
+    await flush();
+    expect(out.currentTime).toBe(0);
+    expect(out.playCalls).toBe(2);
+    out.currentTime = 2;
+    t.player.update({ ...t.base, nextVerse: verse(1, 3), startId: 2, playing: false });
+    t.player.update({ ...t.base, nextVerse: verse(1, 3), startId: 2, playing: true });
+    await flush();
+    expect(out.currentTime).toBe(2);
+  });
+
+  it.each<[string, (t: ReturnType<typeof setup>, startId: number) => void]>([
+    [
+      "the next verse",
+      (t, startId) => t.player.update({ ...t.base, verse: verse(1, 2 + startId), nextVerse: null, startId }),
+    ],
+    ["the same verse started again", (t, startId) => t.player.update({ ...t.base, startId })],
+  ])("drops a pending retry or skip of a failed verse when %s starts", async (_, move) => {
+    const t = setup();
+    t.player.update(t.base);
+    await flush();
+    const out = t.audio();
+    out.fire("error"); // retry pending
+    move(t, 2);
+    await flush();
+    const loads = out.loads;
+    vi.advanceTimersByTime(1500);
+    expect(out.loads).toBe(loads);
+    out.fire("error");
+    out.fire("error"); // second failure in a row: skip pending
+    move(t, 3);
+    vi.advanceTimersByTime(800);
+    expect(t.onEnded).not.toHaveBeenCalled();
+  });
+
+  it("sets the rate again after every load, since loading resets it", async () => {
+    const t = setup();
+    t.player.update({ ...t.base, playbackRate: 1.25 });
+    await flush();
+    const out = t.audio();
+    expect(out.playbackRate).toBe(1.25);
+    out.fire("error");
+    vi.advanceTimersByTime(1500); // the retry loads the file again
+    expect(out.loads).toBe(1);
+    expect(out.playbackRate).toBe(1.25);
+    out.fire("error");
+    vi.advanceTimersByTime(800);
+    // the session starts the failed verse again: a new source load
+    t.player.update({ ...t.base, playbackRate: 1.25, startId: 2 });
+    await flush();
+    expect(out.sourceLoads).toBe(2);
+    expect(out.playbackRate).toBe(1.25);
   });
 
   it("reads the latest onEnded when a timer fires, and tears down cleanly", async () => {
@@ -449,15 +518,13 @@ describe("verse player", () => {
 });
 
 describe("word player", () => {
-  it("stops the session, pauses the word output, then plays the resolved word from the start", async () => {
+  it("pauses the word output, then plays the resolved word from the start", async () => {
     FakeAudio.created = [];
     const resolve = vi.fn((ref: { surah: number; ayah: number; position: number }) =>
       Promise.resolve(`https://w/${ref.surah}_${ref.ayah}_${ref.position}.mp3`),
     );
     const wp = new WordPlayer({ resolve, createAudio: () => new FakeAudio() });
-    const stopPlaying = vi.fn();
-    wp.playWord({ surah: 1, ayah: 1, position: 2 }, { wordAudio: true, hasCurrentVerse: true, stopPlaying });
-    expect(stopPlaying).toHaveBeenCalledTimes(1);
+    wp.playWord({ surah: 1, ayah: 1, position: 2 });
     await flush();
     const out = FakeAudio.created[0];
     expect(out.src).toBe("https://w/1_1_2.mp3");
@@ -466,36 +533,18 @@ describe("word player", () => {
     expect(out.paused).toBe(true);
   });
 
-  it.each([
-    ["word audio off", { wordAudio: false, hasCurrentVerse: true }],
-    ["no current verse", { wordAudio: true, hasCurrentVerse: false }],
-  ])("does nothing with %s", async (_n, facts) => {
-    FakeAudio.created = [];
-    const resolve = vi.fn(() => Promise.resolve("x"));
-    const stopPlaying = vi.fn();
-    new WordPlayer({ resolve, createAudio: () => new FakeAudio() }).playWord(
-      { surah: 1, ayah: 1, position: 1 },
-      { ...facts, stopPlaying },
-    );
-    await flush();
-    expect(resolve).not.toHaveBeenCalled();
-    expect(stopPlaying).not.toHaveBeenCalled();
-    expect(FakeAudio.created).toEqual([]);
-  });
-
   it("fails silently and lets the latest click win", async () => {
     FakeAudio.created = [];
     const answers = [deferred<string>(), deferred<string>(), deferred<string>()];
     let i = 0;
     const wp = new WordPlayer({ resolve: () => answers[i++].promise, createAudio: () => new FakeAudio() });
-    const s = { wordAudio: true, hasCurrentVerse: true, stopPlaying: () => undefined };
-    wp.playWord({ surah: 1, ayah: 1, position: 1 }, s);
-    wp.playWord({ surah: 1, ayah: 1, position: 2 }, s);
+    wp.playWord({ surah: 1, ayah: 1, position: 1 });
+    wp.playWord({ surah: 1, ayah: 1, position: 2 });
     answers[1].resolve("https://w/2.mp3");
     answers[0].resolve("https://w/1.mp3");
     await flush();
     expect(FakeAudio.created[0].src).toBe("https://w/2.mp3");
-    wp.playWord({ surah: 1, ayah: 1, position: 3 }, s);
+    wp.playWord({ surah: 1, ayah: 1, position: 3 });
     answers[2].reject(new Error("offline"));
     await flush();
     expect(FakeAudio.created[0].src).toBe("https://w/2.mp3");

@@ -2,7 +2,7 @@
 // the shell the host caches the file and we play the local copy.
 import type { Verse } from "../model/quran/corpus";
 import { verseAudioUrl, wordAudioUrl } from "./audioUrls";
-import { audioShell, type AudioShell } from "./audioShell";
+import type { AudioShell } from "./audioShell";
 
 function cachedPath(result: unknown): string {
   const path = (result as { path?: unknown } | null)?.path;
@@ -13,7 +13,7 @@ function cachedPath(result: unknown): string {
 export async function resolveVerseSource(
   reciterId: string,
   verse: Pick<Verse, "surahNumber" | "ayahNumber">,
-  shell: AudioShell = audioShell(),
+  shell: AudioShell,
 ): Promise<string> {
   const url = verseAudioUrl(reciterId, verse.surahNumber, verse.ayahNumber, await shell.audioHosts());
   if (!shell.insideShell()) return url;
@@ -30,7 +30,7 @@ export async function resolveWordSource(
   surah: number,
   ayah: number,
   position: number,
-  shell: AudioShell = audioShell(),
+  shell: AudioShell,
 ): Promise<string> {
   const url = wordAudioUrl(surah, ayah, position, await shell.audioHosts());
   if (!shell.insideShell()) return url;

@@ -10,6 +10,8 @@ export const PROGRESS_INTERVAL_MS = 100;
 
 export interface VersePlayerInputs {
   verse: Verse | null;
+  /** A new value starts the verse from its beginning, even the same verse again. */
+  startId: number;
   nextVerse: Verse | null;
   reciterId: string;
   playbackRate: number;
@@ -38,6 +40,7 @@ export class VersePlayer {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private ticker: ReturnType<typeof setInterval> | null = null;
   private sourceRun = 0;
+  private startPending = false;
   private prefetchRun = 0;
   private disposed = false;
   private readonly handlers: Record<(typeof EVENTS)[number], () => void>;
@@ -74,29 +77,20 @@ export class VersePlayer {
     if (this.disposed) return;
     const prev = this.inputs;
     this.inputs = next;
+    const started = !prev || prev.startId !== next.startId || prev.verse !== next.verse;
     const sourceChanged =
-      !prev ||
-      prev.verse !== next.verse ||
+      started ||
       prev.reciterId !== next.reciterId ||
       prev.playbackRate !== next.playbackRate ||
       prev.playing !== next.playing;
     const prefetchChanged = !prev || prev.nextVerse !== next.nextVerse || prev.reciterId !== next.reciterId;
-    // A retry or skip must not restart or advance a session that was paused.
-    if (prev && prev.playing && !next.playing) this.cancelTimer();
+    // A retry or skip must not restart or advance a session that was paused,
+    // nor act on a verse started since.
+    if ((prev && prev.playing && !next.playing) || started) this.cancelTimer();
+    // Kept until a resolution applies it, so a quick later update cannot lose it.
+    if (started) this.startPending = true;
     if (sourceChanged) this.assignSource();
     if (prefetchChanged) this.prefetch();
-  }
-
-  replay(): void {
-    const a = this.audio;
-    if (!a || this.disposed) return;
-    // play() on a failed file neither plays nor fails again; loading it again
-    // lets a repeated broken verse fail, count and be skipped like the first time.
-    if (a.error) a.load();
-    a.currentTime = 0;
-    a.play().catch((e) => {
-      if (!isInterruption(e)) this.setState({ error: true });
-    });
   }
 
   dispose(): void {
@@ -163,7 +157,7 @@ export class VersePlayer {
         const a = this.audio;
         if (!a || !this.inputs) return;
         a.load();
-        a.playbackRate = this.inputs.playbackRate;
+        this.applyRate(a);
         if (this.inputs.playing) a.play().catch(() => undefined);
       }, RETRY_DELAY_MS);
     } else if (count <= 3) {
@@ -173,6 +167,13 @@ export class VersePlayer {
       }, SKIP_DELAY_MS);
     }
     // From the fourth failure in a row on, playback stays stopped with the error shown.
+  }
+
+  /** Loading resets the element's rate (Chromium does): set it again after every load. */
+  private applyRate(a: AudioOutput): void {
+    const rate = this.inputs?.playbackRate ?? 1;
+    a.defaultPlaybackRate = rate;
+    a.playbackRate = rate;
   }
 
   private assignSource(): void {
@@ -193,13 +194,19 @@ export class VersePlayer {
         if (run !== this.sourceRun) return;
         const latest = this.inputs!;
         const a = this.output();
-        // A failed file has no position to keep: playing it again means loading it again.
-        if (url !== this.assigned || (latest.playing && a.error)) {
+        const started = this.startPending;
+        this.startPending = false;
+        // A failed file has no position to keep: playing it again means loading
+        // it again, so a repeated broken verse fails, counts and is skipped.
+        if (url !== this.assigned || (a.error && (latest.playing || started))) {
           this.setState({ error: false, progress: 0 });
           a.src = url;
           this.assigned = url;
+        } else if (started) {
+          this.setState({ progress: 0 });
+          a.currentTime = 0;
         }
-        a.playbackRate = latest.playbackRate;
+        this.applyRate(a);
         if (latest.playing) {
           a.play().catch((e) => {
             if (run === this.sourceRun && !isInterruption(e)) this.setState({ error: true });

@@ -1,18 +1,12 @@
-// Pronounces one clicked word on a second audio output. It stops the session
-// first so the verse does not resume by itself, and fails silently.
+// Pronounces one clicked word on a second audio output, and fails silently.
+// Whether a word may be played (the setting, a current verse) and stopping the
+// verse first are the session controller's business.
 import type { WordRef } from "../model/quran/corpus";
 import { createAudioOutput, type AudioOutput } from "./audioOutput";
 
 export interface WordPlayerDeps {
   resolve(ref: WordRef): Promise<string>;
   createAudio?: () => AudioOutput;
-}
-
-export interface WordPlayerSession {
-  wordAudio: boolean;
-  hasCurrentVerse: boolean;
-  /** Cancels the pending repetition step and clears the playing flag. */
-  stopPlaying: () => void;
 }
 
 export class WordPlayer {
@@ -24,9 +18,7 @@ export class WordPlayer {
     this.createAudio = deps.createAudio ?? createAudioOutput;
   }
 
-  playWord(ref: WordRef, session: WordPlayerSession): void {
-    if (!session.wordAudio || !session.hasCurrentVerse) return;
-    session.stopPlaying();
+  playWord(ref: WordRef): void {
     const run = ++this.run;
     try {
       if (!this.audio) {

@@ -3,7 +3,7 @@ import {
   DEFAULT_AUDIO_HOSTS,
   audioHosts,
   insideShell,
-  invoke,
+  send,
   localFileUrl,
   resetBridgeForTests,
   shellWindow,
@@ -77,7 +77,7 @@ describe("outside the shell", () => {
 
   it("skips every call: commands reject with a text, window operations answer defaults", async () => {
     expect(insideShell()).toBe(false);
-    await expect(invoke("content_status")).rejects.toBeTypeOf("string");
+    await expect(send("content_status")).rejects.toBeTypeOf("string");
     expect(await shellWindow.outerPosition()).toEqual({ x: 0, y: 0 });
     expect(await shellWindow.outerSize()).toEqual({ width: 0, height: 0 });
     expect(await shellWindow.scaleFactor()).toBe(1);
@@ -96,8 +96,8 @@ describe("inside the shell", () => {
   it("sends inline commands through call and tasks through start, with the arguments as JSON", async () => {
     const { sent } = installFakeHost(() => '{"ok":true,"value":{"ready":true,"syncedAt":5}}');
     expect(insideShell()).toBe(true);
-    await invoke("content_status");
-    await invoke("sync_content", { force: false });
+    await send("content_status");
+    await send("sync_content", { force: false });
     expect(sent).toEqual([
       { slot: "call", command: "content_status", argsJson: "{}" },
       { slot: "start", command: "sync_content", argsJson: '{"force":false}' },
@@ -110,15 +110,15 @@ describe("inside the shell", () => {
         ? '{"ok":true,"value":{"path":"/a/001001.mp3","cached":true,"size_bytes":2048}}'
         : '{"ok":false,"error":"Sourate invalide."}',
     );
-    const value = await invoke<Record<string, unknown>>("cache_verse_audio", {
+    const value = (await send("cache_verse_audio", {
       reciter: "r",
       surah: 1,
       ayah: 1,
       url: "u",
-    });
+    })) as Record<string, unknown>;
     expect(Object.keys(value)).toEqual(["path", "cached", "size_bytes"]);
     expect(value.size_bytes).toBe(2048);
-    await expect(invoke("read_content_sura", { sura: 0 })).rejects.toBe("Sourate invalide.");
+    await expect(send("read_content_sura", { sura: 0 })).rejects.toBe("Sourate invalide.");
   });
 
   it("publishes the configured audio hosts, falling back per host to the defaults", async () => {

@@ -41,7 +41,7 @@ export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = Object.freeze({
 });
 
 const LOCAL_FILE_BASE = "nurvela-file://local/";
-const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
+export const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
 
 type Callback<T> = (value: T) => void;
 
@@ -115,10 +115,11 @@ function errorText(e: unknown): BridgeError {
 }
 
 /**
- * Sends one of the ten commands. Resolves with the command's JSON value;
- * rejects with one text. Outside the shell it rejects without sending.
+ * Sends one command message. Resolves with the command's JSON value; rejects
+ * with one text. Outside the shell it rejects without sending. Callers use the
+ * typed client in ./commands.
  */
-export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function send(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
   if (!insideShell()) throw OUTSIDE_TEXT;
   let envelope: string;
   try {
@@ -138,7 +139,7 @@ export async function invoke<T = unknown>(command: string, args: Record<string, 
   } catch {
     throw "Reponse illisible de l'hote";
   }
-  if (answer.ok) return answer.value as T;
+  if (answer.ok) return answer.value;
   throw answer.error ?? "Erreur inconnue de l'hote";
 }
 

@@ -3,15 +3,18 @@ import type { AudioOutput } from "../audio/audioOutput";
 
 export class FakeAudio implements AudioOutput {
   static created: FakeAudio[] = [];
-  src = "";
+  private source = "";
   preload = "";
   currentTime = 0;
   duration = NaN;
   paused = true;
   playbackRate = 1;
+  defaultPlaybackRate = 1;
   preservesPitch?: boolean;
   error: unknown = null;
   loads = 0;
+  /** Sources assigned, each one a load. */
+  sourceLoads = 0;
   playCalls = 0;
   /** What the next play() does: resolve, or reject with an error of this name. */
   playOutcome: "resolve" | "NotAllowedError" | "AbortError" = "resolve";
@@ -19,6 +22,17 @@ export class FakeAudio implements AudioOutput {
 
   constructor() {
     FakeAudio.created.push(this);
+  }
+
+  /** Assigning a source loads it, which resets the rate as a real element does. */
+  get src(): string {
+    return this.source;
+  }
+  set src(url: string) {
+    this.source = url;
+    this.sourceLoads++;
+    this.error = null;
+    this.playbackRate = this.defaultPlaybackRate;
   }
 
   play(): Promise<void> {
@@ -37,9 +51,10 @@ export class FakeAudio implements AudioOutput {
   load(): void {
     this.loads++;
     this.error = null;
+    this.playbackRate = this.defaultPlaybackRate;
   }
   removeAttribute(name: string): void {
-    if (name === "src") this.src = "";
+    if (name === "src") this.source = "";
   }
   addEventListener(type: string, l: () => void): void {
     if (!this.listeners.has(type)) this.listeners.set(type, new Set());

@@ -83,6 +83,34 @@ for (const engine of ["chromium", "qt"]) {
       assert.equal(s.key, "1:4");
     });
 
+    it("a playlist item opening on the verse just heard plays it again, then goes on", async () => {
+      const items = [
+        { id: "a", label: "", selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 2 } },
+        { id: "b", label: "", selection: { mode: "surah", surahNumber: 1, fromAyah: 2, toAyah: 3 } },
+      ];
+      await h.evaluate((o) => window.stageHarness.session.start(o), {
+        width: 620,
+        height: 400,
+        settings: {
+          selection: items[0].selection,
+          repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
+          playlists: [{ id: "p", name: "P", items }],
+          activePlaylistId: "p",
+          coachmarkSeen: true,
+        },
+        sources: { "1:1": "audio/a.mp3", "1:2": "audio/b.mp3", "1:3": "audio/a.mp3" },
+      });
+      await until((s) => s.text !== null);
+      await press(" ", "Space");
+      let s = await until((s) => s.selection.fromAyah === 2);
+      assert.equal(s.key, "1:2");
+      // 1:2 again as the second item's first verse: heard to its end, then 1:3.
+      s = await until((s) => s.key === "1:3", 5000);
+      assert.equal(s.key, "1:3");
+      s = await until((s) => !s.playing, 5000);
+      assert.equal(s.playing, false);
+    });
+
     it("the arrows step through the passage while paused", async () => {
       await press("ArrowLeft", "ArrowLeft");
       await press("ArrowLeft", "ArrowLeft");

@@ -2,7 +2,8 @@
 // from browser tests and the stage benchmark through window.stageHarness.
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { allVerses, splitWords, verseByKey, type WordRef } from "../../../ui/model/quran/corpus";
+import { allVerses, verseByKey, type WordRef } from "../../../ui/model/quran/corpus";
+import { splitWords } from "../../../ui/model/quran/words";
 import { ensureCorpus } from "../../../ui/model/quran/quranData";
 import { ayahSeal } from "../../../ui/views/text/ayahSeal";
 import { quranFontReady } from "../../../ui/views/text/quranFont";
@@ -10,12 +11,10 @@ import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/views/
 import { DomTextMeasurer } from "../../../ui/views/stage/measurer";
 import { VerseStage } from "../../../ui/views/stage/VerseStage";
 import { VersePlayer, type VersePlayerInputs } from "../../../ui/audio/versePlayer";
-import { createSessionController, type SessionController } from "../../../ui/model/session/controller";
 import type { Settings } from "../../../ui/model/record/studyRecord";
-import { createStudyStore, STORAGE_KEY } from "../../../ui/model/record/store";
-import { handleKey } from "../../../ui/model/session/keymap";
-import { SessionStage } from "../../../ui/views/stage/SingleVerseLayout";
-import { createPlaybackBridge } from "../../../ui/views/stage/stageProfile";
+import { STORAGE_KEY } from "../../../ui/model/record/store";
+import { createApp, type App } from "../../../ui/app/createApp";
+import { AppView } from "../../../ui/views/AppView";
 
 ensureCorpus();
 const host = document.getElementById("stage")!;
@@ -217,59 +216,45 @@ const audio = {
 };
 
 /**
- * The single-verse layout wired to a real store and session controller, with
- * the window key map installed as the page does; verse sources come from the
- * given table (key → address), words are recorded.
+ * The page's own assembly (createApp) over an in-memory record, with verse
+ * sources from the given table (key → address); words are recorded. The
+ * single-verse layout shows unless the settings ask for another mode.
  */
-let sessionCtl: SessionController | null = null;
-let sessionKeys: ((e: KeyboardEvent) => void) | null = null;
+let sessionApp: App | null = null;
 const session = {
   start(o: { settings: Partial<Settings>; sources: Record<string, string>; width: number; height: number }) {
-    sessionCtl?.dispose();
-    if (sessionKeys) window.removeEventListener("keydown", sessionKeys);
-    const data = new Map([[STORAGE_KEY, JSON.stringify(o.settings)]]);
-    const store = createStudyStore(
-      { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
-      { window: null, document: null, language: () => "fr" },
-    );
-    const playback = createPlaybackBridge();
-    const controller = createSessionController({ store, playback });
-    sessionCtl = controller;
-    sessionKeys = (e: KeyboardEvent) => {
-      if (handleKey(e, store.get().locked, controller)) e.preventDefault();
-    };
-    window.addEventListener("keydown", sessionKeys);
+    sessionApp?.dispose();
+    const data = new Map([[STORAGE_KEY, JSON.stringify({ displayMode: "minimalist", ...o.settings })]]);
+    const app = createApp({
+      storage: { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
+      storeOptions: { window: null, document: null, language: () => "fr" },
+      keyTarget: window,
+      verseAudio: {
+        resolve: async (_id, v) => {
+          const url = o.sources[v.verseKey];
+          if (!url) throw new Error("no source");
+          return new URL(url, location.href).href;
+        },
+      },
+      wordAudio: {
+        resolve: async (r) => {
+          words.push(r);
+          return new URL(o.sources["word"] ?? "none.mp3", location.href).href;
+        },
+      },
+    });
+    sessionApp = app;
     host.style.width = `${o.width}px`;
     host.style.height = `${o.height}px`;
-    flushSync(() =>
-      root.render(
-        <SessionStage
-          store={store}
-          controller={controller}
-          playback={playback}
-          verseDeps={{
-            resolve: async (_id, v) => {
-              const url = o.sources[v.verseKey];
-              if (!url) throw new Error("no source");
-              return new URL(url, location.href).href;
-            },
-          }}
-          wordDeps={{
-            resolve: async (r) => {
-              words.push(r);
-              return new URL(o.sources["word"] ?? "none.mp3", location.href).href;
-            },
-          }}
-        />,
-      ),
-    );
+    flushSync(() => root.render(<AppView app={app} />));
   },
   state() {
-    const s = sessionCtl!.getState();
+    const s = sessionApp!.controller.getState();
     const audio = [...document.querySelectorAll("audio")];
     return {
       key: s.currentVerse?.verseKey ?? null,
       playing: s.playing,
+      selection: sessionApp!.store.get().selection,
       banner: document.querySelector("[role=alert]")?.textContent ?? null,
       text: document.querySelector(".nv-verse-text")?.textContent ?? null,
       audioCount: audio.length,

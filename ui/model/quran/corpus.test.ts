@@ -1,26 +1,21 @@
 import { beforeAll, describe, expect, it } from "vitest";
+import { addDays, daysBetween, localDay, utcDay } from "./days";
 import {
-  addDays,
   ayahCountOf,
   buildCorpus,
   compareVerseKeys,
   corpus,
-  daysBetween,
-  firstWords,
   indexOfVerseKey,
   juzOfSurah,
-  localDay,
   selectionLabel,
   sortVerseKeys,
-  splitWords,
   surahTitle,
-  utcDay,
   verseByKey,
   verseCaption,
   versesForSelection,
-  wordRefs,
   type Selection,
 } from "./corpus";
+import { firstWords, splitWords, wordRefs } from "./words";
 import { ensureCorpus } from "./quranData";
 
 beforeAll(() => {

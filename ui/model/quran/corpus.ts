@@ -221,44 +221,8 @@ export function indexOfVerseKey(verses: readonly Verse[], key: string | null | u
   return i < 0 ? 0 : i;
 }
 
-export function splitWords(text: string): string[] {
-  return text.trim().split(/\s+/).filter(Boolean);
-}
-
-export function firstWords(text: string, count: number): string {
-  const tokens = splitWords(text);
-  if (tokens.length <= count) return text;
-  return `${tokens.slice(0, count).join(" ")} …`;
-}
-
 export function verseCaption(verse: Verse | null | undefined): string {
   return verse ? `${surahTitle(verse.surahNumber)} · ${verse.ayahNumber}` : "Aucune ayah";
-}
-
-const ARABIC_LETTER = /[\u0621-\u063A\u0641-\u064A\u0671-\u06D3\u06FA-\u06FC]/;
-// A class of lone combining marks is what we mean here.
-// eslint-disable-next-line no-misleading-character-class
-const MARKS = /[\u0640\u064B-\u065F\u0670\u06D6-\u06ED]/g;
-const BASMALA_SKELETON = ["بسم", "ٱلله", "ٱلرحمن", "ٱلرحيم"];
-
-export function isWordToken(token: string): boolean {
-  return ARABIC_LETTER.test(token);
-}
-
-/** One reference per token (null for pause marks); basmala words belong to 1:1. */
-export function wordRefs(surah: number, ayah: number, tokens: readonly string[]): (WordRef | null)[] {
-  const prefixed =
-    ayah === 1 &&
-    surah !== 1 &&
-    tokens.length > 4 &&
-    BASMALA_SKELETON.every((w, i) => tokens[i].replace(MARKS, "") === w);
-  let basmalaCount = 0;
-  let ownCount = 0;
-  return tokens.map((token, i) => {
-    if (!isWordToken(token)) return null;
-    if (prefixed && i < 4) return { surah: 1, ayah: 1, position: ++basmalaCount };
-    return { surah, ayah, position: ++ownCount };
-  });
 }
 
 // ---------------------------------------------------------------- verse keys and days
@@ -276,33 +240,6 @@ export function compareVerseKeys(a: string, b: string): number {
 
 export function sortVerseKeys(keys: readonly string[]): string[] {
   return [...keys].sort(compareVerseKeys);
-}
-
-const pad = (n: number, width = 2) => String(n).padStart(width, "0");
-
-export function localDay(instant: Date = new Date()): string {
-  return `${pad(instant.getFullYear(), 4)}-${pad(instant.getMonth() + 1)}-${pad(instant.getDate())}`;
-}
-
-export function utcDay(instant: Date = new Date()): string {
-  return instant.toISOString().slice(0, 10);
-}
-
-function dayParts(day: string): [number, number, number] {
-  const [y, m, d] = day.split("-").map((p) => Number.parseInt(p, 10));
-  return [y, m, d];
-}
-
-export function addDays(day: string, n: number): string {
-  const [y, m, d] = dayParts(day);
-  // Noon keeps a daylight-saving shift from landing on the neighbouring date.
-  return localDay(new Date(y, m - 1, d + n, 12));
-}
-
-export function daysBetween(a: string, b: string): number {
-  const [ya, ma, da] = dayParts(a);
-  const [yb, mb, db] = dayParts(b);
-  return Math.round((Date.UTC(yb, mb - 1, db) - Date.UTC(ya, ma - 1, da)) / 86_400_000);
 }
 
 /** Two selections name the same passage when every field is equal. */

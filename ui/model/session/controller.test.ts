@@ -1,7 +1,8 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Selection } from "../quran/corpus";
 import { ensureCorpus } from "../quran/quranData";
-import { createSessionController, REVIEW_DONE_MS, type SessionController, type SessionDeps } from "./controller";
+import { createSessionController, type SessionController, type SessionDeps } from "./controller";
+import { REVIEW_DONE_MS } from "./overlays";
 import type { RepeatSettings, Settings } from "../record/studyRecord";
 import { createStudyStore, STORAGE_KEY, type StudyStore } from "../record/store";
 
@@ -10,6 +11,7 @@ beforeAll(() => {
 });
 beforeEach(() => {
   vi.useFakeTimers();
+  vi.setSystemTime(new Date(2026, 2, 11, 12, 0, 0));
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -33,8 +35,8 @@ const surah = (surahNumber: number, fromAyah: number, toAyah: number): Selection
 
 /**
  * A stand-in for verse playback that records what would be heard: the current
- * verse when playing starts, when the current verse changes while playing, and
- * on every replay.
+ * verse when playing starts and each time the controller asks for the current
+ * verse from its beginning while playing.
  */
 function harness(settings: Partial<Settings>, extra: Partial<SessionDeps> = {}) {
   const store: StudyStore = createStudyStore(memoryStorage(settings), {
@@ -43,26 +45,22 @@ function harness(settings: Partial<Settings>, extra: Partial<SessionDeps> = {}) 
     language: () => "fr",
   });
   const heard: string[] = [];
-  const playback = {
-    replay: vi.fn(() => {
-      heard.push(controller.getState().currentVerse!.verseKey);
-    }),
-    playWord: vi.fn(),
-  };
+  const playback = { playWord: vi.fn() };
   const controller: SessionController = createSessionController({ store, playback, ...extra });
-  let last = { playing: false, index: -1, key: "" };
+  let last = { playing: false, start: controller.getState().verseStart };
   controller.subscribe(() => {
     const s = controller.getState();
-    const key = s.currentVerse?.verseKey ?? "";
-    if (s.playing && (!last.playing || s.effectiveIndex !== last.index || key !== last.key)) heard.push(key);
-    last = { playing: s.playing, index: s.effectiveIndex, key };
+    if (s.playing && (!last.playing || s.verseStart !== last.start))
+      heard.push(s.currentVerse?.verseKey ?? "");
+    last = { playing: s.playing, start: s.verseStart };
   });
   const ayahs = () => heard.map((k) => Number(k.split(":")[1]));
   /** Lets every verse end, waiting out each pause, until playback stops. */
   const playThrough = (maxSteps = 200) => {
     for (let i = 0; i < maxSteps && controller.getState().playing; i++) {
       controller.onEnded();
-      vi.runOnlyPendingTimers();
+      // Waits out any pause; the day never turns on the way.
+      vi.advanceTimersByTime(60_000);
     }
   };
   return { store, controller, heard, ayahs, playback, playThrough };
@@ -112,7 +110,7 @@ describe("repetition sequencer", () => {
     expect(h.controller.getState().playing).toBe(false);
   });
 
-  it("replays a verse listed twice in a row, since playback sees the same verse", () => {
+  it("starts a verse listed twice in a row again from its beginning", () => {
     const h = harness({
       selection: { mode: "review", label: "R", verseKeys: ["1:1", "1:1", "1:2"] },
       repeat: repeat({ mode: "ayah", count: 1, pauseSeconds: 0 }),
@@ -120,10 +118,9 @@ describe("repetition sequencer", () => {
     h.controller.onTogglePlay();
     h.controller.onEnded();
     expect(h.controller.getState().effectiveIndex).toBe(1);
-    expect(h.playback.replay).toHaveBeenCalledTimes(1);
     h.controller.onEnded();
     expect(h.controller.getState().effectiveIndex).toBe(2);
-    expect(h.playback.replay).toHaveBeenCalledTimes(1);
+    expect(h.heard).toEqual(["1:1", "1:1", "1:2"]);
   });
 
   it("waits the pause between passes of a range but not between its verses", () => {
@@ -151,8 +148,8 @@ describe("repetition sequencer", () => {
     expect(h.controller.getState().repetition).toBe(2);
     h.controller.onTogglePlay();
     expect(h.controller.getState().stepPending).toBe(false);
-    vi.runAllTimers();
-    expect(h.playback.replay).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(5000);
+    expect(h.heard).toEqual(["1:1"]);
     h.controller.onTogglePlay();
     expect(h.controller.getState().repetition).toBe(1);
     expect(h.ayahs()).toEqual([1, 1]);
@@ -217,8 +214,82 @@ describe("repetition sequencer", () => {
     h.store.choosePassage(surah(2, 10, 12));
     const s = h.controller.getState();
     expect(s.currentVerse?.verseKey).toBe("2:10");
-    expect(s).toMatchObject({ playing: true, repetition: 1, pass: 1, stepPending: true });
+    expect(s).toMatchObject({ playing: true, repetition: 1, pass: 1, stepPending: false });
     expect(h.store.get().currentVerseKey).toBe("2:10");
+  });
+});
+
+describe("passage and verse faults", () => {
+  it("drops the step still waiting for the old passage when a new one is chosen", () => {
+    const marks: string[] = [];
+    const h = harness(
+      {
+        selection: surah(2, 1, 10),
+        currentVerseKey: "2:4",
+        autoMaster: true,
+        repeat: repeat({ pauseSeconds: 1 }),
+      },
+      {
+        marks: {
+          isFragile: () => false,
+          markFragile: vi.fn(),
+          removeFragile: vi.fn(),
+          markMastered: (k: string) => void marks.push(k),
+          unmarkMastered: vi.fn(),
+          toggleAutoMaster: vi.fn(),
+        },
+      },
+    );
+    h.controller.onTogglePlay();
+    h.controller.onEnded(); // 2:5 waits for the pause
+    h.store.choosePassage(surah(3, 1, 10));
+    vi.advanceTimersByTime(1000);
+    expect(h.controller.getState().currentVerse?.verseKey).toBe("3:1");
+    expect(h.store.get().currentVerseKey).toBe("3:1");
+    expect(marks).toEqual(["2:4"]);
+  });
+
+  it.each<[string, Selection[], string[]]>([
+    [
+      "items sharing their boundary verse",
+      [surah(2, 1, 3), surah(2, 3, 5)],
+      ["2:1", "2:2", "2:3", "2:3", "2:4", "2:5"],
+    ],
+    [
+      "the same passage twice in a row",
+      [surah(112, 1, 2), surah(112, 1, 2)],
+      ["112:1", "112:2", "112:1", "112:2"],
+    ],
+    [
+      "the same passage twice, then another",
+      [surah(112, 1, 1), surah(112, 1, 1), surah(113, 1, 1)],
+      ["112:1", "112:1", "113:1"],
+    ],
+  ])("advances a playlist onto the same verse by starting it again: %s", (_, items, expected) => {
+    const h = harness({
+      selection: items[0],
+      repeat: repeat({ mode: "ayah", count: 1, pauseSeconds: 1 }),
+      playlists: [
+        { id: "p", name: "P", items: items.map((selection, i) => ({ id: `i${i}`, selection, label: "" })) },
+      ],
+      activePlaylistId: "p",
+    });
+    h.controller.onTogglePlay();
+    h.playThrough();
+    expect(h.heard).toEqual(expected);
+    expect(h.controller.getState().playing).toBe(false);
+  });
+
+  it("keeps store and screen on one verse when the current passage is chosen again or restored", () => {
+    const h = harness({ selection: surah(2, 1, 10), currentVerseKey: "2:4" });
+    h.store.choosePassage(surah(2, 1, 10));
+    expect(h.controller.getState().currentVerse?.verseKey).toBe("2:1");
+    expect(h.store.get().currentVerseKey).toBe("2:1");
+    const backup = JSON.parse(h.store.exportData());
+    backup.settings.currentVerseKey = "2:7";
+    expect(h.store.importData(JSON.stringify(backup))).toBe(true);
+    expect(h.controller.getState().currentVerse?.verseKey).toBe("2:7");
+    expect(h.store.get().currentVerseKey).toBe("2:7");
   });
 });
 
@@ -323,7 +394,7 @@ describe("recited verses", () => {
     expect(m.mastered).toEqual([]);
     h.controller.onTogglePlay();
     h.controller.onEnded();
-    vi.runOnlyPendingTimers();
+    vi.advanceTimersByTime(60_000);
     expect(recordRecitation).not.toHaveBeenCalled();
     h.controller.onNext();
     expect(m.mastered).toEqual(["1:2"]);
@@ -423,13 +494,14 @@ describe("grading", () => {
     expect(h.controller.getState().revealed).toBe(true);
     h.controller.onGrade("good");
     const s = h.controller.getState();
-    expect(s.reviewDoneShown).toBe(true);
+    const notice = () => h.controller.overlays.getState().notice;
+    expect(notice()).toBe("reviewDone");
     expect(s.revealed).toBe(false);
     expect(s.displayText?.endsWith(" …")).toBe(true);
     vi.advanceTimersByTime(REVIEW_DONE_MS - 1);
-    expect(h.controller.getState().reviewDoneShown).toBe(true);
+    expect(notice()).toBe("reviewDone");
     vi.advanceTimersByTime(1);
-    expect(h.controller.getState().reviewDoneShown).toBe(false);
+    expect(notice()).toBeNull();
   });
 
   it("does not grade with the scheduler off and lists no due verse then", () => {
@@ -453,21 +525,40 @@ describe("grading", () => {
     h.controller.onStartReview();
     expect(sch.startReview).toHaveBeenCalledWith(["1:1", "1:2"]);
   });
+
+  it("refreshes the due list when the local day turns, without any other event", () => {
+    vi.setSystemTime(new Date(2026, 0, 1, 23, 59, 30));
+    const sch = {
+      ...scheduler(),
+      dueVerseKeys: vi.fn((_: unknown, today: string) => (today >= "2026-01-02" ? ["1:2"] : [])),
+    };
+    const h = harness({ selection: surah(1, 1, 3) }, { scheduler: sch });
+    const seen: number[] = [];
+    h.controller.subscribe(() => seen.push(h.controller.getState().dueKeys.length));
+    expect(h.controller.getState().dueKeys).toEqual([]);
+    vi.advanceTimersByTime(29_000);
+    expect(seen).toEqual([]);
+    vi.advanceTimersByTime(1_100);
+    expect(seen).toEqual([1]);
+    expect(h.controller.getState().dueKeys).toEqual(["1:2"]);
+    h.controller.dispose();
+  });
 });
 
 describe("screen handlers", () => {
   it("closes the help, then a sheet, then hides to the tray inside the shell", () => {
     const win = { insideShell: () => true, toggleGhost: vi.fn(), hideToTray: vi.fn(), closeWindow: vi.fn() };
     const h = harness({}, { window: win });
-    expect(h.controller.getState().welcomeShown).toBe(true);
+    const overlays = () => h.controller.overlays.getState();
+    expect(overlays().welcomeShown).toBe(true);
     h.controller.onOpenPassage();
     h.controller.onToggleHelp();
-    expect(h.controller.getState().welcomeShown).toBe(false);
+    expect(overlays().welcomeShown).toBe(false);
     h.controller.onEscape();
-    expect(h.controller.getState()).toMatchObject({ helpOpen: false, sheet: { kind: "passage" } });
+    expect(overlays()).toMatchObject({ helpOpen: false, sheet: { kind: "passage" } });
     expect(h.store.get().coachmarkSeen).toBe(true);
     h.controller.onEscape();
-    expect(h.controller.getState().sheet).toBeNull();
+    expect(overlays().sheet).toBeNull();
     expect(win.hideToTray).not.toHaveBeenCalled();
     h.controller.onEscape();
     expect(win.hideToTray).toHaveBeenCalledTimes(1);
@@ -490,6 +581,17 @@ describe("screen handlers", () => {
     h.controller.onWordAudio({ surah: 1, ayah: 1, position: 2 });
     expect(h.controller.getState()).toMatchObject({ playing: false, stepPending: false });
     expect(h.playback.playWord).toHaveBeenCalledWith({ surah: 1, ayah: 1, position: 2 });
+  });
+
+  it.each<[string, Partial<Settings>]>([
+    ["word audio off", { selection: surah(1, 1, 3), wordAudio: false }],
+    ["no current verse", { selection: { mode: "review", label: "R", verseKeys: ["999:1"] } }],
+  ])("plays no word and keeps playing with %s", (_, settings) => {
+    const h = harness(settings);
+    h.controller.onTogglePlay();
+    h.controller.onWordAudio({ surah: 1, ayah: 1, position: 2 });
+    expect(h.playback.playWord).not.toHaveBeenCalled();
+    expect(h.controller.getState().playing).toBe(true);
   });
 
   it("marks word-by-word available when the status or the sync reports ready, not after dispose", async () => {

@@ -1,11 +1,10 @@
 // The logic of the main screen: the passage being studied, the current verse,
-// the playing state, the repetition sequencer, the veil and reveal, grading,
-// and the handlers behind the keys and buttons. Framework-free; the parts it
-// drives or calls attach through the optional interfaces of SessionDeps.
+// the playing state, the veil and reveal, grading, and the handlers behind the
+// keys and buttons. The repetition sequencer, the overlays, today's due list
+// and the content probe are their own modules; this one ties them together.
+// Framework-free; the parts it drives or calls attach through ./ports.
 import {
-  firstWords,
   indexOfVerseKey,
-  localDay,
   sameSelection,
   selectionLabel,
   versesForSelection,
@@ -13,54 +12,22 @@ import {
   type Verse,
   type WordRef,
 } from "../quran/corpus";
-import type { Settings, SrsRecord } from "../record/studyRecord";
+import { firstWords } from "../quran/words";
+import type { Settings } from "../record/studyRecord";
 import type { StudyStore } from "../record/store";
-
-export type Grade = "again" | "hard" | "good";
-export type SheetState = null | { kind: "passage"; tab?: string } | { kind: "settings" };
-
-export const REVIEW_DONE_TEXT = "Révision terminée — les prochains versets reviendront à leur date.";
-export const REVIEW_DONE_MS = 6000;
-
-/** Verse playback: the controller only asks it to restart the current verse or play one word. */
-export interface PlaybackPort {
-  replay(): void;
-  playWord?(ref: WordRef): void;
-}
-
-export interface SchedulerPort {
-  dueVerseKeys(srs: Record<string, SrsRecord>, today: string, cap: number): string[];
-  gradeVerse(key: string, grade: Grade): void;
-  startReview(keys: string[]): void;
-}
-
-export interface MarksPort {
-  isFragile(key: string): boolean;
-  markFragile(key: string): void;
-  removeFragile(key: string): void;
-  markMastered(key: string): void;
-  unmarkMastered(key: string): void;
-  toggleAutoMaster(): void;
-}
-
-export interface ActivityPort {
-  recordRecitation(letters: number): void;
-  countLetters(text: string): number;
-}
-
-export interface ContentPort {
-  contentStatus(): Promise<{ ready: boolean }>;
-  syncContent(): Promise<{ ready: boolean }>;
-  clearSurahCache(): void;
-}
-
-export interface WindowPort {
-  insideShell(): boolean;
-  /** Ghost mode arrives with the window controller; until then G does nothing. */
-  toggleGhost?(): void;
-  hideToTray(): void;
-  closeWindow(): void;
-}
+import type { Grade } from "../study/scheduler";
+import { probeContent } from "./contentProbe";
+import { createDueList } from "./dueList";
+import { createOverlayStore, REVIEW_DONE_MS, type OverlayStore, type SheetState } from "./overlays";
+import type { ActivityPort, ContentPort, MarksPort, PlaybackPort, SchedulerPort, WindowPort } from "./ports";
+import {
+  INITIAL_SEQUENCER,
+  pauseMs,
+  step,
+  type Phase,
+  type SequencerEffect,
+  type SequencerState,
+} from "./sequencer";
 
 export interface SessionDeps {
   store: StudyStore;
@@ -70,6 +37,8 @@ export interface SessionDeps {
   activity?: ActivityPort;
   content?: ContentPort;
   window?: WindowPort;
+  /** Shared with the views; made here when not given. */
+  overlays?: OverlayStore;
   today?: () => string;
 }
 
@@ -82,6 +51,12 @@ export interface SessionState {
   nextVerse: Verse | null;
   passageLabel: string;
   playing: boolean;
+  /**
+   * Goes up each time the current verse must be heard from its beginning: a
+   * new current verse, a repetition, a passage opened again. Playback restarts
+   * on it, so the same verse object twice in a row is still heard twice.
+   */
+  verseStart: number;
   revealed: boolean;
   veiledByHand: boolean;
   /** The verse's text after the veil; null while veiled or without a verse. */
@@ -93,14 +68,10 @@ export interface SessionState {
   pass: number;
   frontier: number;
   progressiveStep: number;
-  phase: "single" | "range";
+  phase: Phase;
   restartPending: boolean;
   stepPending: boolean;
   dueKeys: readonly string[];
-  sheet: SheetState;
-  helpOpen: boolean;
-  welcomeShown: boolean;
-  reviewDoneShown: boolean;
   locked: boolean;
 }
 
@@ -139,6 +110,7 @@ export interface SessionHandlers {
 export interface SessionController extends SessionHandlers {
   getState(): SessionState;
   subscribe(listener: () => void): () => void;
+  readonly overlays: OverlayStore;
   dispose(): void;
 }
 
@@ -146,51 +118,39 @@ const PRACTICE_CYCLE: Settings["practice"]["mode"][] = ["full", "firstWords", "h
 
 export function createSessionController(deps: SessionDeps): SessionController {
   const { store } = deps;
-  const today = deps.today ?? (() => localDay());
+  const overlays =
+    deps.overlays ??
+    createOverlayStore({
+      welcome: !store.get().coachmarkSeen,
+      onCoachmarkSeen: () => {
+        if (!store.get().coachmarkSeen) store.update({ coachmarkSeen: true });
+      },
+    });
 
   // ------------------------------------------------------------ state
   let selection: Selection = store.get().selection;
   let verses: readonly Verse[] = versesForSelection(selection);
   let currentIndex = indexOfVerseKey(verses, store.get().currentVerseKey);
   let playing = false;
+  let verseStart = 0;
   let revealed = false;
   let veiledByHand = false;
   let wordByWordAvailable = false;
-  let repetition = 1;
-  let pass = 1;
-  let frontier = 0;
-  let phase: "single" | "range" = "single";
-  let restartPending = true;
+  let seq: SequencerState = { ...INITIAL_SEQUENCER };
   let pendingStep: ReturnType<typeof setTimeout> | null = null;
-  let sheet: SheetState = null;
-  let helpOpen = false;
-  let welcomeShown = !store.get().coachmarkSeen;
-  let reviewDoneShown = false;
-  let reviewDoneTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The playlist item this controller opened last, so an item listed twice advances past the right one. */
+  let playlistCursor: { playlistId: string; index: number } | null = null;
   let disposed = false;
 
   const effectiveIndex = () => Math.min(Math.max(currentIndex, 0), Math.max(0, verses.length - 1));
   const currentVerse = (): Verse | null => verses[effectiveIndex()] ?? null;
   // The verse shown last: its change triggers the verse-change rules.
-  let shown: { verse: Verse | null; index: number } = { verse: currentVerse(), index: effectiveIndex() };
+  let shown: { verse: Verse | null; index: number } = { verse: null, index: -1 };
 
   // ------------------------------------------------------------ snapshots for the views
   const listeners = new Set<() => void>();
   let snapshot: SessionState | null = null;
-  let dueCache: { srs: unknown; enabled: boolean; cap: number; day: string; keys: readonly string[] } | null =
-    null;
-
-  function dueKeys(): readonly string[] {
-    const s = store.get();
-    const day = today();
-    if (!s.srsEnabled || !deps.scheduler) return [];
-    if (dueCache && dueCache.srs === s.srs && dueCache.cap === s.srsDailyCap && dueCache.day === day) {
-      return dueCache.keys;
-    }
-    const keys = deps.scheduler.dueVerseKeys(s.srs, day, s.srsDailyCap);
-    dueCache = { srs: s.srs, enabled: s.srsEnabled, cap: s.srsDailyCap, day, keys };
-    return keys;
-  }
+  const dueList = createDueList(deps.scheduler?.dueVerseKeys, () => emit(), deps.today);
 
   function displayTextOf(verse: Verse | null): string | null {
     if (!verse || veiledByHand) return null;
@@ -214,29 +174,27 @@ export function createSessionController(deps: SessionDeps): SessionController {
       nextVerse: verses[i + 1] ?? null,
       passageLabel: selectionLabel(selection),
       playing,
+      verseStart,
       revealed,
       veiledByHand,
       displayText,
       veiled: verse !== null && displayText === null,
       gradingOffered: s.srsEnabled && verse !== null && revealed && !veiledByHand,
       wordByWordAvailable,
-      repetition,
-      pass,
-      frontier,
-      progressiveStep: frontier,
-      phase,
-      restartPending,
+      repetition: seq.repetition,
+      pass: seq.pass,
+      frontier: seq.frontier,
+      progressiveStep: seq.frontier,
+      phase: seq.phase,
+      restartPending: seq.restartPending,
       stepPending: pendingStep !== null,
-      dueKeys: dueKeys(),
-      sheet,
-      helpOpen,
-      welcomeShown: welcomeShown && !helpOpen,
-      reviewDoneShown,
+      dueKeys: dueList.keys(s),
       locked: s.locked,
     };
   }
 
   function emit() {
+    if (disposed) return;
     snapshot = null;
     for (const l of [...listeners]) l();
   }
@@ -253,16 +211,20 @@ export function createSessionController(deps: SessionDeps): SessionController {
     }
   }
 
-  /** Applies the rules that follow a change of the current verse. */
-  function settleCurrentVerse() {
+  /**
+   * Applies the rules that follow a change of the current verse; `reopened`
+   * applies them even when the verse stayed (the passage was opened again).
+   */
+  function settleCurrentVerse(reopened = false) {
     const verse = currentVerse();
     const index = effectiveIndex();
-    if (verse === shown.verse && index === shown.index) return;
+    if (!reopened && verse === shown.verse && index === shown.index) return;
     const previous = shown.verse;
     shown = { verse, index };
-    if (!(store.get().repeat.mode === "progressive" && phase === "range")) repetition = 1;
+    if (!(store.get().repeat.mode === "progressive" && seq.phase === "range")) seq.repetition = 1;
     revealed = false;
     veiledByHand = false;
+    verseStart += 1;
     if (playing && previous && previous.verseKey !== verse?.verseKey) countRecited(previous);
     if (verse && store.get().currentVerseKey !== verse.verseKey) {
       store.update({ currentVerseKey: verse.verseKey });
@@ -288,166 +250,119 @@ export function createSessionController(deps: SessionDeps): SessionController {
     if (!on) cancelPending();
   }
 
-  /** Does the step at once without a pause, otherwise after it. */
-  function afterPause(step: () => void) {
+  /** Does the step at once without a delay, otherwise after it. */
+  function later(delayMs: number, run: () => void) {
     cancelPending();
-    const ms = Math.round(store.get().repeat.pauseSeconds * 1000);
-    if (ms <= 0) {
-      step();
+    if (delayMs <= 0) {
+      run();
       return;
     }
     pendingStep = setTimeout(() => {
       pendingStep = null;
-      step();
+      run();
       emit();
-    }, ms);
+    }, delayMs);
   }
 
+  /** The same index again (a one-verse passage) is heard again from its start. */
   function goToVerse(i: number) {
-    const target = verses[i];
-    const current = currentVerse();
-    // The same verse again (a one-verse passage, or a key listed twice) must be heard again.
-    if (i === effectiveIndex() || (target && current && target.verseKey === current.verseKey)) {
-      setIndex(i);
-      deps.playback?.replay();
-      return;
-    }
-    setIndex(i);
+    if (i === effectiveIndex()) verseStart += 1;
+    else setIndex(i);
   }
 
-  const limit = (n: number | "infinite") => (n === "infinite" ? Number.POSITIVE_INFINITY : n);
-
-  function endPassage() {
+  function nextPlaylistItem(): { playlistId: string; index: number; selection: Selection } | null {
     const s = store.get();
     const playlist = s.playlists.find((p) => p.id === s.activePlaylistId);
-    if (playlist && playlist.items.length >= 2) {
-      const at = playlist.items.findIndex((item) => sameSelection(item.selection, selection));
-      if (at >= 0 && at < playlist.items.length - 1) {
-        repetition = 1;
-        pass = 1;
-        const next = playlist.items[at + 1].selection;
-        afterPause(() => store.update({ selection: next, currentVerseKey: undefined }));
-        return;
-      }
+    if (!playlist || playlist.items.length < 2) return null;
+    const cursorHolds =
+      playlistCursor?.playlistId === playlist.id &&
+      playlist.items[playlistCursor.index] !== undefined &&
+      sameSelection(playlist.items[playlistCursor.index].selection, selection);
+    const at = cursorHolds
+      ? playlistCursor!.index
+      : playlist.items.findIndex((item) => sameSelection(item.selection, selection));
+    if (at < 0 || at >= playlist.items.length - 1) return null;
+    return { playlistId: playlist.id, index: at + 1, selection: playlist.items[at + 1].selection };
+  }
+
+  function endPassage() {
+    const next = nextPlaylistItem();
+    if (!next) {
+      setPlaying(false);
+      return;
     }
-    setPlaying(false);
+    seq.repetition = 1;
+    seq.pass = 1;
+    later(pauseMs(store.get().repeat), () => {
+      playlistCursor = { playlistId: next.playlistId, index: next.index };
+      // Written even when the next item names the same passage: the store
+      // change reopens it on its first verse.
+      store.update({ selection: next.selection, currentVerseKey: undefined });
+    });
+  }
+
+  function runEffect(effect: SequencerEffect) {
+    if (effect.kind === "replay") verseStart += 1;
+    else if (effect.kind === "goTo") goToVerse(effect.index);
+    else if (effect.kind === "endPassage") endPassage();
   }
 
   function onEnded() {
     if (disposed || !playing) return;
-    const { repeat } = store.get();
-    const N = limit(repeat.count);
-    const R = limit(repeat.rangeCount);
-    const n = verses.length;
-    const i = effectiveIndex();
-    if (n === 0) return;
-
-    if (repeat.mode === "ayah") {
-      if (repetition < N) {
-        repetition += 1;
-        afterPause(() => deps.playback?.replay());
-      } else {
-        repetition = 1;
-        if (i + 1 < n) afterPause(() => goToVerse(i + 1));
-        else if (pass < R) {
-          pass += 1;
-          afterPause(() => goToVerse(0));
-        } else endPassage();
-      }
-    } else if (repeat.mode === "range") {
-      if (i + 1 < n) goToVerse(i + 1);
-      else if (pass < N) {
-        pass += 1;
-        afterPause(() => goToVerse(0));
-      } else endPassage();
-    } else {
-      const f = Math.min(frontier, n - 1);
-      if (phase === "single") {
-        if (repetition < N) {
-          repetition += 1;
-          afterPause(() => deps.playback?.replay());
-        } else {
-          repetition = 1;
-          if (f === 0) {
-            if (n > 1) {
-              frontier = 1;
-              afterPause(() => goToVerse(1));
-            } else {
-              restartPending = true;
-              endPassage();
-            }
-          } else {
-            phase = "range";
-            afterPause(() => goToVerse(0));
-          }
-        }
-      } else if (i < f) {
-        afterPause(() => goToVerse(i + 1));
-      } else if (repetition < N) {
-        repetition += 1;
-        afterPause(() => goToVerse(0));
-      } else {
-        repetition = 1;
-        phase = "single";
-        if (f + 1 < n) {
-          frontier = f + 1;
-          afterPause(() => goToVerse(f + 1));
-        } else {
-          restartPending = true;
-          endPassage();
-        }
-      }
-    }
+    const result = step(seq, {
+      index: effectiveIndex(),
+      count: verses.length,
+      repeat: store.get().repeat,
+    });
+    seq = result.state;
+    later(result.delayMs, () => runEffect(result.effect));
     emit();
   }
 
   function jump(x: number) {
     cancelPending();
-    repetition = 1;
-    pass = 1;
-    phase = "single";
     const t = Math.min(Math.max(x, 0), Math.max(0, verses.length - 1));
-    frontier = t;
-    restartPending = false;
+    seq = { ...seq, repetition: 1, pass: 1, phase: "single", frontier: t, restartPending: false };
     setIndex(t);
   }
 
   // ------------------------------------------------------------ store changes
 
-  function onSelectionChanged(next: Selection) {
-    if (sameSelection(next, selection)) return;
+  /** A passage opened, or opened again: fresh counters, its stored or first verse. */
+  function openPassage(next: Selection) {
+    // A step still waiting belongs to the passage being left.
+    cancelPending();
     selection = next;
     verses = versesForSelection(next);
-    restartPending = true;
-    repetition = 1;
-    pass = 1;
-    frontier = 0;
-    phase = "single";
+    seq = { ...INITIAL_SEQUENCER };
     currentIndex = indexOfVerseKey(verses, store.get().currentVerseKey);
-    settleCurrentVerse();
+    settleCurrentVerse(true);
     emit();
   }
 
   const unsubscribers = [
-    store.subscribeField("selection", (next) => onSelectionChanged(next)),
-    store.subscribeField("repeat", (next, prev) => {
-      if (next.mode !== prev.mode) restartPending = true;
-      emit();
-    }),
-    store.subscribeField("practice", (next, prev) => {
-      if (next.mode !== prev.mode) {
+    store.subscribe((state, prev) => {
+      const passageChanged = state.selection !== prev.selection && !sameSelection(state.selection, selection);
+      // Choosing the same passage again, or restoring a record on it, moves the
+      // stored verse; the controller follows so store and screen agree.
+      const verseMoved =
+        state.currentVerseKey !== prev.currentVerseKey && state.currentVerseKey !== currentVerse()?.verseKey;
+      if (passageChanged || verseMoved) {
+        openPassage(state.selection);
+        return;
+      }
+      if (state.repeat !== prev.repeat && state.repeat.mode !== prev.repeat.mode) seq.restartPending = true;
+      if (state.practice !== prev.practice && state.practice.mode !== prev.practice.mode) {
         revealed = false;
         veiledByHand = false;
       }
-      emit();
-    }),
-    store.subscribe((state, prev) => {
       if (
+        state.repeat !== prev.repeat ||
+        state.practice !== prev.practice ||
         state.srs !== prev.srs ||
         state.srsEnabled !== prev.srsEnabled ||
         state.srsDailyCap !== prev.srsDailyCap ||
-        state.locked !== prev.locked ||
-        state.coachmarkSeen !== prev.coachmarkSeen
+        state.locked !== prev.locked
       ) {
         emit();
       }
@@ -456,37 +371,19 @@ export function createSessionController(deps: SessionDeps): SessionController {
 
   // ------------------------------------------------------------ start-up
   settleCurrentVerse();
-  if (currentVerse() && store.get().currentVerseKey !== currentVerse()!.verseKey) {
-    store.update({ currentVerseKey: currentVerse()!.verseKey });
-  }
-  if (deps.content) {
-    const content = deps.content;
-    content
-      .contentStatus()
-      .then((status) => {
-        if (!disposed && status.ready) {
-          wordByWordAvailable = true;
-          emit();
-        }
+  const stopProbe = deps.content
+    ? probeContent(deps.content, () => {
+        if (disposed || wordByWordAvailable) return;
+        wordByWordAvailable = true;
+        emit();
       })
-      .catch(() => {});
-    content
-      .syncContent()
-      .then((status) => {
-        if (!disposed && status.ready) {
-          content.clearSurahCache();
-          wordByWordAvailable = true;
-          emit();
-        }
-      })
-      .catch(() => {});
-  }
+    : () => undefined;
 
   // ------------------------------------------------------------ handlers
 
-  const withVerse = (act: (key: string) => void) => () => {
+  const withVerse = (run: (key: string) => void) => () => {
     const verse = currentVerse();
-    if (verse) act(verse.verseKey);
+    if (verse) run(verse.verseKey);
   };
   const act =
     <A extends unknown[]>(fn: (...args: A) => void) =>
@@ -501,34 +398,19 @@ export function createSessionController(deps: SessionDeps): SessionController {
     revealed = true;
   }
 
-  function hideReviewDone() {
-    reviewDoneShown = false;
-    if (reviewDoneTimer !== null) clearTimeout(reviewDoneTimer);
-    reviewDoneTimer = null;
-  }
-
-  function closeHelp() {
-    helpOpen = false;
-    if (!store.get().coachmarkSeen) store.update({ coachmarkSeen: true });
-    welcomeShown = false;
-  }
+  const openSheet = (sheet: SheetState) => overlays.openSheet(sheet);
 
   const handlers: SessionHandlers = {
     onTogglePlay: act(() => {
       cancelPending();
       if (!playing) {
         if (store.get().repeat.mode === "progressive") {
-          if (restartPending) {
-            repetition = 1;
-            pass = 1;
-            frontier = 0;
-            phase = "single";
-            restartPending = false;
+          if (seq.restartPending) {
+            seq = { ...INITIAL_SEQUENCER, restartPending: false };
             setIndex(0);
           }
         } else {
-          repetition = 1;
-          pass = 1;
+          seq = { ...seq, repetition: 1, pass: 1 };
         }
       }
       setPlaying(!playing);
@@ -564,27 +446,13 @@ export function createSessionController(deps: SessionDeps): SessionController {
     onToggleMastered: act(withVerse((k) => deps.marks?.markMastered(k))),
     onUnmarkMastered: act(withVerse((k) => deps.marks?.unmarkMastered(k))),
     onToggleAutoMaster: act(() => deps.marks?.toggleAutoMaster()),
-    onOpenPassage: act((tab?: string) => {
-      sheet = tab ? { kind: "passage", tab } : { kind: "passage" };
-    }),
-    onOpenSettings: act(() => {
-      sheet = { kind: "settings" };
-    }),
-    onCloseSheet: act(() => {
-      sheet = null;
-    }),
-    onToggleHelp: act(() => {
-      if (helpOpen) closeHelp();
-      else helpOpen = true;
-    }),
-    onDismissWelcome: act(() => {
-      welcomeShown = false;
-      if (!store.get().coachmarkSeen) store.update({ coachmarkSeen: true });
-    }),
+    onOpenPassage: act((tab?: string) => openSheet(tab ? { kind: "passage", tab } : { kind: "passage" })),
+    onOpenSettings: act(() => openSheet({ kind: "settings" })),
+    onCloseSheet: act(() => overlays.closeSheet()),
+    onToggleHelp: act(() => overlays.toggleHelp()),
+    onDismissWelcome: act(() => overlays.dismissWelcome()),
     onEscape: act(() => {
-      if (helpOpen) closeHelp();
-      else if (sheet) sheet = null;
-      else if (deps.window?.insideShell()) deps.window.hideToTray();
+      if (!overlays.escape() && deps.window?.insideShell()) deps.window.hideToTray();
     }),
     onQuit: act(() => deps.window?.closeWindow()),
     onGrade: act((grade: Grade) => {
@@ -597,32 +465,24 @@ export function createSessionController(deps: SessionDeps): SessionController {
         return;
       }
       revealed = false;
-      if (selection.mode === "review") {
-        hideReviewDone();
-        reviewDoneShown = true;
-        reviewDoneTimer = setTimeout(() => {
-          reviewDoneTimer = null;
-          reviewDoneShown = false;
-          emit();
-        }, REVIEW_DONE_MS);
-      }
+      if (selection.mode === "review") overlays.showNotice("reviewDone", REVIEW_DONE_MS);
     }),
     onStartReview: act(() => {
-      hideReviewDone();
-      const keys = dueKeys();
+      overlays.hideNotice();
+      const keys = dueList.keys(store.get());
       if (keys.length > 0) deps.scheduler?.startReview([...keys]);
     }),
     onWordAudio: act((ref: WordRef) => {
       if (!store.get().wordAudio || !currentVerse()) return;
-      cancelPending();
       setPlaying(false);
-      deps.playback?.playWord?.(ref);
+      deps.playback?.playWord(ref);
     }),
     onEnded,
   };
 
   return {
     ...handlers,
+    overlays,
     getState() {
       snapshot ??= buildSnapshot();
       return snapshot;
@@ -634,7 +494,9 @@ export function createSessionController(deps: SessionDeps): SessionController {
     dispose() {
       disposed = true;
       cancelPending();
-      hideReviewDone();
+      stopProbe();
+      dueList.dispose();
+      if (!deps.overlays) overlays.dispose();
       for (const u of unsubscribers) u();
       listeners.clear();
     },

@@ -1,5 +1,6 @@
 // One key handler for the whole window: turns key presses into session actions.
-import type { Grade, SessionHandlers } from "./controller";
+import type { Grade } from "../study/scheduler";
+import type { SessionHandlers } from "./controller";
 
 export type KeyHandlers = Omit<SessionHandlers, "onGrade"> & { onGrade?: (grade: Grade) => void };
 

@@ -1,7 +1,9 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { localDay, verseByKey, type Selection } from "../quran/corpus";
+import { localDay } from "../quran/days";
+import { verseByKey, type Selection } from "../quran/corpus";
 import { ensureCorpus } from "../quran/quranData";
-import { createSessionController, REVIEW_DONE_MS, REVIEW_DONE_TEXT } from "./controller";
+import { createSessionController } from "./controller";
+import { REVIEW_DONE_MS } from "./overlays";
 import type { Settings, SrsRecord } from "../record/studyRecord";
 import { studyPorts } from "./studyPorts";
 import { memoryStore } from "../../testing/memoryStore";
@@ -33,19 +35,20 @@ function session(settings: Partial<Settings>) {
   const controller = createSessionController({
     store,
     ...studyPorts(store, countLetters),
-    playback: { replay: () => void heard.push(controller.getState().currentVerse!.verseKey) },
+    playback: { playWord: () => undefined },
   });
-  let last = { playing: false, key: "" };
+  let last = { playing: false, start: controller.getState().verseStart };
   controller.subscribe(() => {
     const s = controller.getState();
-    const key = s.currentVerse?.verseKey ?? "";
-    if (s.playing && (!last.playing || key !== last.key)) heard.push(key);
-    last = { playing: s.playing, key };
+    if (s.playing && (!last.playing || s.verseStart !== last.start))
+      heard.push(s.currentVerse?.verseKey ?? "");
+    last = { playing: s.playing, start: s.verseStart };
   });
   const playThrough = () => {
     for (let i = 0; i < 100 && controller.getState().playing; i++) {
       controller.onEnded();
-      vi.runOnlyPendingTimers();
+      // Waits out any pause; the day never turns on the way.
+      vi.advanceTimersByTime(60_000);
     }
   };
   return { store, controller, heard, playThrough };
@@ -78,16 +81,17 @@ describe("grading through the study store", () => {
     controller.onGrade("good");
     s = controller.getState();
     expect(s.currentVerse?.verseKey).toBe("2:2");
-    expect(s).toMatchObject({ veiled: true, reviewDoneShown: false });
+    expect(s).toMatchObject({ veiled: true });
+    expect(controller.overlays.getState().notice).toBeNull();
     expect(store.get().srs["1:5"]).toMatchObject({ interval: 21, reps: 3, last: localDay() });
     expect(store.get().masteredVerses["1:5"]).toEqual({ masteredAt: new Date().toISOString() });
 
     controller.onReveal();
     controller.onGrade("again");
     s = controller.getState();
-    expect(s).toMatchObject({ reviewDoneShown: true, revealed: false, veiled: true, gradingOffered: false });
+    expect(s).toMatchObject({ revealed: false, veiled: true, gradingOffered: false });
+    expect(controller.overlays.getState().notice).toBe("reviewDone");
     expect(s.currentVerse?.verseKey).toBe("2:2");
-    expect(REVIEW_DONE_TEXT).toBe("Révision terminée — les prochains versets reviendront à leur date.");
     expect(store.get().fragileVerses["2:2"]).toMatchObject({ count: 1 });
     expect(store.get().srs["2:2"]).toMatchObject({ interval: 1, lapses: 1 });
     expect(store.get().reviewLog[localDay()]).toBe(2);
@@ -95,9 +99,9 @@ describe("grading through the study store", () => {
     expect(s.dueKeys).toEqual([]);
 
     vi.advanceTimersByTime(REVIEW_DONE_MS - 1);
-    expect(controller.getState().reviewDoneShown).toBe(true);
+    expect(controller.overlays.getState().notice).toBe("reviewDone");
     vi.advanceTimersByTime(1);
-    expect(controller.getState().reviewDoneShown).toBe(false);
+    expect(controller.overlays.getState().notice).toBeNull();
   });
 
   it("marks and unmarks the current verse from the keys", () => {

@@ -1,7 +1,7 @@
 // Connects the session controller to the study store's actions and the
 // scheduler's queries. The letter count comes from the text renderer.
 import { dueVerseKeys } from "../study/scheduler";
-import type { ActivityPort, MarksPort, SchedulerPort } from "./controller";
+import type { ActivityPort, MarksPort, SchedulerPort } from "./ports";
 import type { StudyStore } from "../record/store";
 
 export interface StudyPorts {

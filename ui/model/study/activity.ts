@@ -1,10 +1,17 @@
 // The daily review panel's figures and texts, the regularity grid, the grade
 // bar's buttons, and the daily activity counters. The panel and the grade bar
 // use local days; the activity counters use UTC days.
-import { addDays, localDay, utcDay } from "../quran/corpus";
-import type { Grade } from "../session/controller";
+import { addDays, localDay, utcDay } from "../quran/days";
+import type { Grade } from "./scheduler";
 import type { Settings, SrsRecord } from "../record/studyRecord";
-import { dueForecast, dueVerseKeys, intervalLabel, previewIntervals, roundHalfUp, type Pace } from "./scheduler";
+import {
+  dueForecast,
+  dueVerseKeys,
+  intervalLabel,
+  previewIntervals,
+  roundHalfUp,
+  type Pace,
+} from "./scheduler";
 import type { StoreCore } from "../record/store";
 
 export const REVIEW_PANEL_TITLE = "Révision du jour";

@@ -1,8 +1,15 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { localDay } from "../quran/corpus";
+import { localDay } from "../quran/days";
 import { ensureCorpus } from "../quran/quranData";
 import type { SrsRecord } from "../record/studyRecord";
-import { dueForecast, dueVerseKeys, intervalLabel, previewIntervals, scheduleNext, type Pace } from "./scheduler";
+import {
+  dueForecast,
+  dueVerseKeys,
+  intervalLabel,
+  previewIntervals,
+  scheduleNext,
+  type Pace,
+} from "./scheduler";
 import { memoryStore } from "../../testing/memoryStore";
 
 beforeAll(() => {

@@ -1,13 +1,13 @@
 // The spaced-repetition scheduler: turns a grade into the verse's next review
 // day, and answers which verses are due, how many fall on the coming days and
 // how far each grade would postpone a verse. All days are local days.
-import { addDays, localDay } from "../quran/corpus";
+import { addDays, localDay } from "../quran/days";
 import type { MarkActions } from "./marks";
-import type { Grade } from "../session/controller";
 import type { Settings, SrsRecord } from "../record/studyRecord";
 import type { StoreCore } from "../record/store";
 
-export type { Grade };
+/** How a recitation from memory went. */
+export type Grade = "again" | "hard" | "good";
 export type Pace = Settings["srsPace"];
 
 export const PACE_MULTIPLIER: Record<Pace, number> = { tight: 0.7, normal: 1, relaxed: 1.4 };

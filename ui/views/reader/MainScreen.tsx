@@ -1,9 +1,13 @@
 // The main screen's first form: passage, current verse (or its veil) and position.
-import type { SessionController } from "../../model/session/controller";
-import { useSession } from "../useSession";
+import type { App } from "../../app/createApp";
+import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import { ReviewDoneNotice } from "../chrome/ReviewDoneNotice";
+import { usePlayback, useSession } from "../hooks";
 
-export function MainScreen({ controller }: { controller: SessionController }) {
+export function MainScreen({ app }: { app: Pick<App, "controller" | "overlays" | "playback"> }) {
+  const { controller } = app;
   const s = useSession(controller);
+  const { error } = usePlayback(app.playback);
 
   return (
     <main className="session" data-playing={s.playing || undefined}>
@@ -23,12 +27,9 @@ export function MainScreen({ controller }: { controller: SessionController }) {
       </section>
       <footer className="position">
         {s.n === 0 ? "0/0" : `${s.effectiveIndex + 1}/${s.n}`}
-        {s.reviewDoneShown && (
-          <p role="status" className="notice">
-            Révision terminée — les prochains versets reviendront à leur date.
-          </p>
-        )}
+        <ReviewDoneNotice overlays={app.overlays} />
       </footer>
+      <AudioErrorBanner error={error} />
     </main>
   );
 }

@@ -1,26 +1,25 @@
 // @vitest-environment jsdom
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { ensureCorpus } from "../../model/quran/quranData";
-import { createSessionController } from "../../model/session/controller";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { createApp, type App } from "../../app/createApp";
 import type { Settings } from "../../model/record/studyRecord";
-import { createStudyStore, STORAGE_KEY } from "../../model/record/store";
+import { STORAGE_KEY } from "../../model/record/store";
 import { AUDIO_ERROR_TEXT } from "../chrome/AudioErrorBanner";
+import { AppView } from "../AppView";
 import { FakeAudio } from "../../testing/fakeAudio";
 import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "./fitter";
-import { SessionStage } from "./SingleVerseLayout";
-import { handleKey } from "../../model/session/keymap";
-import { createPlaybackBridge, fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
+import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
 
 beforeAll(() => {
   ensureCorpus();
 });
-let detachKeys: (() => void) | null = null;
+let current: App | null = null;
 afterEach(() => {
   cleanup();
-  detachKeys?.();
-  detachKeys = null;
+  current?.dispose();
+  current = null;
   vi.useRealTimers();
 });
 
@@ -35,47 +34,41 @@ class StageFake extends FakeMeasurer {
   dispose() {}
 }
 
+/** The page's own assembly, with fake audio outputs and the window's keys. */
 function setup(settings: Partial<Settings>) {
-  const data = new Map([[STORAGE_KEY, JSON.stringify(settings)]]);
-  const store = createStudyStore(
-    { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
-    { window: null, document: null, language: () => "fr" },
-  );
-  const playback = createPlaybackBridge();
-  const controller = createSessionController({ store, playback });
-  // The window key map, installed as the page does.
-  const onKey = (e: KeyboardEvent) => {
-    if (handleKey(e, store.get().locked, controller)) e.preventDefault();
-  };
-  window.addEventListener("keydown", onKey);
-  detachKeys = () => window.removeEventListener("keydown", onKey);
+  const data = new Map([[STORAGE_KEY, JSON.stringify({ displayMode: "minimalist", ...settings })]]);
   FakeAudio.created = [];
   const words: string[] = [];
+  const app = createApp({
+    storage: { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
+    storeOptions: { window: null, document: null, language: () => "fr" },
+    keyTarget: window,
+    verseAudio: {
+      resolve: async (id, v) => `https://audio.test/${id}/${v.verseKey}.mp3`,
+      createAudio: () => new FakeAudio(),
+    },
+    wordAudio: {
+      resolve: async (r) => (
+        words.push(`${r.surah}:${r.ayah}:${r.position}`),
+        `https://w.test/${r.position}.mp3`
+      ),
+      createAudio: () => new FakeAudio(),
+    },
+  });
+  current = app;
   let releaseFont!: () => void;
   const fonts = { load: () => Promise.resolve(), ready: new Promise<void>((r) => (releaseFont = r)) };
   const fontDocument = document.implementation.createHTMLDocument("fonts");
   Object.defineProperty(fontDocument, "fonts", { value: fonts });
-  const view = render(
-    <SessionStage
-      store={store}
-      controller={controller}
-      playback={playback}
-      verseDeps={{
-        resolve: async (id, v) => `https://audio.test/${id}/${v.verseKey}.mp3`,
-        createAudio: () => new FakeAudio(),
-      }}
-      wordDeps={{
-        resolve: async (r) => (
-          words.push(`${r.surah}:${r.ayah}:${r.position}`),
-          `https://w.test/${r.position}.mp3`
-        ),
-        createAudio: () => new FakeAudio(),
-      }}
-      measurer={new StageFake()}
-      fontDocument={fontDocument}
-    />,
-  );
-  return { store, controller, view, words, releaseFont, verseOutput: () => FakeAudio.created[0] };
+  const view = render(<AppView app={app} measurer={new StageFake()} fontDocument={fontDocument} />);
+  return {
+    store: app.store,
+    controller: app.controller,
+    view,
+    words,
+    releaseFont,
+    verseOutput: () => FakeAudio.created[0],
+  };
 }
 
 const settle = () =>
@@ -83,7 +76,7 @@ const settle = () =>
     for (let i = 0; i < 10; i++) await Promise.resolve();
   });
 
-describe("SessionStage", () => {
+describe("single-verse layout through the app", () => {
   it("shows only the background until the Quran font is ready", async () => {
     const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } });
     await settle();
@@ -92,7 +85,6 @@ describe("SessionStage", () => {
     t.releaseFont();
     await settle();
     expect(t.view.container.querySelector(".nv-verse-text")!.textContent).toContain("\u06DD\u0661");
-    t.controller.dispose();
   });
 
   it("plays with Space, advances by the repeat rules when a verse ends, steps with the arrows", async () => {
@@ -112,8 +104,11 @@ describe("SessionStage", () => {
     // Prefetched next verse on a detached output.
     expect(FakeAudio.created.some((a) => a.src === "https://audio.test/qf-7/1:2.mp3")).toBe(true);
 
-    act(() => out.fire("ended")); // repetition 2 of 2: replay
+    out.currentTime = 9;
+    act(() => out.fire("ended")); // repetition 2 of 2: the same verse from its start
+    await settle();
     expect(out.playCalls).toBe(2);
+    expect(out.currentTime).toBe(0);
     expect(t.controller.getState().currentVerse!.verseKey).toBe("1:1");
     act(() => out.fire("ended")); // then the next verse
     await settle();
@@ -131,7 +126,6 @@ describe("SessionStage", () => {
     await settle();
     expect(t.controller.getState().playing).toBe(false);
     expect(out.paused).toBe(true);
-    t.controller.dispose();
   });
 
   it("shows the audio banner on a failing file, then skips to the next verse", async () => {
@@ -153,7 +147,6 @@ describe("SessionStage", () => {
     await settle();
     expect(t.controller.getState().currentVerse!.verseKey).toBe("1:2");
     expect(screen.queryByRole("alert")).toBeNull();
-    t.controller.dispose();
   });
 
   it("a clicked word stops the verse and plays the word; H veils and reveals", async () => {
@@ -175,7 +168,48 @@ describe("SessionStage", () => {
     fireEvent.click(screen.getByRole("button", { name: /Révéler/ }));
     await settle();
     expect(t.view.container.querySelector(".nv-verse-text")).not.toBeNull();
-    t.controller.dispose();
+  });
+
+  it("plays the basmala words of a surah's first verse as 1:1 while only the first words show", async () => {
+    const t = setup({
+      selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 5 },
+      practice: { mode: "firstWords", firstWordsCount: 3 },
+    });
+    t.releaseFont();
+    await settle();
+    const buttons = screen.getAllByRole("button", { name: "Écouter ce mot" });
+    expect(buttons).toHaveLength(3);
+    for (const b of buttons) fireEvent.click(b);
+    await settle();
+    expect(t.words).toEqual(["1:1:1", "1:1:2", "1:1:3"]);
+  });
+
+  it("starts the verse again when a playlist's next item opens on the verse just heard", async () => {
+    const items = [
+      { id: "a", label: "", selection: { mode: "surah" as const, surahNumber: 2, fromAyah: 1, toAyah: 3 } },
+      { id: "b", label: "", selection: { mode: "surah" as const, surahNumber: 2, fromAyah: 3, toAyah: 5 } },
+    ];
+    const t = setup({
+      selection: items[0].selection,
+      currentVerseKey: "2:3",
+      repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
+      playlists: [{ id: "p", name: "P", items }],
+      activePlaylistId: "p",
+    });
+    t.releaseFont();
+    await settle();
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    await settle();
+    const out = t.verseOutput();
+    expect(out.src).toBe("https://audio.test/qf-7/2:3.mp3");
+    expect(out.playCalls).toBe(1);
+    out.currentTime = 12;
+    act(() => out.fire("ended"));
+    await settle();
+    expect(t.store.get().selection).toEqual(items[1].selection);
+    expect(t.controller.getState()).toMatchObject({ playing: true, effectiveIndex: 0 });
+    expect(out.playCalls).toBe(2);
+    expect(out.currentTime).toBe(0);
   });
 });
 

@@ -2,8 +2,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { ensureCorpus } from "../../model/quran/quranData";
-import { firstWords, verseByKey, type Verse } from "../../model/quran/corpus";
-import { NO_BREAK_SPACE } from "../../model/quran/tokens";
+import { firstWords } from "../../model/quran/words";
+import { verseByKey, type Verse } from "../../model/quran/corpus";
+import { NO_BREAK_SPACE } from "../../model/quran/words";
 import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "./fitter";
 import type { StageMeasurer } from "./measurer";

@@ -2,10 +2,11 @@
 // size or cut into pages that follow the recitation, clickable words, the veil.
 import "./stage.css";
 import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
-import { splitWords, verseCaption, wordRefs, type Verse, type WordRef } from "../../model/quran/corpus";
+import { splitWords, shownWordRefs } from "../../model/quran/words";
+import { verseCaption, type Verse, type WordRef } from "../../model/quran/corpus";
 import { ayahSeal } from "../text/ayahSeal";
 import { TAJWEED_COLORS, tokenSegments } from "../text/tajweed";
-import { isPauseMark, separatorAfter } from "../../model/quran/tokens";
+import { isPauseMark, separatorAfter } from "../../model/quran/words";
 import { fitVerse, type FitProfile, type SealSpec, type StageLayout } from "./fitter";
 import { DomTextMeasurer, type StageMeasurer } from "./measurer";
 import { choosePage, withManualPage, type PageMemory } from "./pageChoice";
@@ -56,10 +57,8 @@ export function VerseStage(props: VerseStageProps) {
   const veiled = !!verse && displayText === null;
   const text = verse ? (displayText ?? "") : BASMALA_PLACEHOLDER;
   const tokens = useMemo(() => splitWords(text), [text]);
-  const refs = useMemo(
-    () => (verse ? wordRefs(verse.surahNumber, verse.ayahNumber, tokens) : null),
-    [verse, tokens],
-  );
+  // From the full text: first words alone would not show a leading basmala.
+  const refs = useMemo(() => (verse ? shownWordRefs(verse, tokens) : null), [verse, tokens]);
   const sealText = verse && displayText === verse.text ? ayahSeal(verse.ayahNumber, latinAyahNumbers) : null;
   const seal = useMemo<SealSpec | null>(
     () => (sealText === null ? null : { text: sealText, latin: latinAyahNumbers }),

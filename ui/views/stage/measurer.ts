@@ -2,7 +2,7 @@
 // styles of the stage, at the frame width, and reports height and width.
 import "./stage.css";
 import { tokenSegments } from "../text/tajweed";
-import { isPauseMark, separatorAfter } from "../../model/quran/tokens";
+import { isPauseMark, separatorAfter } from "../../model/quran/words";
 import type { MeasureRequest, Measurement, SealSpec, TextMeasurer } from "./fitter";
 
 export interface StageMeasurer extends TextMeasurer {

@@ -1,6 +1,6 @@
 // Which page of a paged verse is shown: the user's pick, else the page the
 // recitation has reached while playing, else the page where it stood.
-import { isPauseMark } from "../../model/quran/tokens";
+import { isPauseMark } from "../../model/quran/words";
 import type { PageRange } from "./fitter";
 
 const clamp = (x: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, x));

@@ -1,34 +1,7 @@
-// Plain pieces of the single-verse layout that need no React: the playback
-// port handed to the session controller, the fit profile and the scroll lead.
-import type { WordRef } from "../../model/quran/corpus";
-import type { PlaybackPort } from "../../model/session/controller";
+// The single-verse layout's choices that need no React: the fit profile,
+// the smart page sync and the scroll lead.
 import type { Settings } from "../../model/record/studyRecord";
 import type { FitProfile } from "./fitter";
-
-/**
- * The controller is created before the view that owns the audio outputs, so
- * it gets this port, and the view plugs the players into it.
- */
-export interface PlaybackBridge extends PlaybackPort {
-  attach(replay: () => void, playWord: (ref: WordRef) => void): () => void;
-}
-
-export function createPlaybackBridge(): PlaybackBridge {
-  let replayFn: (() => void) | null = null;
-  let playWordFn: ((ref: WordRef) => void) | null = null;
-  return {
-    replay: () => replayFn?.(),
-    playWord: (ref) => playWordFn?.(ref),
-    attach(replay, playWord) {
-      replayFn = replay;
-      playWordFn = playWord;
-      return () => {
-        if (replayFn === replay) replayFn = null;
-        if (playWordFn === playWord) playWordFn = null;
-      };
-    },
-  };
-}
 
 export function fitProfile(s: Pick<Settings, "displayMode" | "minimalFocusMode">): FitProfile {
   if (s.displayMode === "minimalist") {

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { ensureCorpus } from "../../model/quran/quranData";
 import { verseByKey } from "../../model/quran/corpus";
-import { isPauseMark, separatorAfter, NO_BREAK_SPACE, tokensOf } from "../../model/quran/tokens";
+import { isPauseMark, separatorAfter, NO_BREAK_SPACE, splitWords } from "../../model/quran/words";
 import { ayahSeal } from "./ayahSeal";
-import { countLetters } from "../../model/quran/letters";
+import { countLetters } from "../../model/quran/words";
 import { classifyTajweed, clusters, mergeSegments, type TajweedClass } from "./tajweed";
 
 ensureCorpus();
@@ -32,7 +32,7 @@ describe("pause marks and separators", () => {
   });
 
   it("cuts a real verse so that every pause mark follows a no-break space", () => {
-    const tokens = tokensOf(verseByKey("2:282")!.text);
+    const tokens = splitWords(verseByKey("2:282")!.text);
     const marks = tokens.map((t, i) => (isPauseMark(t) ? i : -1)).filter((i) => i >= 0);
     expect(marks.length).toBeGreaterThan(10);
     for (const i of marks) expect(separatorAfter(tokens, i - 1)).toBe(NO_BREAK_SPACE);
@@ -115,7 +115,7 @@ describe("classifyTajweed", () => {
   });
 
   it("spells every word of a long verse unchanged and merges only equal neighbours", () => {
-    const tokens = tokensOf(verseByKey("2:282")!.text).filter((t) => !isPauseMark(t));
+    const tokens = splitWords(verseByKey("2:282")!.text).filter((t) => !isPauseMark(t));
     const seen = new Set<string | null>();
     tokens.forEach((t, i) => {
       const segs = classifyTajweed(t, i === tokens.length - 1, tokens[i + 1]?.[0] ?? null);

@@ -1,0 +1,132 @@
+// The composition root: the one place that builds the study store, the
+// session controller, the verse and word players, the host services and the
+// key handler, and wires them together. The page, the browser tests and the
+// host end-to-end harness all mount what this returns.
+import { resolveVerseSource, resolveWordSource } from "../audio/resolveSource";
+import { VersePlayer, type VersePlayerDeps } from "../audio/versePlayer";
+import { WordPlayer, type WordPlayerDeps } from "../audio/wordPlayer";
+import {
+  createStudyStore,
+  type StorageLike,
+  type StoreOptions,
+  type StudyStore,
+} from "../model/record/store";
+import { createSessionController, type SessionController } from "../model/session/controller";
+import { handleKey } from "../model/session/keymap";
+import { createOverlayStore, type OverlayStore } from "../model/session/overlays";
+import { studyPorts } from "../model/session/studyPorts";
+import { countLetters } from "../model/quran/words";
+import type { ShellWindow } from "../services/bridge";
+import type { CommandClient } from "../services/commands";
+import { realHost, type HostLink } from "./hostLink";
+import { createPlaybackView, type PlaybackView } from "./playbackView";
+
+interface KeyTarget {
+  addEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
+  removeEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
+}
+
+export interface AppDeps {
+  storage: StorageLike;
+  storeOptions?: StoreOptions;
+  /** The real host unless given (tests hand in their own). */
+  host?: HostLink;
+  /** Where verse and word audio come from and play on (tests hand in fakes). */
+  verseAudio?: VersePlayerDeps;
+  wordAudio?: WordPlayerDeps;
+  /** Where the window's key presses are heard; none when null. */
+  keyTarget?: KeyTarget | null;
+  today?: () => string;
+}
+
+export interface App {
+  store: StudyStore;
+  controller: SessionController;
+  overlays: OverlayStore;
+  playback: PlaybackView;
+  window: ShellWindow;
+  commands: CommandClient;
+  dispose(): void;
+}
+
+export function createApp(deps: AppDeps): App {
+  const host = deps.host ?? realHost();
+  const store = createStudyStore(deps.storage, deps.storeOptions);
+  const overlays = createOverlayStore({
+    welcome: !store.get().coachmarkSeen,
+    onCoachmarkSeen: () => {
+      if (!store.get().coachmarkSeen) store.update({ coachmarkSeen: true });
+    },
+  });
+
+  const wordPlayer = new WordPlayer(
+    deps.wordAudio ?? { resolve: (ref) => resolveWordSource(ref.surah, ref.ayah, ref.position, host.audio) },
+  );
+
+  const controller = createSessionController({
+    store,
+    overlays,
+    playback: { playWord: (ref) => wordPlayer.playWord(ref) },
+    window: {
+      insideShell: host.commands.insideShell,
+      // Hiding goes to the tray; the host turns it into a minimise where there is no tray.
+      hideToTray: () => void host.window.hide(),
+      closeWindow: () => void host.window.close(),
+    },
+    today: deps.today,
+    ...studyPorts(store, countLetters),
+  });
+
+  // The verse player follows the controller's state and the two audio settings.
+  const playback = createPlaybackView();
+  const versePlayer = new VersePlayer(
+    deps.verseAudio ?? { resolve: (reciterId, verse) => resolveVerseSource(reciterId, verse, host.audio) },
+    (s) => playback.set(s),
+  );
+  const onEnded = () => controller.onEnded();
+  const syncPlayer = () => {
+    const s = controller.getState();
+    const record = store.get();
+    versePlayer.update({
+      verse: s.currentVerse,
+      startId: s.verseStart,
+      nextVerse: s.nextVerse,
+      reciterId: record.reciter,
+      playbackRate: record.playbackRate,
+      playing: s.playing,
+      onEnded,
+    });
+  };
+  const unsubscribers = [
+    controller.subscribe(syncPlayer),
+    store.subscribeField("reciter", syncPlayer),
+    store.subscribeField("playbackRate", syncPlayer),
+  ];
+  syncPlayer();
+
+  // One key handler for the window, reading the latest state at each press.
+  const onKey = (e: KeyboardEvent) => {
+    const grading = controller.getState().gradingOffered;
+    const handlers = { ...controller, onGrade: grading ? controller.onGrade : undefined };
+    if (handleKey(e, store.get().locked, handlers)) e.preventDefault();
+  };
+  deps.keyTarget?.addEventListener("keydown", onKey);
+
+  return {
+    store,
+    controller,
+    overlays,
+    playback,
+    window: host.window,
+    commands: host.commands,
+    dispose() {
+      deps.keyTarget?.removeEventListener("keydown", onKey);
+      for (const u of unsubscribers) u();
+      versePlayer.dispose();
+      wordPlayer.dispose();
+      controller.dispose();
+      overlays.dispose();
+      store.dispose();
+    },
+  };
+}

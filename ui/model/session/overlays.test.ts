@@ -1,0 +1,52 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createOverlayStore } from "./overlays";
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+function overlays(welcome = true) {
+  const seen = vi.fn();
+  return { store: createOverlayStore({ welcome, onCoachmarkSeen: seen }), seen };
+}
+
+describe("overlays", () => {
+  it("closes the help, then the sheets top first, then reports nothing left", () => {
+    const { store, seen } = overlays();
+    store.openSheet({ kind: "passage", tab: "fragile" });
+    store.openSheet({ kind: "atlas" });
+    store.toggleHelp();
+    expect(store.getState()).toMatchObject({ helpOpen: true, welcomeShown: false, sheet: { kind: "atlas" } });
+    const order: string[] = [];
+    while (store.escape()) {
+      const s = store.getState();
+      order.push(s.helpOpen ? "help" : (s.sheet?.kind ?? "none"));
+    }
+    expect(order).toEqual(["atlas", "passage", "none"]);
+    expect(seen).toHaveBeenCalledTimes(1);
+    expect(store.getState().welcomeShown).toBe(false);
+  });
+
+  it("replaces a sheet of the same kind on top and closes a named sheet with what lies over it", () => {
+    const { store } = overlays(false);
+    store.openSheet({ kind: "passage" });
+    store.openSheet({ kind: "passage", tab: "playlist" });
+    expect(store.getState().sheets).toEqual([{ kind: "passage", tab: "playlist" }]);
+    store.openSheet({ kind: "surahPicker" });
+    store.closeSheet("passage");
+    expect(store.getState().sheets).toEqual([]);
+  });
+
+  it("shows a notice for its time, and a new one restarts the clock", () => {
+    const { store } = overlays(false);
+    const heard = vi.fn();
+    store.subscribe(heard);
+    store.showNotice("reviewDone", 6000);
+    vi.advanceTimersByTime(5000);
+    store.showNotice("reviewDone", 6000);
+    vi.advanceTimersByTime(5999);
+    expect(store.getState().notice).toBe("reviewDone");
+    vi.advanceTimersByTime(1);
+    expect(store.getState().notice).toBeNull();
+    expect(heard).toHaveBeenCalledTimes(3);
+  });
+});

@@ -1,0 +1,155 @@
+// What lies over the main screen: the open sheets (a stack, so a sheet opened
+// from another closes back onto it), the help, the first-run welcome card and
+// the review-done notice. Escape closes them in a fixed order.
+
+export type SheetKind = "passage" | "settings" | "atlas" | "download" | "surahPicker";
+
+export interface SheetState {
+  kind: SheetKind;
+  /** The tab a sheet opens on, when it has tabs. */
+  tab?: string;
+}
+
+export type Notice = null | "reviewDone";
+
+export interface OverlayState {
+  /** Bottom first; the last one is the sheet on top. */
+  sheets: readonly SheetState[];
+  /** The sheet on top, or null. */
+  sheet: SheetState | null;
+  helpOpen: boolean;
+  /** Never shown while the help is open. */
+  welcomeShown: boolean;
+  notice: Notice;
+}
+
+export const REVIEW_DONE_MS = 6000;
+
+export interface OverlayOptions {
+  /** Whether the welcome card is due at start (the coachmark was never seen). */
+  welcome: boolean;
+  /** Called when the help is closed or the welcome card dismissed. */
+  onCoachmarkSeen(): void;
+}
+
+export interface OverlayStore {
+  getState(): OverlayState;
+  subscribe(listener: () => void): () => void;
+  /** Opens a sheet on top; the same kind already on top is replaced. */
+  openSheet(sheet: SheetState): void;
+  /** Closes the sheet on top (or the given kind and what lies over it). */
+  closeSheet(kind?: SheetKind): void;
+  closeAllSheets(): void;
+  toggleHelp(): void;
+  dismissWelcome(): void;
+  showNotice(notice: Exclude<Notice, null>, ms: number): void;
+  hideNotice(): void;
+  /** Closes the topmost overlay; false when nothing was open. */
+  escape(): boolean;
+  dispose(): void;
+}
+
+export function createOverlayStore(o: OverlayOptions): OverlayStore {
+  let sheets: readonly SheetState[] = [];
+  let helpOpen = false;
+  let welcome = o.welcome;
+  let notice: Notice = null;
+  let noticeTimer: ReturnType<typeof setTimeout> | null = null;
+  let snapshot: OverlayState | null = null;
+  const listeners = new Set<() => void>();
+
+  function emit() {
+    snapshot = null;
+    for (const l of [...listeners]) l();
+  }
+
+  function seen() {
+    welcome = false;
+    o.onCoachmarkSeen();
+  }
+
+  function closeHelp() {
+    helpOpen = false;
+    seen();
+  }
+
+  function clearNoticeTimer() {
+    if (noticeTimer !== null) clearTimeout(noticeTimer);
+    noticeTimer = null;
+  }
+
+  return {
+    getState() {
+      snapshot ??= {
+        sheets,
+        sheet: sheets[sheets.length - 1] ?? null,
+        helpOpen,
+        welcomeShown: welcome && !helpOpen,
+        notice,
+      };
+      return snapshot;
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    openSheet(sheet) {
+      const top = sheets[sheets.length - 1];
+      sheets = top?.kind === sheet.kind ? [...sheets.slice(0, -1), sheet] : [...sheets, sheet];
+      emit();
+    },
+    closeSheet(kind) {
+      if (sheets.length === 0) return;
+      const at = kind === undefined ? sheets.length - 1 : sheets.findIndex((s) => s.kind === kind);
+      if (at < 0) return;
+      sheets = sheets.slice(0, at);
+      emit();
+    },
+    closeAllSheets() {
+      if (sheets.length === 0) return;
+      sheets = [];
+      emit();
+    },
+    toggleHelp() {
+      if (helpOpen) closeHelp();
+      else helpOpen = true;
+      emit();
+    },
+    dismissWelcome() {
+      if (!welcome) return;
+      seen();
+      emit();
+    },
+    showNotice(next, ms) {
+      clearNoticeTimer();
+      notice = next;
+      noticeTimer = setTimeout(() => {
+        noticeTimer = null;
+        notice = null;
+        emit();
+      }, ms);
+      emit();
+    },
+    hideNotice() {
+      if (notice === null && noticeTimer === null) return;
+      clearNoticeTimer();
+      notice = null;
+      emit();
+    },
+    escape() {
+      if (helpOpen) {
+        closeHelp();
+      } else if (sheets.length > 0) {
+        sheets = sheets.slice(0, -1);
+      } else {
+        return false;
+      }
+      emit();
+      return true;
+    },
+    dispose() {
+      clearNoticeTimer();
+      listeners.clear();
+    },
+  };
+}

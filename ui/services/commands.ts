@@ -1,0 +1,106 @@
+// The ten host commands, typed: one table of argument and result shapes, and
+// an invoke that answers the result or rejects with a HostCommandError naming
+// the command. Every host client of the page (audio, content, translation,
+// offline downloads, window) calls through here; the transport is ./bridge.
+import { insideShell, send } from "./bridge";
+
+export interface ContentStatus {
+  ready: boolean;
+  /** Seconds since 1970 (UTC); 0 for never. */
+  syncedAt: number;
+}
+
+export interface AudioCacheResult {
+  path: string;
+  cached: boolean;
+  size_bytes: number;
+}
+
+export interface CacheClearResult {
+  deletedFiles: number;
+  deletedBytes: number;
+}
+
+export interface CursorPosition {
+  x: number;
+  y: number;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface CommandTable {
+  content_status: { args: NoArgs; result: ContentStatus };
+  sync_content: { args: { force: boolean }; result: ContentStatus };
+  read_content_sura: { args: { sura: number }; result: string };
+  fetch_quranenc: { args: { key: string; sura: number }; result: string };
+  cache_verse_audio: {
+    args: { reciter: string; surah: number; ayah: number; url: string };
+    result: AudioCacheResult;
+  };
+  cache_word_audio: {
+    args: { surah: number; ayah: number; word: number; url: string };
+    result: AudioCacheResult;
+  };
+  list_cached_verses: { args: { reciter: string }; result: string[] };
+  list_cached_words: { args: NoArgs; result: string[] };
+  clear_offline_audio_cache: { args: { reciter: string }; result: CacheClearResult };
+  get_cursor_position: { args: NoArgs; result: CursorPosition };
+}
+
+export type CommandName = keyof CommandTable;
+export type CommandArgs<C extends CommandName> = CommandTable[C]["args"];
+export type CommandResult<C extends CommandName> = CommandTable[C]["result"];
+
+export const COMMAND_NAMES: readonly CommandName[] = [
+  "content_status",
+  "sync_content",
+  "read_content_sura",
+  "fetch_quranenc",
+  "cache_verse_audio",
+  "cache_word_audio",
+  "list_cached_verses",
+  "list_cached_words",
+  "clear_offline_audio_cache",
+  "get_cursor_position",
+];
+
+/** A command that failed: the host's French text, or the bridge's own. */
+export class HostCommandError extends Error {
+  constructor(
+    readonly command: CommandName,
+    message: string,
+  ) {
+    super(message);
+    this.name = "HostCommandError";
+  }
+}
+
+/** Commands without arguments take none; the others take exactly theirs. */
+export type InvokeArgs<C extends CommandName> = CommandArgs<C> extends NoArgs ? [] : [CommandArgs<C>];
+
+export type Invoke = <C extends CommandName>(command: C, ...args: InvokeArgs<C>) => Promise<CommandResult<C>>;
+
+export interface CommandClient {
+  /** Asked at each use: the bridge may appear after start-up. */
+  insideShell(): boolean;
+  invoke: Invoke;
+}
+
+export type Transport = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+
+export function createCommandClient(transport: Transport, inside: () => boolean): CommandClient {
+  return {
+    insideShell: inside,
+    invoke: async <C extends CommandName>(command: C, ...args: InvokeArgs<C>) => {
+      try {
+        return (await transport(command, (args[0] ?? {}) as Record<string, unknown>)) as CommandResult<C>;
+      } catch (e) {
+        const text = typeof e === "string" ? e : e instanceof Error ? e.message : String(e);
+        throw new HostCommandError(command, text);
+      }
+    },
+  };
+}
+
+/** The commands of the real host (skipped with a rejection outside it). */
+export const hostCommands: CommandClient = createCommandClient(send, insideShell);
