@@ -20,6 +20,7 @@ import type { ShellWindow } from "../services/bridge";
 import type { CommandClient } from "../services/commands";
 import { realHost, type HostLink } from "./hostLink";
 import { createPlaybackView, type PlaybackView } from "./playbackView";
+import { createWindowSync, type WindowSync } from "./windowSync";
 
 interface KeyTarget {
   addEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
@@ -45,6 +46,8 @@ export interface App {
   overlays: OverlayStore;
   playback: PlaybackView;
   window: ShellWindow;
+  /** Pin, lock, minimum size, geometry and ghost mode applied to the host window. */
+  windowSync: WindowSync;
   commands: CommandClient;
   dispose(): void;
 }
@@ -59,6 +62,13 @@ export function createApp(deps: AppDeps): App {
     },
   });
 
+  const windowSync = createWindowSync({
+    store,
+    shell: host.window,
+    insideShell: host.commands.insideShell,
+    cursorPosition: () => host.commands.invoke("get_cursor_position"),
+  });
+
   const wordPlayer = new WordPlayer(
     deps.wordAudio ?? { resolve: (ref) => resolveWordSource(ref.surah, ref.ayah, ref.position, host.audio) },
   );
@@ -67,12 +77,8 @@ export function createApp(deps: AppDeps): App {
     store,
     overlays,
     playback: { playWord: (ref) => wordPlayer.playWord(ref) },
-    window: {
-      insideShell: host.commands.insideShell,
-      // Hiding goes to the tray; the host turns it into a minimise where there is no tray.
-      hideToTray: () => void host.window.hide(),
-      closeWindow: () => void host.window.close(),
-    },
+    // Hiding goes to the tray (the host turns it into a minimise where there is no tray).
+    window: windowSync,
     today: deps.today,
     ...studyPorts(store, countLetters),
   });
@@ -118,6 +124,7 @@ export function createApp(deps: AppDeps): App {
     overlays,
     playback,
     window: host.window,
+    windowSync,
     commands: host.commands,
     dispose() {
       deps.keyTarget?.removeEventListener("keydown", onKey);
@@ -125,6 +132,7 @@ export function createApp(deps: AppDeps): App {
       versePlayer.dispose();
       wordPlayer.dispose();
       controller.dispose();
+      windowSync.dispose();
       overlays.dispose();
       store.dispose();
     },
