@@ -1,10 +1,8 @@
-// The page's root view: the layout of the display mode, once the Quran font
+// The page's root view: the session view in its layout, once the Quran font
 // is ready (until then only the empty background shows; the keys already work).
 import type { App } from "../app/createApp";
-import { useSetting } from "./hooks";
-import { MainScreen } from "./reader/MainScreen";
+import { SessionView } from "./reader/SessionView";
 import type { StageMeasurer } from "./stage/measurer";
-import { SingleVerseLayout } from "./stage/SingleVerseLayout";
 import { useQuranFontReady } from "./text/quranFont";
 
 export interface AppViewProps {
@@ -16,11 +14,7 @@ export interface AppViewProps {
 
 export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
-  const displayMode = useSetting(app.store, "displayMode");
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
-  return displayMode === "minimalist" ? (
-    <SingleVerseLayout app={app} measurer={measurer} />
-  ) : (
-    <MainScreen app={app} />
-  );
+  // The session view picks the layout from the display mode and the window's size tier.
+  return <SessionView app={app} measurer={measurer} />;
 }

@@ -161,7 +161,7 @@ for (const engine of ["chromium", "qt"]) {
             const before = { s: list.scrollTop, hc: list.scrollHeight, zoom: H.settings().readerZoom };
             const rowAt = () => document.elementFromPoint(x, y)?.closest(".nv-row")?.dataset.verseKey;
             const keyBefore = rowAt();
-            const e = new WheelEvent("wheel", {
+            const e = new window.WheelEvent("wheel", {
               deltaY,
               ctrlKey: true,
               clientX: x,
@@ -235,7 +235,7 @@ for (const engine of ["chromium", "qt"]) {
         await page.keyboard.press("?");
         assert.equal(await ev(() => window.viewHarness.state().helpOpen), true);
         await page.waitForTimeout(500);
-        const dim = await ev(() => getComputedStyle(document.querySelector(".nv-footer")).opacity);
+        const dim = await ev(() => window.getComputedStyle(document.querySelector(".nv-footer")).opacity);
         assert.equal(dim, "0.55");
         await page.keyboard.press("Control+l");
         await ev(() => window.viewHarness.frames(2));
@@ -252,7 +252,7 @@ for (const engine of ["chromium", "qt"]) {
         const r = await ev(async () => {
           const H = window.viewHarness;
           H.update({ locked: true });
-          const style = (sel) => getComputedStyle(document.querySelector(sel));
+          const style = (sel) => window.getComputedStyle(document.querySelector(sel));
           // Past the chrome's opacity transition (slow under a software renderer).
           for (let i = 0; i < 60 && style(".nv-footer").opacity !== "0.55"; i++) {
             await new Promise((r) => setTimeout(r, 50));

@@ -39,10 +39,13 @@ describe("idle detector", () => {
     expect(idleEnabled(calm, mode)).toBe(on);
   });
 
-  it("the passage and settings sheets suspend it, the help does not (it is not a sheet)", () => {
-    expect(idleSuspended({ kind: "passage" })).toBe(true);
-    expect(idleSuspended({ kind: "settings" })).toBe(true);
-    expect(idleSuspended(null)).toBe(false);
+  it.each([
+    [[{ kind: "passage" }], true],
+    [[{ kind: "settings" }, { kind: "atlas" }], true],
+    [[{ kind: "atlas" }], false],
+    [[], false],
+  ] as const)("sheets %j suspend it: %s (the help is not a sheet)", (sheets, suspended) => {
+    expect(idleSuspended(sheets)).toBe(suspended);
   });
 
   it("goes idle 5 s after enabling or after the last input, and wakes on input", () => {

@@ -1,6 +1,6 @@
 // The calm-chrome idle detector: the chrome fades 5 s after the last input.
 import type { Settings } from "../../model/record/studyRecord";
-import type { SheetState } from "../../model/session/controller";
+import type { SheetState } from "../../model/session/overlays";
 
 export const IDLE_AFTER_MS = 5000;
 
@@ -8,9 +8,9 @@ export function idleEnabled(calmChrome: boolean, displayMode: Settings["displayM
   return calmChrome && displayMode !== "minimalist";
 }
 
-/** The passage and settings sheets hold the chrome awake; the help sheet does not. */
-export function idleSuspended(sheet: SheetState): boolean {
-  return sheet !== null;
+/** The passage and settings sheets (and what opens over them) hold the chrome awake; the help does not. */
+export function idleSuspended(sheets: readonly SheetState[]): boolean {
+  return sheets.some((s) => s.kind === "passage" || s.kind === "settings");
 }
 
 export interface IdleTimers {

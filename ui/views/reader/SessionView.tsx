@@ -4,11 +4,10 @@
 import "../chrome/chrome.css";
 import "./reader.css";
 import { useMemo, useSyncExternalStore } from "react";
+import type { App } from "../../app/createApp";
+import { useOverlays, usePlayback, useSession } from "../hooks";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
-import type { WindowSync } from "../../app/windowSync";
-import type { StudyStore } from "../../model/record/store";
-import type { SessionController } from "../../model/session/controller";
 import { backdropColour, DEFAULT_BACKGROUND } from "../chrome/backdrop";
 import type { BarInput } from "../chrome/barModel";
 import { chromeActions } from "../chrome/chromeActions";
@@ -17,17 +16,13 @@ import { OverlayChrome } from "../chrome/OverlayChrome";
 import { useIdle } from "../chrome/useIdle";
 import type { StageMeasurer } from "../stage/measurer";
 import { SingleVerseLayout } from "../stage/SingleVerseLayout";
-import type { ProgressSource } from "./InterlinearList";
 import { chooseLayout, tafsirShown, viewMarkers } from "./layoutChoice";
 import { ReaderLayout } from "./ReaderLayout";
 import { useSizeTier } from "./useSizeTier";
 import { EMPTY_CONTENT, type VerseContentMap } from "./verseContent";
 
 export interface SessionViewProps {
-  store: StudyStore;
-  controller: SessionController;
-  playback: ProgressSource;
-  windowSync: WindowSync;
+  app: Pick<App, "store" | "controller" | "overlays" | "playback" | "windowSync">;
   /** Word-by-word entries of the passage's surahs, once the content client answers. */
   content?: VerseContentMap;
   credit?: string | null;
@@ -37,7 +32,8 @@ export interface SessionViewProps {
 }
 
 export function SessionView(props: SessionViewProps) {
-  const { store, controller, windowSync } = props;
+  const { app } = props;
+  const { store, controller, windowSync } = app;
   const s = useStore(
     store.api,
     useShallow((x) => ({
@@ -50,13 +46,14 @@ export function SessionView(props: SessionViewProps) {
       opacity: x.opacity,
     })),
   );
-  const session = useSyncExternalStore(controller.subscribe, controller.getState);
-  const playback = useSyncExternalStore(props.playback.subscribe, props.playback.getState);
+  const session = useSession(controller);
+  const overlays = useOverlays(app.overlays);
+  const playback = usePlayback(app.playback);
   const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
   const tier = useSizeTier();
   const inside = windowSync.insideShell();
   const layout = chooseLayout(s.displayMode, tier, inside);
-  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(session.sheet));
+  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(overlays.sheets));
   const actions = useMemo(
     () => chromeActions(store, controller, windowSync),
     [store, controller, windowSync],
@@ -87,7 +84,7 @@ export function SessionView(props: SessionViewProps) {
         <ReaderLayout
           store={store}
           controller={controller}
-          progress={props.playback}
+          progress={app.playback}
           error={playback.error}
           tier={tier}
           bar={bar}
@@ -97,14 +94,7 @@ export function SessionView(props: SessionViewProps) {
         />
       ) : (
         <>
-          <SingleVerseLayout
-            store={store}
-            controller={controller}
-            progress={playback.progress}
-            error={playback.error}
-            micro={tier === "micro"}
-            measurer={props.measurer}
-          />
+          <SingleVerseLayout app={app} micro={tier === "micro"} measurer={props.measurer} />
           <OverlayChrome
             title={session.passageLabel}
             bar={bar}
