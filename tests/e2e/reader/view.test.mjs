@@ -97,7 +97,7 @@ for (const engine of ["chromium", "qt"]) {
         assert.ok(c.wordTop - c.top <= 80, `word near the top at scroll ${i}: ${c.wordTop - c.top}`);
       }
 
-      // The next verse: its row placed at once; the old progress (0.9) is ignored, a fresh start is not.
+      // The next verse: its row placed at once; its first line never scrolls, a later one does.
       const next = await ev(async () => {
         const H = window.viewHarness;
         const list = H.list();
@@ -108,16 +108,16 @@ for (const engine of ["chromium", "qt"]) {
         await H.frames(2);
         const row = list.querySelector('[data-verse-key="2:283"]');
         const placedAt = row.getBoundingClientRect().top - list.getBoundingClientRect().top;
-        H.setProgress(0.9);
-        const stale = calls.length;
+        H.setProgress(0);
         H.setProgress(0.02);
+        const early = calls.length;
         H.setProgress(0.95);
         list.scrollTo = original;
-        return { placedAt, stale, after: calls.length };
+        return { placedAt, early, after: calls.length };
       });
       assert.ok(Math.abs(next.placedAt - 8) <= 1);
-      assert.equal(next.stale, 0, "progress of the previous verse moved the list");
-      assert.equal(next.after, 1, "the follower resumed once the new verse started");
+      assert.equal(next.early, 0, "the first line scrolled");
+      assert.equal(next.after, 1, "the follower did not resume in the new verse");
     });
 
     it("does not follow a plain-text row, nor anything with auto-scroll off", async () => {

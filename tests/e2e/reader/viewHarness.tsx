@@ -1,18 +1,16 @@
-// A page that mounts the session view (full layout or single-verse layout)
-// on the page's own assembly, with a progress source the test drives and
-// word-by-word content built from the corpus. Driven through window.viewHarness.
+// A page that mounts the session view on the page's own assembly (createApp),
+// with fake audio outputs whose time the test sets, so progress reaches the
+// view through the real verse player, and word-by-word content built from the
+// corpus. Driven through window.viewHarness.
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
-import { isWordToken, splitWords, versesForSelection, type Selection } from "../../../ui/model/quran/corpus";
+import { createApp, type App } from "../../../ui/app/createApp";
+import { versesForSelection, type Selection } from "../../../ui/model/quran/corpus";
+import { isWordToken, splitWords } from "../../../ui/model/quran/words";
 import { ensureCorpus } from "../../../ui/model/quran/quranData";
-import { createStudyStore, STORAGE_KEY, type StudyStore } from "../../../ui/model/record/store";
+import { STORAGE_KEY } from "../../../ui/model/record/store";
 import type { Settings } from "../../../ui/model/record/studyRecord";
-import { createSessionController, type SessionController } from "../../../ui/model/session/controller";
-import { createKeyListener } from "../../../ui/model/session/keymap";
-import { studyPorts } from "../../../ui/model/session/studyPorts";
-import { countLetters } from "../../../ui/model/quran/letters";
-import { createWindowSync, type WindowSync } from "../../../ui/app/windowSync";
-import * as bridge from "../../../ui/services/bridge";
+import { FakeAudio } from "../../../ui/testing/fakeAudio";
 import { SessionView } from "../../../ui/views/reader/SessionView";
 import type { VerseContent, VerseContentMap } from "../../../ui/views/reader/verseContent";
 import { installQuranFont, quranFontReady } from "../../../ui/views/text/quranFont";
@@ -20,23 +18,6 @@ import { installQuranFont, quranFontReady } from "../../../ui/views/text/quranFo
 ensureCorpus();
 installQuranFont();
 const root = createRoot(document.getElementById("root")!);
-
-/** Progress the test sets by hand; listeners run synchronously, as the player's do. */
-function progressSource() {
-  let state = { progress: 0, error: false };
-  const listeners = new Set<() => void>();
-  return {
-    getState: () => state,
-    subscribe(l: () => void) {
-      listeners.add(l);
-      return () => void listeners.delete(l);
-    },
-    set(progress: number, error = state.error) {
-      state = { progress, error };
-      listeners.forEach((l) => l());
-    },
-  };
-}
 
 /** Word-by-word entries made from the corpus text, glosses numbered. */
 function contentFor(selection: Selection): VerseContentMap {
@@ -53,13 +34,9 @@ function contentFor(selection: Selection): VerseContentMap {
 }
 
 let mounts = 0;
-let current: {
-  store: StudyStore;
-  controller: SessionController;
-  windowSync: WindowSync;
-  progress: ReturnType<typeof progressSource>;
-  dispose(): void;
-} | null = null;
+let app: App | null = null;
+/** The verse player's outputs: fakes whose time the test sets, so progress flows through the real player. */
+let verseOutputs: FakeAudio[] = [];
 
 interface StartOptions {
   settings?: Partial<Settings>;
@@ -67,70 +44,50 @@ interface StartOptions {
 }
 
 async function start(o: StartOptions = {}) {
-  current?.dispose();
+  app?.dispose();
   localStorage.clear();
   if (o.settings) localStorage.setItem(STORAGE_KEY, JSON.stringify(o.settings));
-  const store = createStudyStore(localStorage);
-  const windowSync = createWindowSync({
-    store,
-    shell: bridge.shellWindow,
-    insideShell: bridge.insideShell,
-    cursorPosition: () => bridge.invoke("get_cursor_position"),
-  });
-  const controller = createSessionController({
-    store,
-    window: {
-      insideShell: bridge.insideShell,
-      toggleGhost: windowSync.toggleGhost,
-      hideToTray: windowSync.hideToTray,
-      closeWindow: windowSync.closeWindow,
+  verseOutputs = [];
+  app = createApp({
+    storage: localStorage,
+    keyTarget: window,
+    verseAudio: {
+      resolve: async (_, v) => `verse-${v.verseKey}.mp3`,
+      createAudio: () => {
+        const a = new FakeAudio();
+        verseOutputs.push(a);
+        return a;
+      },
     },
-    ...studyPorts(store, countLetters),
-    // With content, the controller learns at once that word by word is ready.
-    content: o.content
-      ? {
-          contentStatus: async () => ({ ready: true }),
-          syncContent: async () => ({ ready: true }),
-          clearSurahCache: () => undefined,
-        }
-      : undefined,
-  });
-  const progress = progressSource();
-  const content = o.content ? contentFor(store.get().selection) : undefined;
-  const onKey = createKeyListener({
-    locked: () => store.get().locked,
-    handlers: () => {
-      const grading = controller.getState().gradingOffered;
-      return { ...controller, onGrade: grading ? controller.onGrade : undefined };
+    wordAudio: {
+      resolve: async (r) => `word-${r.surah}-${r.ayah}-${r.position}.mp3`,
+      createAudio: () => new FakeAudio(),
     },
   });
-  window.addEventListener("keydown", onKey);
+  const content = o.content ? contentFor(app.store.get().selection) : undefined;
   await Promise.resolve();
   flushSync(() => {
-    root.render(
-      <SessionView
-        key={++mounts}
-        store={store}
-        controller={controller}
-        playback={progress}
-        windowSync={windowSync}
-        content={content}
-        credit="Crédit de la traduction"
-      />,
-    );
+    root.render(<SessionView key={++mounts} app={app!} content={content} credit="Crédit de la traduction" />);
   });
-  current = {
-    store,
-    controller,
-    windowSync,
-    progress,
-    dispose() {
-      window.removeEventListener("keydown", onKey);
-      controller.dispose();
-      windowSync.dispose();
-      store.dispose();
-    },
-  };
+}
+
+/** The verse output in use: the one the player listens to. */
+function verseOutput(): FakeAudio {
+  const a = verseOutputs.find((x) => x.listenerCount() > 0);
+  if (!a) throw new Error("no verse output yet");
+  return a;
+}
+
+/** Moves the playing verse's time to the fraction p of a 100 s file; the player reports it. */
+function setProgress(p: number, error = false) {
+  const a = verseOutput();
+  if (error) {
+    a.fire("error");
+    return;
+  }
+  a.duration = 100;
+  a.currentTime = p * 100;
+  a.fire("timeupdate");
 }
 
 const frames = (n = 2) =>
@@ -148,12 +105,16 @@ Object.assign(window, {
     ready: quranFontReady(document).then(() => true),
     start,
     frames,
-    setProgress: (p: number, error?: boolean) => current!.progress.set(p, error),
-    select: (key: string) => flushSync(() => current!.controller.onSelectVerse(key)),
-    play: () => flushSync(() => current!.controller.onTogglePlay()),
-    state: () => current!.controller.getState(),
-    settings: () => current!.store.get(),
-    update: (patch: Partial<Settings>) => flushSync(() => current!.store.update(patch)),
+    setProgress,
+    select: (key: string) => flushSync(() => app!.controller.onSelectVerse(key)),
+    play: () => flushSync(() => app!.controller.onTogglePlay()),
+    state: () => ({
+      ...app!.controller.getState(),
+      ...app!.overlays.getState(),
+      playback: app!.playback.getState(),
+    }),
+    settings: () => app!.store.get(),
+    update: (patch: Partial<Settings>) => flushSync(() => app!.store.update(patch)),
     scrollTop: () => list().scrollTop,
     setScrollTop: (y: number) => {
       list().scrollTop = y;
