@@ -138,6 +138,22 @@ describe("window sync", () => {
     expect(seen).toEqual([true, false]);
   });
 
+  it("the click that focuses the window on the ghost button does not turn ghost mode back on", async () => {
+    const { sync, fire } = setup();
+    sync.setGhostMode(true);
+    fire("focus");
+    sync.toggleGhost();
+    expect(sync.ghostMode()).toBe(false);
+    await vi.advanceTimersByTimeAsync(1000);
+    sync.toggleGhost();
+    expect(sync.ghostMode()).toBe(true);
+    // A focus while ghost mode is off changes nothing and does not swallow the G key.
+    sync.toggleGhost();
+    fire("focus");
+    sync.toggleGhost();
+    expect(sync.ghostMode()).toBe(true);
+  });
+
   it("saves before unload and before hiding, and hides even when the save fails", async () => {
     const { sync, calls, fire, fail } = setup();
     calls.length = 0;

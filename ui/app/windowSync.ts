@@ -23,6 +23,7 @@ export interface WindowSyncDeps {
   /** Where focus and beforeunload are heard; the page's window by default. */
   events?: WindowEvents | null;
   setInterval?: (run: () => void, ms: number) => unknown;
+  now?: () => number;
   clearInterval?: (handle: unknown) => void;
 }
 
@@ -42,6 +43,9 @@ export interface WindowSync {
   dispose(): void;
 }
 
+/** A toggle this soon after focus ended ghost mode belongs to the same click. */
+export const FOCUS_CLICK_MS = 600;
+
 const quiet = (p: Promise<unknown> | undefined) => {
   p?.catch(() => undefined);
 };
@@ -52,6 +56,7 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
   const stopEvery = deps.clearInterval ?? ((h) => clearInterval(h as ReturnType<typeof setInterval>));
   const events = deps.events === undefined ? (typeof window !== "undefined" ? window : null) : deps.events;
   const inside = () => deps.insideShell();
+  const now = deps.now ?? (() => Date.now());
   const call = (run: () => Promise<unknown>) => {
     if (!inside()) return;
     try {
@@ -130,7 +135,13 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
   }
 
   // Clicking the window (only possible on the hot strip) focuses it, which ends ghost mode.
-  const onFocus = () => setGhostMode(false);
+  // That click is often on the ghost button itself: its toggle must not turn ghost mode back on.
+  let endedByFocusAt = -Infinity;
+  const onFocus = () => {
+    if (!ghost) return;
+    endedByFocusAt = now();
+    setGhostMode(false);
+  };
   const onUnload = () => call(() => shell.saveWindowState(WindowStateFlags.geometry));
   events?.addEventListener("focus", onFocus);
   events?.addEventListener("beforeunload", onUnload);
@@ -138,7 +149,10 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
   return {
     ghostMode: () => ghost,
     setGhostMode,
-    toggleGhost: () => setGhostMode(!ghost),
+    toggleGhost() {
+      if (!ghost && now() - endedByFocusAt < FOCUS_CLICK_MS) return;
+      setGhostMode(!ghost);
+    },
     minimizeWindow: () => call(() => shell.minimize()),
     toggleMaximizeWindow: () => call(() => shell.toggleMaximize()),
     hideToTray() {
