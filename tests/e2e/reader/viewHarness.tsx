@@ -34,6 +34,7 @@ function contentFor(selection: Selection): VerseContentMap {
 }
 
 let mounts = 0;
+let contentOverride: VerseContentMap | undefined;
 let app: App | null = null;
 /** The verse player's outputs: fakes whose time the test sets, so progress flows through the real player. */
 let verseOutputs: FakeAudio[] = [];
@@ -64,7 +65,7 @@ async function start(o: StartOptions = {}) {
       createAudio: () => new FakeAudio(),
     },
   });
-  const content = o.content ? contentFor(app.store.get().selection) : undefined;
+  const content = contentOverride ?? (o.content ? contentFor(app.store.get().selection) : undefined);
   await Promise.resolve();
   flushSync(() => {
     root.render(<SessionView key={++mounts} app={app!} content={content} credit="Crédit de la traduction" />);
@@ -100,6 +101,114 @@ function list() {
   return document.querySelector<HTMLElement>(".nv-list")!;
 }
 
+const quantile = (xs: number[], q: number) =>
+  [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
+
+/** Time from choosing surah 2 to the first frame painted with its 286 rows. */
+async function benchFirstPaint(runs: number, withContent: boolean) {
+  const times: number[] = [];
+  const fatiha: Selection = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 };
+  const baqara: Selection = { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 };
+  for (let i = 0; i < runs; i++) {
+    await start({ settings: { selection: fatiha } });
+    if (withContent) {
+      // The content maps arrive with the passage; mount them with the first render.
+      contentOverride = contentFor(baqara);
+      await start({ settings: { selection: fatiha } });
+    }
+    await frames(2);
+    const t0 = performance.now();
+    app!.store.choosePassage(baqara);
+    // The frame after the one that drew the rows: its callback runs once they are painted.
+    await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    const t1 = performance.now();
+    const rows = document.querySelectorAll(".nv-row").length;
+    if (rows !== 286) throw new Error(`${rows} rows painted`);
+    times.push(t1 - t0);
+    contentOverride = undefined;
+  }
+  return { median: quantile(times, 0.5), p90: quantile(times, 0.9), times };
+}
+
+/** Cost of one progress update while 2:282 is followed, and the layout reads it makes. */
+async function benchFollower(steps: number) {
+  await start({
+    settings: { selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 }, autoScroll: true },
+    content: true,
+  });
+  flushSync(() => app!.controller.onSelectVerse("2:282"));
+  await frames(2);
+  flushSync(() => app!.controller.onTogglePlay());
+  await frames(2);
+  const list = document.querySelector<HTMLElement>(".nv-list")!;
+  list.scrollTo = ((o: ScrollToOptions) => {
+    list.scrollTop = o.top ?? list.scrollTop;
+  }) as typeof list.scrollTo;
+  const proto = Element.prototype;
+  const realRect = proto.getBoundingClientRect;
+  let rects = 0;
+  proto.getBoundingClientRect = function (this: Element) {
+    rects++;
+    return realRect.call(this);
+  };
+  const times: number[] = [];
+  const measuredUpdates: number[] = [];
+  try {
+    setProgress(0);
+    for (let i = 1; i <= steps; i++) {
+      const before = rects;
+      const t0 = performance.now();
+      setProgress(i / steps);
+      times.push(performance.now() - t0);
+      measuredUpdates.push(rects - before);
+      if (i % 10 === 0) await frames(1);
+    }
+  } finally {
+    proto.getBoundingClientRect = realRect;
+  }
+  return {
+    median: quantile(times, 0.5),
+    p90: quantile(times, 0.9),
+    max: Math.max(...times),
+    updates: steps,
+    updatesThatMeasured: measuredUpdates.filter((n) => n > 0).length,
+  };
+}
+
+/** 60 resize events, a few per frame: tier computations per frame. */
+async function benchResizeStorm(events: number, perFrame: number) {
+  await start({ settings: { selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 } } });
+  await frames(2);
+  const desc = Object.getOwnPropertyDescriptor(window, "innerWidth")!;
+  let reads = 0;
+  Object.defineProperty(window, "innerWidth", {
+    configurable: true,
+    get() {
+      reads++;
+      return desc.get ? desc.get.call(window) : desc.value;
+    },
+  });
+  const perFrameReads: number[] = [];
+  try {
+    let sent = 0;
+    while (sent < events) {
+      const before = reads;
+      for (let i = 0; i < perFrame && sent < events; i++, sent++) window.dispatchEvent(new Event("resize"));
+      await frames(1);
+      perFrameReads.push(reads - before);
+    }
+    await frames(2);
+  } finally {
+    Object.defineProperty(window, "innerWidth", desc);
+  }
+  return {
+    events,
+    frames: perFrameReads.length,
+    computations: perFrameReads.reduce((a, b) => a + b, 0),
+    maxPerFrame: Math.max(...perFrameReads),
+  };
+}
+
 Object.assign(window, {
   viewHarness: {
     ready: quranFontReady(document).then(() => true),
@@ -120,5 +229,8 @@ Object.assign(window, {
       list().scrollTop = y;
     },
     list,
+    benchFirstPaint,
+    benchFollower,
+    benchResizeStorm,
   },
 });
