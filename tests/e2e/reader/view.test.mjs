@@ -120,6 +120,25 @@ for (const engine of ["chromium", "qt"]) {
       assert.equal(next.after, 1, "the follower did not resume in the new verse");
     });
 
+    it("opens a passage on a far verse with that verse at the top, once every row is drawn", async () => {
+      await start({
+        settings: { selection: BAQARA, currentVerseKey: "2:250", autoScroll: true },
+        content: true,
+      });
+      const at = await ev(async () => {
+        const H = window.viewHarness;
+        await H.frames(4);
+        const list = H.list();
+        const row = list.querySelector('[data-verse-key="2:250"]');
+        return {
+          top: row.getBoundingClientRect().top - list.getBoundingClientRect().top,
+          pending: list.querySelectorAll(".nv-row-pending").length,
+        };
+      });
+      assert.equal(at.pending, 0);
+      assert.ok(Math.abs(at.top - 8) <= 2, `row at ${at.top}`);
+    });
+
     it("does not follow a plain-text row, nor anything with auto-scroll off", async () => {
       await start({ settings: { selection: BAQARA, autoScroll: false }, content: true });
       const off = await ev(async () => {

@@ -119,8 +119,14 @@ async function benchFirstPaint(runs: number, withContent: boolean) {
     await frames(2);
     const t0 = performance.now();
     app!.store.choosePassage(baqara);
-    // The frame after the one that drew the rows: its callback runs once they are painted.
-    await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    // The first frame that has the rows, then the task after it: the frame is painted by then.
+    await new Promise<void>((resolve) => {
+      const check = () =>
+        document.querySelectorAll(".nv-row").length === 286
+          ? setTimeout(resolve, 0)
+          : requestAnimationFrame(check);
+      requestAnimationFrame(check);
+    });
     const t1 = performance.now();
     const rows = document.querySelectorAll(".nv-row").length;
     if (rows !== 286) throw new Error(`${rows} rows painted`);

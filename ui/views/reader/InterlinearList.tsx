@@ -2,7 +2,7 @@
 // follows the recitation line by line, and zooms with Ctrl+wheel around the
 // pointer. Progress arrives from a subscription, not as a prop, so progress
 // updates never re-render the rows.
-import { useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import type { Verse } from "../../model/quran/corpus";
 import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
@@ -61,6 +61,9 @@ export interface InterlinearListProps {
   tier: SizeTier;
 }
 
+const FIRST_ROWS_BEFORE = 10;
+const FIRST_ROWS_AFTER = 20;
+
 interface Group {
   surah: number;
   head: boolean;
@@ -91,6 +94,24 @@ export function InterlinearList(props: InterlinearListProps) {
   const zoom = settings.readerZoom;
 
   const groups = useMemo(() => groupsOf(props.verses), [props.verses]);
+
+  // A new passage first draws the rows around the current verse, the others as
+  // empty boxes of the rows' estimated height, and fills them in at the next frame.
+  const currentIndex = Math.max(
+    0,
+    props.verses.findIndex((v) => v.verseKey === currentKey),
+  );
+  const [shownFor, setShownFor] = useState<readonly Verse[] | null>(null);
+  const shown =
+    shownFor === props.verses
+      ? { from: 0, to: Infinity }
+      : { from: currentIndex - FIRST_ROWS_BEFORE, to: currentIndex + FIRST_ROWS_AFTER };
+  useEffect(() => {
+    if (shownFor === props.verses) return;
+    const verses = props.verses;
+    const frame = requestAnimationFrame(() => setShownFor(verses));
+    return () => cancelAnimationFrame(frame);
+  }, [props.verses, shownFor]);
   const display: RowDisplay = useMemo(
     () => ({
       wordByWord,
@@ -281,18 +302,22 @@ export function InterlinearList(props: InterlinearListProps) {
         <section key={`${g.surah}-${g.verses[0].index}`} className="nv-surah-group">
           {g.head && <h2 className="nv-surah-head">{surahTitle(g.surah)}</h2>}
           <div role="list" aria-label={surahTitle(g.surah)}>
-            {g.verses.map(({ verse }) => (
-              <VerseRow
-                key={verse.verseKey}
-                verse={verse}
-                current={verse.verseKey === currentKey}
-                fragile={settings.fragileVerses[verse.verseKey]}
-                mastered={settings.masteredVerses[verse.verseKey]}
-                entry={props.content.get(verse.verseKey)}
-                display={display}
-                actions={actions}
-              />
-            ))}
+            {g.verses.map(({ verse, index }) =>
+              index < shown.from || index > shown.to ? (
+                <div key={verse.verseKey} className="nv-row nv-row-pending" data-verse-key={verse.verseKey} />
+              ) : (
+                <VerseRow
+                  key={verse.verseKey}
+                  verse={verse}
+                  current={verse.verseKey === currentKey}
+                  fragile={settings.fragileVerses[verse.verseKey]}
+                  mastered={settings.masteredVerses[verse.verseKey]}
+                  entry={props.content.get(verse.verseKey)}
+                  display={display}
+                  actions={actions}
+                />
+              ),
+            )}
           </div>
         </section>
       ))}
