@@ -2,6 +2,12 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 
+const TESTING = { group: ["**/testing/*"], message: "Test helpers are for tests only." };
+const VIEWS_AND_REACT = {
+  group: ["**/views/*", "react", "react/*", "react-dom", "react-dom/*"],
+  message: "The core imports no views and no React.",
+};
+
 export default tseslint.config(
   { ignores: ["dist", "build", "node_modules", "data/generated", "public"] },
   js.configs.recommended,
@@ -13,6 +19,22 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "warn",
     },
+  },
+  {
+    // Test helpers stay out of the product.
+    files: ["ui/**/*.{ts,tsx}"],
+    ignores: ["ui/testing/**", "**/*.test.{ts,tsx}"],
+    rules: { "no-restricted-imports": ["error", { patterns: [TESTING] }] },
+  },
+  {
+    // The core is framework-free and knows no view.
+    files: ["ui/model/**/*.{ts,tsx}"],
+    rules: { "no-restricted-imports": ["error", { patterns: [VIEWS_AND_REACT] }] },
+  },
+  {
+    files: ["ui/model/**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}"],
+    rules: { "no-restricted-imports": ["error", { patterns: [VIEWS_AND_REACT, TESTING] }] },
   },
   {
     files: ["**/*.{js,mjs}"],

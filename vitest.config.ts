@@ -5,5 +5,6 @@ export default defineConfig({
     include: ["ui/**/*.test.ts", "ui/**/*.test.tsx", "data/**/*.test.ts"],
     environment: "node",
     globalSetup: ["data/vitestSetup.ts"],
+    setupFiles: ["ui/testing/corpusSetup.ts"],
   },
 });

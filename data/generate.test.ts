@@ -1,25 +1,25 @@
+import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { buildCorpus } from "../ui/model/quran/corpus";
+// @ts-expect-error plain JavaScript module
+import { tanzilFacts } from "./tanzilFacts.mjs";
+import { TANZIL_REFERENCE } from "./tanzilReference";
 
-const root = join(__dirname, "..");
-const reference = join(root, "..", "shared", "data", "tanzil");
-const read = (p: string) => readFileSync(p, "utf8");
-const verseLines = (text: string) => text.split("\n").filter((l) => /^\d+\|\d+\|./.test(l));
+const generated = join(__dirname, "generated");
+const read = (name: string) => readFileSync(join(generated, name), "utf8");
+const sha256 = (text: string) => createHash("sha256").update(text, "utf8").digest("hex");
 
 describe("generated Quran data", () => {
-  const generatedText = read(join(root, "data", "generated", "quran-uthmani.txt"));
-  const generatedXml = read(join(root, "data", "generated", "quran-data.xml"));
-  const referenceText = read(join(reference, "quran-uthmani.txt"));
-  const referenceXml = read(join(reference, "quran-data.xml"));
+  const generatedText = read("quran-uthmani.txt");
+  const generatedXml = read("quran-data.xml");
+  const facts = tanzilFacts(generatedText, generatedXml);
 
   it("has every verse line byte for byte as the Tanzil Uthmani text", () => {
-    const ours = verseLines(generatedText);
-    const theirs = verseLines(referenceText);
-    expect(ours.length).toBe(6236);
-    const mismatches = ours.flatMap((line, i) => (line === theirs[i] ? [] : [i]));
-    expect(mismatches).toEqual([]);
+    expect(facts.verseCount).toBe(6236);
+    expect(facts.spotLines).toEqual(TANZIL_REFERENCE.spotLines);
+    expect(facts.verseLinesSha256).toBe(TANZIL_REFERENCE.verseLinesSha256);
   });
 
   it("ends with a credit block the parser skips", () => {
@@ -29,25 +29,39 @@ describe("generated Quran data", () => {
   });
 
   it("carries the same surah, juz and sajda data as the Tanzil metadata", () => {
-    const elementsOf = (xml: string, tag: string, attrs: string[]) =>
-      [...xml.matchAll(new RegExp(`<${tag} [^>]*>`, "g"))].map((m) =>
-        attrs.map((a) => new RegExp(`\\b${a}="([^"]*)"`).exec(m[0])?.[1]),
-      );
-    const suraAttrs = ["index", "ayas", "start", "name", "tname", "ename", "type"];
-    expect(elementsOf(generatedXml, "sura", suraAttrs)).toEqual(elementsOf(referenceXml, "sura", suraAttrs));
-    expect(elementsOf(generatedXml, "juz", ["index", "sura", "aya"])).toEqual(
-      elementsOf(referenceXml, "juz", ["index", "sura", "aya"]),
-    );
-    expect(elementsOf(generatedXml, "sajda", ["sura", "aya"])).toEqual(
-      elementsOf(referenceXml, "sajda", ["sura", "aya"]),
-    );
+    expect(facts.suraAyahCounts).toEqual(TANZIL_REFERENCE.suraAyahCounts);
+    expect(facts.suraTypes).toBe(TANZIL_REFERENCE.suraTypes);
+    expect(facts.juz).toEqual(TANZIL_REFERENCE.juz);
+    expect(facts.sajdas).toEqual(TANZIL_REFERENCE.sajdas);
+    expect(facts.surasSha256).toBe(TANZIL_REFERENCE.surasSha256);
   });
 
-  it("builds the same corpus as the reference data set", () => {
-    const ours = buildCorpus(generatedXml, generatedText);
-    const theirs = buildCorpus(referenceXml, referenceText);
-    expect(ours.surahs).toEqual(theirs.surahs);
-    expect(ours.juzStarts).toEqual(theirs.juzStarts);
-    expect(ours.verses).toEqual(theirs.verses);
+  it("builds the corpus the reference data describes", () => {
+    const corpus = buildCorpus(generatedXml, generatedText);
+    const lines = corpus.verses.map((v) => `${v.surahNumber}|${v.ayahNumber}|${v.text}`);
+    expect(sha256(lines.join("\n"))).toBe(TANZIL_REFERENCE.verseLinesSha256);
+
+    let start = 0;
+    const suraRows = corpus.surahs.map((s) => {
+      const row = [s.number, s.ayahCount, start, s.arabicName, s.transliteration, s.englishName];
+      start += s.ayahCount;
+      return [...row.map(String), s.revelationType === "medinan" ? "Medinan" : "Meccan"];
+    });
+    expect(sha256(JSON.stringify(suraRows))).toBe(TANZIL_REFERENCE.surasSha256);
+
+    const sajdaSurahs = new Set(TANZIL_REFERENCE.sajdas.map(([sura]) => sura));
+    expect(corpus.surahs.filter((s) => s.hasSajda).map((s) => s.number)).toEqual([...sajdaSurahs]);
+
+    const startOf = (sura: number) => suraRows[sura - 1][2];
+    expect(corpus.juzStarts).toEqual(
+      TANZIL_REFERENCE.juz.map(([index, sura, aya]) => ({
+        index,
+        absoluteVerseIndex: Number(startOf(sura)) + aya - 1,
+      })),
+    );
+    for (const [index, sura, aya] of TANZIL_REFERENCE.juz) {
+      expect(corpus.verseByKey.get(`${sura}:${aya}`)?.juzNumber).toBe(index);
+      if (aya > 1) expect(corpus.verseByKey.get(`${sura}:${aya - 1}`)?.juzNumber).toBe(index - 1);
+    }
   });
 });

@@ -1,9 +1,15 @@
 # Run as a build step (cmake -P): lists the front end's build output in a
 # resource file and compiles it with rcc, every file compressed. Does nothing
 # when neither the list of files nor any of them changed, so an unchanged
-# dist/ costs no rebuild.
+# dist/ costs no rebuild. Without dist/index.html the build stops: a program
+# embedding no page would open an empty window.
 #   -DDIST_DIR= -DOUT_DIR= -DRCC=
 cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS "${DIST_DIR}/index.html")
+  message(FATAL_ERROR
+    "nurvela: ${DIST_DIR}/index.html is missing, so there is no page to embed.\n"
+    "Build the front end first (npm ci && npm run build), then build the host again.")
+endif()
 set(qrc "${OUT_DIR}/dist.qrc")
 set(cpp "${OUT_DIR}/qrc_dist.cpp")
 set(stamp_file "${OUT_DIR}/dist.stamp")
@@ -12,9 +18,6 @@ set(files "")
 if(IS_DIRECTORY "${DIST_DIR}")
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${DIST_DIR}" "${DIST_DIR}/*")
   list(SORT files)
-endif()
-if(NOT files)
-  message(WARNING "nurvela: ${DIST_DIR} is empty; run `npm run build` first. The window will show nothing.")
 endif()
 
 set(stamp "")

@@ -26,6 +26,11 @@ endif()
 # The front end's build output, compiled in as compressed resources. The step
 # runs on every build and rewrites its output only when dist/ changed.
 set(NURVELA_DIST_DIR ${CMAKE_SOURCE_DIR}/dist)
+if(NOT EXISTS ${NURVELA_DIST_DIR}/index.html)
+  # Told now; the embedding step stops the build if the page is still missing then.
+  message(WARNING "nurvela: ${NURVELA_DIST_DIR}/index.html is missing; run `npm run build` "
+                  "before building the nurvela program (nurvela-cmd and the host tests build without it).")
+endif()
 set(NURVELA_DIST_OUT ${CMAKE_BINARY_DIR}/dist-embed)
 file(MAKE_DIRECTORY ${NURVELA_DIST_OUT})
 add_custom_target(nurvela_dist_embed ALL

@@ -13,7 +13,7 @@ const engine = arg("--engine", "chromium");
 const runs = Number(arg("--runs", "9"));
 const fmt = (x) => x.toFixed(2);
 
-const h = await openHarness({ engine, page: "view", width: 1000, height: 700 });
+const h = await openHarness({ engine, html: "view.html", global: "viewHarness", width: 1000, height: 700 });
 try {
   console.log(`engine: ${engine} (${h.version})`);
   for (const withContent of [false, true]) {

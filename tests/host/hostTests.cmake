@@ -12,3 +12,16 @@ target_link_libraries(nurvela_host_tests PRIVATE nurvela_core GTest::gtest GTest
 target_compile_definitions(nurvela_host_tests PRIVATE NURVELA_CMD_PATH="$<TARGET_FILE:nurvela-cmd>")
 add_dependencies(nurvela_host_tests nurvela-cmd)
 gtest_discover_tests(nurvela_host_tests DISCOVERY_MODE PRE_TEST)
+
+# The page embedding step: it stops on a front end build without its page,
+# and embeds one that has it.
+set(NURVELA_EMBED_TEST ${CMAKE_BINARY_DIR}/embed-dist-test)
+file(WRITE ${NURVELA_EMBED_TEST}/dist/index.html "<!doctype html><title>t</title>\n")
+file(MAKE_DIRECTORY ${NURVELA_EMBED_TEST}/out-missing ${NURVELA_EMBED_TEST}/out-present)
+add_test(NAME embedDist.stopsWithoutPage
+  COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${NURVELA_EMBED_TEST}/no-dist -DOUT_DIR=${NURVELA_EMBED_TEST}/out-missing
+          -DRCC=$<TARGET_FILE:Qt6::rcc> -P ${CMAKE_SOURCE_DIR}/host/embedDist.cmake)
+set_tests_properties(embedDist.stopsWithoutPage PROPERTIES PASS_REGULAR_EXPRESSION "index.html is missing")
+add_test(NAME embedDist.embedsPage
+  COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${NURVELA_EMBED_TEST}/dist -DOUT_DIR=${NURVELA_EMBED_TEST}/out-present
+          -DRCC=$<TARGET_FILE:Qt6::rcc> -P ${CMAKE_SOURCE_DIR}/host/embedDist.cmake)

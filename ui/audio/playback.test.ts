@@ -7,6 +7,7 @@ import { resolveVerseSource, resolveWordSource } from "./resolveSource";
 import type { AudioShell } from "./audioShell";
 import type { Invoke } from "../services/commands";
 import { FakeAudio } from "../testing/fakeAudio";
+import { deferred } from "../testing/deferred";
 import { VersePlayer, type VersePlayerInputs, type VersePlayerState } from "./versePlayer";
 import { WordPlayer } from "./wordPlayer";
 
@@ -134,13 +135,6 @@ describe("source resolution", () => {
 });
 
 // ---------------------------------------------------------------- verse player
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
-  return { promise, resolve, reject };
-}
 
 const flush = async () => {
   for (let i = 0; i < 5; i++) await Promise.resolve();

@@ -92,12 +92,17 @@ export function insideShell(): boolean {
 
 let connection: Promise<HostObjects> | null = null;
 
+// One channel per transport, even across copies of this module (the host tests
+// load one): a second channel would take over the transport's messages.
+const CHANNEL = Symbol.for("nurvela.webChannel");
+
 function host(): Promise<HostObjects> {
   if (!connection) {
     const g = globals();
     const Channel = g.QWebChannel!;
-    connection = new Promise<HostObjects>((resolve) => {
-      new Channel(g.qt!.webChannelTransport, (channel) => resolve(channel.objects));
+    const transport = g.qt!.webChannelTransport as { [CHANNEL]?: Promise<HostObjects> };
+    connection = transport[CHANNEL] ??= new Promise<HostObjects>((resolve) => {
+      new Channel(transport, (channel) => resolve(channel.objects));
     });
   }
   return connection;

@@ -2,6 +2,7 @@
 // is ready (until then only the empty background shows; the keys already work).
 import type { App } from "../app/createApp";
 import { SessionView } from "./reader/SessionView";
+import { SheetLayer } from "./sheets/SheetLayer";
 import type { StageMeasurer } from "./stage/measurer";
 import { useQuranFontReady } from "./text/quranFont";
 
@@ -16,5 +17,10 @@ export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
   // The session view picks the layout from the display mode and the window's size tier.
-  return <SessionView app={app} measurer={measurer} />;
+  return (
+    <>
+      <SessionView app={app} measurer={measurer} />
+      <SheetLayer app={app} />
+    </>
+  );
 }

@@ -97,7 +97,7 @@ test("get_cursor_position follows the pointer in physical screen pixels", { skip
   ]) {
     xdotool("mousemove", x, y);
     const pos = await waitFor(`cursor at ${x},${y}`, async () => {
-      const p = await host.withBridge(`(b) => b.invoke("get_cursor_position")`);
+      const p = await host.withBridge(`(b) => b.send("get_cursor_position")`);
       return p.x === x && p.y === y ? p : null;
     });
     assert.deepEqual(Object.keys(pos), ["x", "y"]);
@@ -108,12 +108,12 @@ test("unknown commands and bad arguments reject with one text", { skip: !hostBui
   const outcomes = await host.withBridge(`async (b) => {
     const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e }));
     return {
-      unknown: await settle(b.invoke("Content_status")),
-      badWord: await settle(b.invoke("cache_word_audio", { surah: 1, ayah: 1, word: 65536, url: "https://audio.qurancdn.com/wbw/x.mp3" })),
-      negative: await settle(b.invoke("read_content_sura", { sura: -1 })),
-      fraction: await settle(b.invoke("read_content_sura", { sura: 1.5 })),
-      noForce: await settle(b.invoke("sync_content", {})),
-      text: await settle(b.invoke("list_cached_verses", { reciter: 3 })),
+      unknown: await settle(b.send("Content_status")),
+      badWord: await settle(b.send("cache_word_audio", { surah: 1, ayah: 1, word: 65536, url: "https://audio.qurancdn.com/wbw/x.mp3" })),
+      negative: await settle(b.send("read_content_sura", { sura: -1 })),
+      fraction: await settle(b.send("read_content_sura", { sura: 1.5 })),
+      noForce: await settle(b.send("sync_content", {})),
+      text: await settle(b.send("list_cached_verses", { reciter: 3 })),
     };
   }`);
   assert.equal(outcomes.unknown.err, "Commande inconnue: 'Content_status'");

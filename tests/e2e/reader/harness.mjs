@@ -25,8 +25,8 @@ const TYPES = {
 
 export { CHROMIUM_ARGS };
 
-export async function buildHarness(outDir) {
-  await build({ configFile: path.join(here, "vite.config.mjs"), build: { outDir } });
+export async function buildHarness(outDir, configFile = path.join(here, "vite.config.mjs")) {
+  await build({ configFile, build: { outDir } });
 }
 
 function serve(outDir) {
@@ -50,23 +50,23 @@ function serve(outDir) {
 
 const settle = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function waitForHarness(evaluate, name) {
+async function waitForHarness(evaluate, global) {
   for (let i = 0; i < 300; i++) {
-    if (await evaluate((n) => window[n] !== undefined, name).catch(() => false)) break;
+    if (await evaluate((g) => window[g] !== undefined, global).catch(() => false)) break;
     await settle(100);
   }
-  await evaluate((n) => window[n].ready, name);
+  await evaluate((g) => window[g].ready, global);
 }
 
 /** Debian's Chromium through Playwright. */
-async function openChromium(url, { width, height, name }) {
+async function openChromium(url, { width, height, global }) {
   const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
   const page = await browser.newPage({ viewport: { width, height } });
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(url);
   const evaluate = (fn, arg) => page.evaluate(fn, arg);
-  await waitForHarness(evaluate, name);
+  await waitForHarness(evaluate, global);
   return {
     engine: "chromium",
     version: browser.version(),
@@ -83,7 +83,7 @@ async function openChromium(url, { width, height, name }) {
  * our own, compiled here, driven over the DevTools protocol since Playwright
  * cannot attach to it.
  */
-async function openQtWebEngine(url, { width, height, name }) {
+async function openQtWebEngine(url, { width, height, global }) {
   const dir = mkdtempSync(path.join(tmpdir(), "nurvela-stage-webview-"));
   const exe = path.join(dir, "stage-webview");
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "Qt6WebEngineWidgets", "Qt6Widgets"], {
@@ -130,7 +130,7 @@ async function openQtWebEngine(url, { width, height, name }) {
       if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
       return result.value;
     };
-    await waitForHarness(evaluate, name);
+    await waitForHarness(evaluate, global);
     // The user agent names the embedded Chromium (the product is our program's name).
     const product = await evaluate(() => navigator.userAgent);
     return {
@@ -155,27 +155,31 @@ async function openQtWebEngine(url, { width, height, name }) {
   }
 }
 
-/** Builds, serves and opens the harness in "chromium" or "qt"; returns { evaluate, page, close, ... }. */
+/**
+ * Builds, serves and opens a harness page in "chromium" or "qt"; returns { evaluate, page, close, ... }.
+ * By default the verse stage; other pages give their Vite config, page and global.
+ */
 export async function openHarness({
   engine = "chromium",
   width = 1280,
   height = 800,
   files = {},
-  page = "stage",
+  config = path.join(here, "vite.config.mjs"),
+  html = "stage.html",
+  global = "stageHarness",
 } = {}) {
   // Outside the work tree: built files are neither linted nor committed.
   const outDir = mkdtempSync(path.join(tmpdir(), "nurvela-stage-harness-"));
-  await buildHarness(outDir);
+  await buildHarness(outDir, config);
   for (const [name, body] of Object.entries(files)) {
     await mkdir(path.dirname(path.join(outDir, name)), { recursive: true });
     await writeFile(path.join(outDir, name), body);
   }
   const server = await serve(outDir);
   const { port } = server.address();
-  const url = `http://127.0.0.1:${port}/${page}.html`;
+  const url = `http://127.0.0.1:${port}/${html}`;
   try {
-    const name = `${page}Harness`;
-    const h = await (engine === "qt" ? openQtWebEngine : openChromium)(url, { width, height, name });
+    const h = await (engine === "qt" ? openQtWebEngine : openChromium)(url, { width, height, global });
     return {
       ...h,
       version: await h.version,

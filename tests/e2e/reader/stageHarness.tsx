@@ -12,11 +12,13 @@ import { DomTextMeasurer } from "../../../ui/views/stage/measurer";
 import { VerseStage } from "../../../ui/views/stage/VerseStage";
 import { VersePlayer, type VersePlayerInputs } from "../../../ui/audio/versePlayer";
 import type { Settings } from "../../../ui/model/record/studyRecord";
-import { STORAGE_KEY } from "../../../ui/model/record/store";
+import { MemoryStorage } from "../../../ui/testing/memoryStorage";
 import { createApp, type App } from "../../../ui/app/createApp";
 import { AppView } from "../../../ui/views/AppView";
+import { applyTheme } from "../../../ui/views/theme/applyTheme";
 
 ensureCorpus();
+applyTheme(document, "galaxy", 1);
 const host = document.getElementById("stage")!;
 const root = createRoot(host);
 const words: WordRef[] = [];
@@ -224,9 +226,8 @@ let sessionApp: App | null = null;
 const session = {
   start(o: { settings: Partial<Settings>; sources: Record<string, string>; width: number; height: number }) {
     sessionApp?.dispose();
-    const data = new Map([[STORAGE_KEY, JSON.stringify({ displayMode: "minimalist", ...o.settings })]]);
     const app = createApp({
-      storage: { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
+      storage: new MemoryStorage(JSON.stringify({ displayMode: "minimalist", ...o.settings })),
       storeOptions: { window: null, document: null, language: () => "fr" },
       keyTarget: window,
       verseAudio: {

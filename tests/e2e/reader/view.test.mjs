@@ -24,7 +24,7 @@ for (const engine of ["chromium", "qt"]) {
       }, o);
 
     before(async () => {
-      h = await openHarness({ engine, page: "view", width: 900, height: 640 });
+      h = await openHarness({ engine, html: "view.html", global: "viewHarness", width: 900, height: 640 });
       await mkdir(shots, { recursive: true });
     });
     after(async () => {

@@ -14,6 +14,7 @@ import { FakeAudio } from "../../../ui/testing/fakeAudio";
 import { SessionView } from "../../../ui/views/reader/SessionView";
 import type { VerseContent, VerseContentMap } from "../../../ui/views/reader/verseContent";
 import { installQuranFont, quranFontReady } from "../../../ui/views/text/quranFont";
+import { bindTheme } from "../../../ui/views/theme/applyTheme";
 
 ensureCorpus();
 installQuranFont();
@@ -35,6 +36,7 @@ function contentFor(selection: Selection): VerseContentMap {
 
 let mounts = 0;
 let contentOverride: VerseContentMap | undefined;
+let unbindTheme: (() => void) | null = null;
 let app: App | null = null;
 /** The verse player's outputs: fakes whose time the test sets, so progress flows through the real player. */
 let verseOutputs: FakeAudio[] = [];
@@ -65,6 +67,8 @@ async function start(o: StartOptions = {}) {
       createAudio: () => new FakeAudio(),
     },
   });
+  unbindTheme?.();
+  unbindTheme = bindTheme(document, app.store);
   const content = contentOverride ?? (o.content ? contentFor(app.store.get().selection) : undefined);
   await Promise.resolve();
   flushSync(() => {

@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { addDays, daysBetween, localDay, utcDay } from "./days";
+import { firstWords, splitWords, wordRefs } from "./words";
 import {
   ayahCountOf,
   buildCorpus,
@@ -15,12 +16,6 @@ import {
   versesForSelection,
   type Selection,
 } from "./corpus";
-import { firstWords, splitWords, wordRefs } from "./words";
-import { ensureCorpus } from "./quranData";
-
-beforeAll(() => {
-  ensureCorpus();
-});
 
 describe("corpus facts", () => {
   it("has 114 surahs, 6236 verses and 30 juz", () => {

@@ -6,7 +6,7 @@ import { markActions, type MarkActions } from "../study/marks";
 import { playlistActions, type PlaylistActions } from "../study/playlists";
 import { activityActions, type ActivityActions } from "../study/activity";
 import { srsActions, type SrsActions } from "../study/scheduler";
-import type { StoreCore } from "./store";
+import type { StoreCore } from "./storeCore";
 
 export interface PassageActions {
   /** Opens a passage on its first verse. */

@@ -1,26 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, systemLanguage, type Settings } from "./studyRecord";
 import { createStudyStore, STORAGE_KEY, type StorageLike } from "./store";
-
-class MemoryStorage implements StorageLike {
-  data = new Map<string, string>();
-  writes = 0;
-  failWrites = false;
-  constructor(initial?: string) {
-    if (initial !== undefined) this.data.set(STORAGE_KEY, initial);
-  }
-  getItem(key: string) {
-    return this.data.get(key) ?? null;
-  }
-  setItem(key: string, value: string) {
-    if (this.failWrites) throw new Error("QuotaExceededError");
-    this.writes++;
-    this.data.set(key, value);
-  }
-  stored(): Record<string, unknown> {
-    return JSON.parse(this.data.get(STORAGE_KEY) ?? "null");
-  }
-}
+import { MemoryStorage } from "../../testing/memoryStorage";
 
 class FakeTarget {
   visibilityState = "visible";

@@ -1,8 +1,9 @@
 // The study store: the one state container of the page. Loads the study record
 // from persistent storage, validates it field by field, notifies observers on
 // every change and writes the whole record back 160 ms after the last change.
-import { createStore, type StoreApi } from "zustand/vanilla";
+import { createStore } from "zustand/vanilla";
 import { createActions, type StoreActions } from "./actions";
+import type { StoreCore } from "./storeCore";
 import {
   isPlainObject,
   readSettings,
@@ -34,27 +35,6 @@ export interface StoreOptions {
   /** The environment's language, read for defaults and an invalid stored tafsir language. */
   language?: () => Language;
   now?: () => Date;
-}
-
-export interface StoreCore {
-  /** The current record. */
-  get(): Settings;
-  /** Replaces the given top-level fields wholesale; validates nothing. */
-  update(patch: Partial<Settings>): void;
-  subscribe(listener: (state: Settings, previous: Settings) => void): () => void;
-  /** Calls the listener only when that field's value changed. */
-  subscribeField<K extends keyof Settings>(
-    field: K,
-    listener: (value: Settings[K], previous: Settings[K]) => void,
-  ): () => void;
-  exportData(): string;
-  importData(text: string): boolean;
-  /** Writes a pending save now (the page is going away). */
-  flush(): void;
-  /** Stops listening to the page's lifecycle; a pending save is written first. */
-  dispose(): void;
-  /** The underlying store, for React's useStore. */
-  readonly api: StoreApi<Settings>;
 }
 
 export type StudyStore = StoreCore & StoreActions;

@@ -223,6 +223,17 @@ function oneOf<T extends string>(v: unknown, allowed: readonly T[], fallback: T)
 
 const randomId = () => globalThis.crypto.randomUUID();
 
+/** The bounds of the numeric settings: the one place that says what each may be. */
+export const RANGES = {
+  playbackRate: { min: 0.5, max: 2 },
+  readerZoom: { min: 0.75, max: 2 },
+  scrollTempoStrength: { min: 0.01, max: 0.1 },
+  scrollLineStep: { min: 1, max: 3 },
+  opacity: { min: 0.1, max: 1 },
+  fragileCount: { min: 1, max: 9999 },
+  srsDailyCap: { min: 3, max: 100 },
+} as const;
+
 export const VERSE_KEY = /^\d+:\d+$/;
 const SRS_KEY = /^\d{1,3}:\d{1,3}$/;
 export const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -341,7 +352,7 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
   const s: Settings = {
     selection: readSelection(raw.selection),
     reciter: isReciterId(raw.reciter) ? raw.reciter : d.reciter,
-    playbackRate: clamped(raw.playbackRate, d.playbackRate, 0.5, 2),
+    playbackRate: clamped(raw.playbackRate, d.playbackRate, RANGES.playbackRate.min, RANGES.playbackRate.max),
     repeat: readRepeat(raw.repeat),
     practice: readPractice(raw.practice),
     displayMode: oneOf(raw.displayMode, ["normal", "minimalist"] as const, "normal"),
@@ -349,27 +360,36 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     readerWordByWord: bool(raw.readerWordByWord, d.readerWordByWord),
     glossLang: oneOf(raw.glossLang, ["fr", "en"] as const, "en"),
     readerTranslation: bool(raw.readerTranslation, d.readerTranslation),
-    readerZoom: clamped(raw.readerZoom, d.readerZoom, 0.75, 2),
+    readerZoom: clamped(raw.readerZoom, d.readerZoom, RANGES.readerZoom.min, RANGES.readerZoom.max),
     translationLang: oneOf(raw.translationLang, ["fr", "en"] as const, "fr"),
     tajweedColors: bool(raw.tajweedColors, d.tajweedColors),
     latinAyahNumbers: bool(raw.latinAyahNumbers, d.latinAyahNumbers),
     wordAudio: bool(raw.wordAudio, d.wordAudio),
     scrollTempo: oneOf(raw.scrollTempo, ["ahead", "sync", "behind"] as const, "sync"),
-    scrollTempoStrength: clamped(raw.scrollTempoStrength, d.scrollTempoStrength, 0.01, 0.1),
+    scrollTempoStrength: clamped(
+      raw.scrollTempoStrength,
+      d.scrollTempoStrength,
+      RANGES.scrollTempoStrength.min,
+      RANGES.scrollTempoStrength.max,
+    ),
     autoScroll: bool(raw.autoScroll, d.autoScroll),
-    scrollLineStep: clamp(Math.round(num(raw.scrollLineStep, d.scrollLineStep)), 1, 3),
+    scrollLineStep: clamp(
+      Math.round(num(raw.scrollLineStep, d.scrollLineStep)),
+      RANGES.scrollLineStep.min,
+      RANGES.scrollLineStep.max,
+    ),
     tafsirOpen: bool(raw.tafsirOpen, d.tafsirOpen),
     tafsirLanguage:
       raw.tafsirLanguage === "fr" || raw.tafsirLanguage === "en" ? raw.tafsirLanguage : language(),
     theme: oneOf(raw.theme, ["galaxy", "rawda", "parchemin", "contrast"] as const, "galaxy"),
-    opacity: clamped(raw.opacity, d.opacity, 0.1, 1),
+    opacity: clamped(raw.opacity, d.opacity, RANGES.opacity.min, RANGES.opacity.max),
     calmChrome: bool(raw.calmChrome, d.calmChrome),
     alwaysOnTop: bool(raw.alwaysOnTop, d.alwaysOnTop),
     locked: false,
     coachmarkSeen: bool(raw.coachmarkSeen, d.coachmarkSeen),
     fragileVerses: readMap(raw.fragileVerses, VERSE_KEY, (r) => ({
       markedAt: text(r.markedAt, ""),
-      count: clamped(r.count, 1, 1, 9999),
+      count: clamped(r.count, 1, RANGES.fragileCount.min, RANGES.fragileCount.max),
     })),
     masteredVerses: readMap(raw.masteredVerses, VERSE_KEY, (r) => ({ masteredAt: text(r.masteredAt, "") })),
     masteryProfile: oneOf(raw.masteryProfile, ["serenity", "excellence"] as const, "serenity"),
@@ -384,7 +404,11 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     lettersToday: atLeast(raw.lettersToday, 0, 0),
     srs: readMap(raw.srs, SRS_KEY, readSrsRecord),
     srsEnabled: bool(raw.srsEnabled, d.srsEnabled),
-    srsDailyCap: clamp(Math.round(num(raw.srsDailyCap, d.srsDailyCap)), 3, 100),
+    srsDailyCap: clamp(
+      Math.round(num(raw.srsDailyCap, d.srsDailyCap)),
+      RANGES.srsDailyCap.min,
+      RANGES.srsDailyCap.max,
+    ),
     srsPace: oneOf(raw.srsPace, ["tight", "normal", "relaxed"] as const, "normal"),
     reviewLog: readReviewLog(raw.reviewLog),
   };

@@ -1,14 +1,11 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Selection } from "../quran/corpus";
-import { ensureCorpus } from "../quran/quranData";
 import { createSessionController, type SessionController, type SessionDeps } from "./controller";
 import { REVIEW_DONE_MS } from "./overlays";
 import type { RepeatSettings, Settings } from "../record/studyRecord";
-import { createStudyStore, STORAGE_KEY, type StudyStore } from "../record/store";
+import type { StudyStore } from "../record/store";
+import { memoryStore } from "../../testing/memoryStore";
 
-beforeAll(() => {
-  ensureCorpus();
-});
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date(2026, 2, 11, 12, 0, 0));
@@ -16,15 +13,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
 });
-
-function memoryStorage(initial?: Partial<Settings>) {
-  const data = new Map<string, string>();
-  if (initial) data.set(STORAGE_KEY, JSON.stringify(initial));
-  return {
-    getItem: (k: string) => data.get(k) ?? null,
-    setItem: (k: string, v: string) => void data.set(k, v),
-  };
-}
 
 const surah = (surahNumber: number, fromAyah: number, toAyah: number): Selection => ({
   mode: "surah",
@@ -39,11 +27,7 @@ const surah = (surahNumber: number, fromAyah: number, toAyah: number): Selection
  * verse from its beginning while playing.
  */
 function harness(settings: Partial<Settings>, extra: Partial<SessionDeps> = {}) {
-  const store: StudyStore = createStudyStore(memoryStorage(settings), {
-    window: null,
-    document: null,
-    language: () => "fr",
-  });
+  const store: StudyStore = memoryStore(settings);
   const heard: string[] = [];
   const playback = { playWord: vi.fn() };
   const controller: SessionController = createSessionController({ store, playback, ...extra });

@@ -1,16 +1,12 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { localDay } from "../quran/days";
 import { verseByKey, type Selection } from "../quran/corpus";
-import { ensureCorpus } from "../quran/quranData";
 import { createSessionController } from "./controller";
 import { REVIEW_DONE_MS } from "./overlays";
 import type { Settings, SrsRecord } from "../record/studyRecord";
 import { studyPorts } from "./studyPorts";
 import { memoryStore } from "../../testing/memoryStore";
 
-beforeAll(() => {
-  ensureCorpus();
-});
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date(2026, 2, 11, 12, 0, 0));

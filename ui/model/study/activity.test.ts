@@ -1,22 +1,7 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { ensureCorpus } from "../quran/quranData";
-import {
-  dailyReviewPanel,
-  forecastColumns,
-  gradeButtons,
-  NO_SCHEDULE_TEXT,
-  readDailyCap,
-  regularityGrid,
-  regularityLevel,
-  reviewSubtitle,
-} from "./activity";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { dailyReview, readDailyCap, regularityGrid, regularityLevel } from "./activity";
 import type { SrsRecord } from "../record/studyRecord";
-import { dueForecast } from "./scheduler";
 import { memoryStore } from "../../testing/memoryStore";
-
-beforeAll(() => {
-  ensureCorpus();
-});
 
 const TODAY = "2026-03-11"; // a Wednesday
 const rec = (due: string): SrsRecord => ({
@@ -30,67 +15,23 @@ const rec = (due: string): SrsRecord => ({
 /** Weekday of a day text, Monday 0 … Sunday 6, computed apart from the code under test. */
 const weekday = (day: string) => (new Date(`${day}T00:00:00Z`).getUTCDay() + 6) % 7;
 
-describe("daily review panel", () => {
-  it.each<[number, number, number, string]>([
-    [0, 0, 0, NO_SCHEDULE_TEXT],
-    [1, 0, 0, "Rien d'échu. 1 verset suivi."],
-    [12, 0, 0, "Rien d'échu. 12 versets suivis."],
-    [5, 1, 1, "1 verset échu · ~1 min"],
-    [5, 2, 2, "2 versets échus · ~1 min"],
-    [9, 4, 4, "4 versets échus · ~2 min"],
-    [40, 23, 15, "23 versets échus — 15 proposés aujourd'hui · ~6 min"],
-    [200, 101, 100, "101 versets échus — 100 proposés aujourd'hui · ~40 min"],
-  ])("with %i tracked, %i due and %i proposed: %s", (tracked, due, proposed, text) => {
-    expect(reviewSubtitle(tracked, due, proposed)).toBe(text);
-  });
-
-  it("proposes the capped batch of the due list", () => {
+describe("daily review", () => {
+  it("proposes the capped batch of the due list, in Quran order, and forecasts the week", () => {
     const srs: Record<string, SrsRecord> = {};
-    for (let a = 1; a <= 23; a++) srs[`2:${a}`] = rec("2026-03-10");
+    for (let a = 23; a >= 1; a--) srs[`2:${a}`] = rec(a <= 3 ? "2026-03-01" : "2026-03-10");
     srs["3:1"] = rec("2026-03-20");
-    const panel = dailyReviewPanel({ srs, reviewLog: {}, srsDailyCap: 15 }, TODAY);
-    expect(panel).toMatchObject({
-      dueAll: 23,
-      tracked: 24,
-      subtitle: "23 versets échus — 15 proposés aujourd'hui · ~6 min",
-      startText: "Commencer (15)",
-      startDisabled: false,
-      showGraphs: true,
-    });
-    expect(panel.proposed).toHaveLength(15);
-    expect(panel.forecast.map((c) => c.count)).toEqual([23, 0, 0, 0, 0, 0, 0]);
-  });
-
-  it("offers nothing and shows no graphs without any schedule", () => {
-    const panel = dailyReviewPanel({ srs: {}, reviewLog: {}, srsDailyCap: 15 }, TODAY);
-    expect(panel).toMatchObject({
+    srs["1:1"] = rec("2026-03-13");
+    const review = dailyReview({ srs, srsDailyCap: 15 }, TODAY);
+    expect(review).toMatchObject({ dueAll: 23, tracked: 25, forecast: [23, 0, 1, 0, 0, 0, 0] });
+    // the three most overdue, then the first twelve graded of the ties (2:23 down to 2:12)
+    const later = Array.from({ length: 12 }, (_, i) => `2:${12 + i}`);
+    expect(review.proposed).toEqual(["2:1", "2:2", "2:3", ...later]);
+    expect(dailyReview({ srs: {}, srsDailyCap: 15 }, TODAY)).toEqual({
       proposed: [],
-      subtitle: NO_SCHEDULE_TEXT,
-      startText: "Commencer (0)",
-      startDisabled: true,
-      showGraphs: false,
+      dueAll: 0,
+      tracked: 0,
+      forecast: [0, 0, 0, 0, 0, 0, 0],
     });
-  });
-
-  it("draws the forecast with overdue verses on today's column", () => {
-    const srs = {
-      "1:1": rec("2026-03-08"),
-      "1:2": rec("2026-03-12"),
-      "1:3": rec("2026-03-12"),
-      "1:4": rec("2026-03-17"),
-    };
-    const columns = forecastColumns(dueForecast(srs, TODAY));
-    expect(columns.map((c) => [c.label, c.count, c.height])).toEqual([
-      ["Auj.", 1, 0.5],
-      ["Dem.", 2, 1],
-      ["J+2", 0, 0],
-      ["J+3", 0, 0],
-      ["J+4", 0, 0],
-      ["J+5", 0, 0],
-      ["J+6", 1, 0.5],
-    ]);
-    expect(columns[1].tooltip).toBe("Dem. : 2 verset(s)");
-    expect(forecastColumns([0, 0, 0, 0, 0, 0, 0]).every((c) => c.height === 0)).toBe(true);
   });
 });
 
@@ -136,46 +77,11 @@ describe("regularity grid", () => {
       TODAY,
     );
     expect(grid.activeDays).toBe(3);
-    expect(grid.title).toBe("Régularité : 3 jours actifs sur 15 semaines");
-    expect(grid.footer).toBe("3 jours de révision sur 15 semaines");
     const cell = (day: string) => grid.cells.find((c) => c.day === day)!;
-    expect(cell("2026-01-15")).toMatchObject({ level: 4, tooltip: "2026-01-15 : 30 évaluation(s)" });
+    expect(cell("2026-01-15")).toMatchObject({ count: 30, level: 4 });
     expect(cell("2025-12-01").level).toBe(1);
     expect(cell("2026-03-11")).toMatchObject({ level: 2, future: false });
     expect(cell("2026-03-12")).toMatchObject({ count: 0, level: 0, future: true });
-  });
-});
-
-describe("grade bar", () => {
-  it("previews each grade's interval on its button", () => {
-    expect(gradeButtons(null, TODAY, "normal")).toEqual([
-      {
-        key: "1",
-        label: "Raté",
-        grade: "again",
-        interval: 1,
-        intervalText: "demain",
-        tooltip: "Raté — revient demain (touche 1)",
-      },
-      {
-        key: "2",
-        label: "Hésité",
-        grade: "hard",
-        interval: 1,
-        intervalText: "demain",
-        tooltip: "Hésité — revient demain (touche 2)",
-      },
-      {
-        key: "3",
-        label: "Su",
-        grade: "good",
-        interval: 2,
-        intervalText: "2 j",
-        tooltip: "Su — revient 2 j (touche 3)",
-      },
-    ]);
-    const buttons = gradeButtons({ ...rec(TODAY), interval: 73, reps: 5, ease: 2.55 }, TODAY, "normal");
-    expect(buttons.map((b) => b.intervalText)).toEqual(["demain", "3 mois", "6 mois"]);
   });
 });
 

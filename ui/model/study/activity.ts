@@ -1,61 +1,35 @@
-// The daily review panel's figures and texts, the regularity grid, the grade
-// bar's buttons, and the daily activity counters. The panel and the grade bar
-// use local days; the activity counters use UTC days.
+// The daily review's figures, the regularity grid and the daily activity
+// counters. The review and the grid use local days; the activity counters use
+// UTC days.
 import { addDays, localDay, utcDay } from "../quran/days";
-import type { Grade } from "./scheduler";
-import type { Settings, SrsRecord } from "../record/studyRecord";
-import {
-  dueForecast,
-  dueVerseKeys,
-  intervalLabel,
-  previewIntervals,
-  roundHalfUp,
-  type Pace,
-} from "./scheduler";
-import type { StoreCore } from "../record/store";
+import { defaultSettings, RANGES, type Settings } from "../record/studyRecord";
+import { dueForecast, dueVerseKeys } from "./scheduler";
+import type { StoreCore } from "../record/storeCore";
 
-export const REVIEW_PANEL_TITLE = "Révision du jour";
-export const FORECAST_TITLE = "Charge des 7 prochains jours";
-export const FORECAST_LABELS = ["Auj.", "Dem.", "J+2", "J+3", "J+4", "J+5", "J+6"] as const;
 export const REGULARITY_WEEKS = 15;
-export const MINUTES_PER_VERSE = 0.4;
-export const NO_SCHEDULE_TEXT =
-  "Masque un verset (H ou mode masqué), récite-le, révèle, puis note-toi : il reviendra au bon moment.";
-export const CUSTOMIZE_TITLE = "Personnaliser";
-export const SRS_ENABLED_LABEL = "Proposer Su / Hésité / Raté après une révélation";
-export const DAILY_CAP_LABEL = "Versets par jour (max)";
-export const PACE_FIELD_LABEL = "Rythme des intervalles";
-export const PACE_LABELS: readonly { pace: Pace; label: string }[] = [
-  { pace: "tight", label: "Serré" },
-  { pace: "normal", label: "Normal" },
-  { pace: "relaxed", label: "Détendu" },
-];
+export const FORECAST_DAYS = 7;
 
-const plural = (n: number) => (n > 1 ? "s" : "");
-
-/** The panel's subtitle from the number of records, of verses due, and of those proposed. */
-export function reviewSubtitle(tracked: number, dueAll: number, proposed: number): string {
-  if (tracked === 0) return NO_SCHEDULE_TEXT;
-  if (dueAll === 0) return `Rien d'échu. ${tracked} verset${plural(tracked)} suivi${plural(tracked)}.`;
-  let text = `${dueAll} verset${plural(dueAll)} échu${plural(dueAll)}`;
-  if (dueAll > proposed) text += ` — ${proposed} proposés aujourd'hui`;
-  return `${text} · ~${Math.max(1, roundHalfUp(MINUTES_PER_VERSE * proposed))} min`;
+export interface DailyReview {
+  /** Today's batch, at most the daily cap. */
+  proposed: string[];
+  /** Every verse due today. */
+  dueAll: number;
+  /** Verses with a schedule. */
+  tracked: number;
+  /** Reviews falling on today and each of the next days. */
+  forecast: number[];
 }
 
-export interface ForecastColumn {
-  label: string;
-  count: number;
-  /** Of the full height; the view keeps a sliver for zero. */
-  height: number;
-  tooltip: string;
-}
-
-export function forecastColumns(forecast: readonly number[]): ForecastColumn[] {
-  const top = Math.max(1, ...forecast);
-  return forecast.map((count, i) => {
-    const label = FORECAST_LABELS[i] ?? `J+${i}`;
-    return { label, count, height: count / top, tooltip: `${label} : ${count} verset(s)` };
-  });
+export function dailyReview(
+  s: Pick<Settings, "srs" | "srsDailyCap">,
+  today: string = localDay(),
+): DailyReview {
+  return {
+    proposed: dueVerseKeys(s.srs, today, s.srsDailyCap),
+    dueAll: dueVerseKeys(s.srs, today).length,
+    tracked: Object.keys(s.srs).length,
+    forecast: dueForecast(s.srs, today, FORECAST_DAYS),
+  };
 }
 
 /** Grades given on a day → shade level 0–4. */
@@ -73,15 +47,12 @@ export interface RegularityCell {
   level: number;
   /** Days after today are drawn empty. */
   future: boolean;
-  tooltip: string;
 }
 
 export interface RegularityGrid {
   /** 105 cells, week after week (oldest first), Monday to Sunday within a week. */
   cells: RegularityCell[];
   activeDays: number;
-  title: string;
-  footer: string;
 }
 
 /** Monday 0 … Sunday 6 of a local day text. */
@@ -101,104 +72,18 @@ export function regularityGrid(
   for (let i = 0; i < REGULARITY_WEEKS * 7; i++) {
     const count = reviewLog[day] ?? 0;
     if (count > 0) active++;
-    cells.push({
-      day,
-      count,
-      level: regularityLevel(count),
-      future: day > today,
-      tooltip: `${day} : ${count} évaluation(s)`,
-    });
+    cells.push({ day, count, level: regularityLevel(count), future: day > today });
     day = addDays(day, 1);
   }
-  return {
-    cells,
-    activeDays: active,
-    title: `Régularité : ${active} jours actifs sur ${REGULARITY_WEEKS} semaines`,
-    footer: `${active} jours de révision sur ${REGULARITY_WEEKS} semaines`,
-  };
+  return { cells, activeDays: active };
 }
 
-export interface DailyReviewPanel {
-  /** Today's batch, handed to the start callback. */
-  proposed: string[];
-  dueAll: number;
-  tracked: number;
-  subtitle: string;
-  startText: string;
-  startDisabled: boolean;
-  /** The two graphs are shown only once something is scheduled. */
-  showGraphs: boolean;
-  forecast: ForecastColumn[];
-  regularity: RegularityGrid;
-}
-
-export function dailyReviewPanel(
-  s: Pick<Settings, "srs" | "reviewLog" | "srsDailyCap">,
-  today: string = localDay(),
-): DailyReviewPanel {
-  const proposed = dueVerseKeys(s.srs, today, s.srsDailyCap);
-  const dueAll = dueVerseKeys(s.srs, today).length;
-  const tracked = Object.keys(s.srs).length;
-  return {
-    proposed,
-    dueAll,
-    tracked,
-    subtitle: reviewSubtitle(tracked, dueAll, proposed.length),
-    startText: `Commencer (${proposed.length})`,
-    startDisabled: proposed.length === 0,
-    showGraphs: tracked > 0,
-    forecast: forecastColumns(dueForecast(s.srs, today, 7)),
-    regularity: regularityGrid(s.reviewLog, today),
-  };
-}
-
-/** The "Versets par jour (max)" field: empty or unreadable gives 15, else a whole number 3–100. */
+/** The daily cap as typed: empty or unreadable gives 15, else a whole number 3–100. */
 export function readDailyCap(value: string | number): number {
   const n = typeof value === "number" ? value : value.trim() === "" ? Number.NaN : Number(value);
-  if (!Number.isFinite(n)) return 15;
-  return Math.min(100, Math.max(3, Math.round(n)));
-}
-
-// ------------------------------------------------------------------ grade bar
-
-export const GRADE_BAR_LABEL = "Comment s'est passée ta récitation ?";
-export const GRADE_BAR_QUESTION = "Récité de mémoire ?";
-/** At this window width or less the question and the interval texts are hidden. */
-export const GRADE_BAR_COMPACT_WIDTH = 420;
-
-export interface GradeButton {
-  key: "1" | "2" | "3";
-  label: string;
-  grade: Grade;
-  interval: number;
-  intervalText: string;
-  /** As in "Su — revient 2 j (touche 3)". */
-  tooltip: string;
-}
-
-const GRADE_KEYS: readonly { key: "1" | "2" | "3"; label: string; grade: Grade }[] = [
-  { key: "1", label: "Raté", grade: "again" },
-  { key: "2", label: "Hésité", grade: "hard" },
-  { key: "3", label: "Su", grade: "good" },
-];
-
-export function gradeButtons(
-  record: SrsRecord | null | undefined,
-  today: string = localDay(),
-  pace: Pace = "normal",
-): GradeButton[] {
-  const intervals = previewIntervals(record, today, pace);
-  return GRADE_KEYS.map(({ key, label, grade }) => {
-    const intervalText = intervalLabel(intervals[grade]);
-    return {
-      key,
-      label,
-      grade,
-      interval: intervals[grade],
-      intervalText,
-      tooltip: `${label} — revient ${intervalText} (touche ${key})`,
-    };
-  });
+  const { min, max } = RANGES.srsDailyCap;
+  if (!Number.isFinite(n)) return defaultSettings("en").srsDailyCap;
+  return Math.min(max, Math.max(min, Math.round(n)));
 }
 
 // ------------------------------------------------------------------ daily activity

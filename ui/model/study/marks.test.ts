@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   atlasReviewSelection,
   atlasTiles,
@@ -9,7 +9,6 @@ import {
   leaveDrillGrid,
   masterWholeSurah,
   openDrillGrid,
-  scarDot,
   surahHeat,
   surahReviewSelection,
   verseHeat,
@@ -18,12 +17,7 @@ import {
   type Marks,
   type MasteryProfile,
 } from "./marks";
-import { ensureCorpus } from "../quran/quranData";
 import { memoryStore } from "../../testing/memoryStore";
-
-beforeAll(() => {
-  ensureCorpus();
-});
 
 const NOW = Date.UTC(2026, 5, 1, 12);
 const DAY = 86_400_000;
@@ -171,7 +165,7 @@ describe("surah heat and the atlas", () => {
     });
   });
 
-  it("gives 114 tiles with their tooltips and the total to review", () => {
+  it("gives 114 tiles and the total to review", () => {
     const m = marks({ "2:7": [1, 1] }, { "2:1": 400, "2:2": 200, "2:3": 1, "114:6": 500 });
     const { tiles, needsReview } = atlasTiles(m, "serenity", NOW);
     expect(tiles).toHaveLength(114);
@@ -182,9 +176,8 @@ describe("surah heat and the atlas", () => {
       dominant: "fragile",
       hasFragile: true,
     });
-    expect(tiles[1].tooltip).toBe("2. Al-Baqara · 3/286 à revoir");
     expect(tiles[113]).toMatchObject({ needsReview: 1, dominant: "stale", hasFragile: false });
-    expect(tiles[0]).toMatchObject({ dominant: "blank", tooltip: "1. Al-Faatiha · 0/7 à revoir" });
+    expect(tiles[0]).toMatchObject({ dominant: "blank", needsReview: 0, total: 7 });
     expect(needsReview).toBe(4);
   });
 
@@ -278,33 +271,20 @@ describe("drill grid", () => {
     }
   });
 
-  it("shows pending states, the stored heat of verses mastered at opening, and scars", () => {
+  it("shows pending states, the stored heat of verses mastered at opening, and scar counts", () => {
     const m = marks({ "112:2": [300, 4], "112:4": [1, 10] }, { "112:1": 200, "112:2": 100 });
     let grid = openDrillGrid(112, m);
     grid = cycleDrillCell(grid, 3); // blank → mastered: shown fresh
     let cells = drillCells(grid, m, "serenity", NOW);
     expect(cells.map((c) => c.heat)).toEqual(["fading", "fresh", "fresh", "fragile"]);
     // 112:2: mastered 100 days ago with 4 failures, fresh limit 180 ÷ 1.6 = 112.5
-    expect(cells[1].scar).toEqual({ count: 4, size: 6, colour: scarDot(4).colour });
-    expect(cells[1].tooltip).toBe("Ayah 2 — maîtrisé, historiquement difficile (×4)");
-    expect(cells.map((c) => c.scar === null)).toEqual([true, false, true, true]);
-    expect(cells[0].tooltip).toBe("Ayah 1 — clic : maîtrisé → fragile → vierge");
-    expect(cells[3].tooltip).toBe("Ayah 4 — clic : maîtrisé → fragile → vierge");
+    expect(cells.map((c) => c.scarCount)).toEqual([0, 4, 0, 0]);
     // the fragile verse clicked to blank, the mastered one to fragile
     grid = cycleDrillCell(grid, 4);
     grid = cycleDrillCell(grid, 1);
     cells = drillCells(grid, m, "serenity", NOW);
     expect(cells.map((c) => c.heat)).toEqual(["fragile", "fresh", "fresh", "blank"]);
-    expect(cells[3].scar).toBeNull();
-  });
-
-  it.each<[number, number, string]>([
-    [1, 5, "#ec7015"],
-    [10, 7, "#e44c1d"],
-    [20, 9, "#dc2626"],
-    [500, 9, "#dc2626"],
-  ])("a scar of %i failures is a %i px dot of %s", (count, size, colour) => {
-    expect(scarDot(count)).toEqual({ size, colour });
+    expect(cells[3].scarCount).toBe(0);
   });
 
   it("refreshes the whole grid after marking the whole surah mastered, dropping earlier clicks", () => {
@@ -321,7 +301,7 @@ describe("drill grid", () => {
       expect(drillChanges(grid)).toEqual([]);
       const cells = drillCells(grid, store.get(), "serenity", NOW + 1000);
       expect(cells.map((c) => c.heat)).toEqual(["fresh", "fresh", "fresh", "fresh"]);
-      expect(cells[1].scar?.count).toBe(2);
+      expect(cells[1].scarCount).toBe(2);
       // clicks after the button start from what it wrote
       vi.setSystemTime(NOW + 5000);
       grid = cycleDrillCell(grid, 4);

@@ -1,8 +1,8 @@
 // Verse marks (fragile and mastered), how mastery fades with time, the
 // mastery atlas's figures and the drill grid's pending clicks.
 import { ayahCountOf, surahs, surahTitle, type Selection } from "../quran/corpus";
-import type { FragileMark, MasteredMark, Settings } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import { RANGES, type FragileMark, type MasteredMark, type Settings } from "../record/studyRecord";
+import type { StoreCore } from "../record/storeCore";
 
 export type Marks = Pick<Settings, "fragileVerses" | "masteredVerses">;
 export type MasteryProfile = Settings["masteryProfile"];
@@ -23,12 +23,13 @@ export interface SurahHeat {
   dominant: Heat;
 }
 
-export const MAX_FRAGILE_COUNT = 9999;
+export const MAX_FRAGILE_COUNT = RANGES.fragileCount.max;
 const DAY_MS = 86_400_000;
 
-export const MASTERY_PROFILES: Record<MasteryProfile, { label: string; fresh: number; fading: number }> = {
-  serenity: { label: "Sérénité", fresh: 180, fading: 365 },
-  excellence: { label: "Excellence", fresh: 30, fading: 90 },
+/** Days a mastered verse stays fresh, then fading, before it is stale. */
+export const MASTERY_PROFILES: Record<MasteryProfile, { fresh: number; fading: number }> = {
+  serenity: { fresh: 180, fading: 365 },
+  excellence: { fresh: 30, fading: 90 },
 };
 
 /** With five failures or more a verse stays fresh only this many days at most. */
@@ -36,33 +37,8 @@ const FRAGILE_FRESH_CAP: Record<MasteryProfile, number> = { serenity: 7, excelle
 
 export const HEAT_ORDER: Record<Heat, number> = { blank: 0, fresh: 1, fading: 2, stale: 3, fragile: 4 };
 
-/** Fixed colours in every theme; blank takes the theme's soft background and muted text. */
-export const HEAT_COLOURS: Record<Exclude<Heat, "blank">, { background: string; text: string }> = {
-  fresh: { background: "#10b981", text: "#04241a" },
-  fading: { background: "#f4d320", text: "#3a2e08" },
-  stale: { background: "#e2622a", text: "#ffffff" },
-  fragile: { background: "#e23a55", text: "#ffffff" },
-};
-
-export const HEAT_LEGEND: readonly { heat: Heat; label: string }[] = [
-  { heat: "blank", label: " vierge" },
-  { heat: "stale", label: " à revoir" },
-  { heat: "fading", label: " à rafraîchir" },
-  { heat: "fresh", label: " maîtrisé" },
-  { heat: "fragile", label: " fragile" },
-];
-
-export const ATLAS_TITLE = "Atlas de maîtrise";
-export const PROFILE_FIELD_LABEL = "Profil de maîtrise";
-export const PROFILE_HELP_LABEL = "Aide sur les profils de maîtrise";
-export const PROFILE_HELP = [
-  "Profils = à quelle vitesse une sourate maîtrisée « refroidit » et redemande révision.",
-  "• Sérénité (par défaut) : maîtrisé jusqu'à 180 j → à rafraîchir 180 j–1 an → à revoir après 1 an. Pour entretenir sans pression.",
-  "• Excellence : maîtrisé jusqu'à 30 j → à rafraîchir 30–90 j → à revoir après 90 j. Pour viser le hifz complet et garder chaque sourate vive.",
-].join("\n\n");
-export const REVIEW_FADING_TEXT = "Réviser ce qui s'éteint";
+/** Stored as the label of the atlas-wide review list. */
 export const REVIEW_FADING_LABEL = "Versets à réviser";
-export const WHOLE_SURAH_MASTERED_TEXT = "Toute la sourate maîtrisée";
 
 const instant = (text: string | undefined): number => (text ? Date.parse(text) : Number.NaN);
 const timeOf = (now: Date | number) => (typeof now === "number" ? now : now.getTime());
@@ -138,8 +114,6 @@ export function surahHeat(
 
 export interface AtlasTile extends SurahHeat {
   surah: number;
-  /** As in "2. Al-Baqara · 3/286 à revoir". */
-  tooltip: string;
 }
 
 /** The 114 tiles in surah order and the count the atlas-wide review button shows. */
@@ -153,11 +127,7 @@ export function atlasTiles(
   const tiles = surahs().map((s) => {
     const heat = surahHeat(s.number, s.ayahCount, marks, profile, t);
     total += heat.needsReview;
-    return {
-      surah: s.number,
-      ...heat,
-      tooltip: `${surahTitle(s.number)} · ${heat.needsReview}/${heat.total} à revoir`,
-    };
+    return { surah: s.number, ...heat };
   });
   return { tiles, needsReview: total };
 }
@@ -224,13 +194,13 @@ export interface DrillGrid {
   pending: readonly MarkStateKind[];
 }
 
+/** What a cell shows: its heat, and the fragile count behind a mastered-looking cell. */
 export interface DrillCell {
   ayah: number;
   key: string;
   heat: Heat;
-  /** Shown on mastered-looking cells of verses that were fragile before. */
-  scar: { count: number; size: number; colour: string } | null;
-  tooltip: string;
+  /** Times the verse was marked fragile, when the cell looks mastered; 0 otherwise. */
+  scarCount: number;
 }
 
 const CLICK_CYCLE: Record<MarkStateKind, MarkStateKind> = {
@@ -257,25 +227,7 @@ export function cycleDrillCell(grid: DrillGrid, ayah: number): DrillGrid {
   return { ...grid, pending };
 }
 
-const hex2 = (n: number) => Math.round(n).toString(16).padStart(2, "0");
-
-/** Mixes two #rrggbb colours, `share` (0–1) of the first. */
-export function mixColours(first: string, second: string, share: number): string {
-  const channel = (c: string, i: number) => Number.parseInt(c.slice(1 + 2 * i, 3 + 2 * i), 16);
-  let out = "#";
-  for (let i = 0; i < 3; i++) out += hex2(channel(first, i) * share + channel(second, i) * (1 - share));
-  return out;
-}
-
-/** The more failures, the larger and redder the dot. */
-export function scarDot(count: number): { size: number; colour: string } {
-  const t = Math.min(1, count / 20);
-  return {
-    size: 5 + Math.round(4 * t),
-    colour: mixColours("#dc2626", "#f59e0b", Math.round(35 + 65 * t) / 100),
-  };
-}
-
+/** Pending states as heats: verses mastered at opening keep their stored age, newly mastered ones are fresh. */
 export function drillCells(
   grid: DrillGrid,
   marks: Marks,
@@ -293,15 +245,7 @@ export function drillCells(
     else heat = grid.snapshot[a - 1] === "mastered" ? verseHeat(key, marks, profile, t) : "fresh";
     const count = marks.fragileVerses[key]?.count ?? 0;
     const scarred = heat !== "fragile" && heat !== "blank" && count > 0;
-    cells.push({
-      ayah: a,
-      key,
-      heat,
-      scar: scarred ? { count, ...scarDot(count) } : null,
-      tooltip: scarred
-        ? `Ayah ${a} — maîtrisé, historiquement difficile (×${count})`
-        : `Ayah ${a} — clic : maîtrisé → fragile → vierge`,
-    });
+    cells.push({ ayah: a, key, heat, scarCount: scarred ? count : 0 });
   }
   return cells;
 }
@@ -329,7 +273,7 @@ export function leaveDrillGrid(grid: DrillGrid, store: MarkActions): void {
 }
 
 /**
- * "Toute la sourate maîtrisée": marks the whole surah at once, then shows the
+ * The whole surah mastered at once: marks the whole surah at once, then shows the
  * grid as the store now holds it. Clicks made before the button are dropped:
  * the button is the later and broader statement, and the grid must not show
  * (and later write) anything the user no longer sees as pending.

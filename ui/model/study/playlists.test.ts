@@ -1,30 +1,16 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Selection } from "../quran/corpus";
-import { surahs } from "../quran/corpus";
 import {
-  chooseButton,
-  fragileBoard,
+  fragileRanking,
   gatheredReview,
-  INITIAL_SHEET_FIELDS,
   newPlaylistName,
-  pickerHint,
-  pickerRows,
   pickSurahs,
-  sheetFieldsFor,
-  sheetTabFor,
-  surahOptionLabel,
   surahRange,
-  toggleTick,
   type FieldValue,
   type SurahFilter,
 } from "./playlists";
-import { ensureCorpus } from "../quran/quranData";
 import type { Playlist } from "../record/studyRecord";
 import { memoryStore } from "../../testing/memoryStore";
-
-beforeAll(() => {
-  ensureCorpus();
-});
 
 const surah = (surahNumber: number, fromAyah: number, toAyah: number): Selection => ({
   mode: "surah",
@@ -117,13 +103,9 @@ describe("playlist actions", () => {
     expect(s.currentVerseKey).toBeUndefined();
   });
 
-  it("appends ticked surahs as whole-surah items in the order they were ticked", () => {
+  it("appends surahs as whole-surah items in the order given", () => {
     const store = playlistStore();
-    let ticked: number[] = [];
-    for (const n of [18, 5, 2, 5, 36]) ticked = toggleTick(ticked, n);
-    expect(ticked).toEqual([18, 2, 36]);
-    expect(pickerHint(ticked.length)).toBe("3 sélectionnée(s) · point vert = mémorisée · ↵ sajda");
-    store.addSurahsToPlaylist("p2", ticked);
+    store.addSurahsToPlaylist("p2", [18, 2, 36]);
     expect(store.get().playlists[1].items.map((i) => [i.label, i.selection])).toEqual([
       ["18. Al-Kahf", surah(18, 1, 110)],
       ["2. Al-Baqara", surah(2, 1, 286)],
@@ -132,24 +114,7 @@ describe("playlist actions", () => {
   });
 });
 
-describe("passage sheet", () => {
-  it.each<[string, Selection, string | undefined, string]>([
-    ["a juz passage", { mode: "juz", juzNumber: 30 }, undefined, "juz"],
-    ["a review list", { mode: "review", label: "R", verseKeys: ["1:1"] }, undefined, "fragile"],
-    ["a surah range", surah(2, 1, 5), undefined, "surah"],
-    ["a requested tab", surah(2, 1, 5), "playlist", "playlist"],
-  ])("opens on the tab of %s", (_, selection, requested, tab) => {
-    expect(sheetTabFor(selection, requested as "playlist" | undefined)).toBe(tab);
-  });
-
-  it("fills the fields from the current passage and keeps the others", () => {
-    const afterJuz = sheetFieldsFor({ mode: "juz", juzNumber: 12 });
-    expect(afterJuz).toEqual({ ...INITIAL_SHEET_FIELDS, juzNumber: 12 });
-    const afterSurah = sheetFieldsFor(surah(36, 4, 9), afterJuz);
-    expect(afterSurah).toEqual({ juzNumber: 12, surahNumber: 36, fromAyah: 4, toAyah: 9 });
-    expect(sheetFieldsFor({ mode: "review", label: "R", verseKeys: ["1:1"] }, afterSurah)).toBe(afterSurah);
-  });
-
+describe("surah range from typed fields", () => {
   it.each<[number, FieldValue, FieldValue, [number, number]]>([
     [1, 9, 3, [7, 7]],
     [1, 3, 5, [3, 5]],
@@ -164,30 +129,6 @@ describe("passage sheet", () => {
     [114, 4, 2, [4, 4]],
   ])("surah %i with fields %j and %j reads ayahs %j", (n, from, to, [first, last]) => {
     expect(surahRange(n, from, to)).toEqual(surah(n, first, last));
-  });
-
-  it("labels the footer button with the tab's passage, or the gathered count", () => {
-    const fields = { juzNumber: 3, surahNumber: 1, fromAyah: 9, toAyah: 3 };
-    expect(chooseButton("surah", fields, {}, [])).toEqual({
-      text: "Réviser — 1. Al-Faatiha 7-7",
-      disabled: false,
-      selection: surah(1, 7, 7),
-    });
-    expect(chooseButton("juz", fields, {}, [surah(2, 1, 5)])?.text).toBe("Réviser — Juz 3");
-    const gathered = chooseButton("surah", fields, {}, [surah(2, 1, 5), surah(3, 1, 2)]);
-    expect(gathered?.text).toBe("Réviser la sélection (2)");
-    expect(gathered?.selection).toMatchObject({ label: "Sélection — 2 passages" });
-    expect(chooseButton("fragile", fields, {}, [])).toMatchObject({
-      text: "Réviser — Versets fragiles",
-      disabled: true,
-      selection: null,
-    });
-    expect(chooseButton("fragile", fields, fragile({ "10:1": 1, "2:5": 4, "2:10": 1 }), [])).toEqual({
-      text: "Réviser — Versets fragiles",
-      disabled: false,
-      selection: { mode: "review", label: "Versets fragiles", verseKeys: ["2:5", "2:10", "10:1"] },
-    });
-    expect(chooseButton("playlist", fields, {}, [])).toBeNull();
   });
 });
 
@@ -225,9 +166,9 @@ describe("gathered selection", () => {
   });
 });
 
-describe("fragile board", () => {
+describe("fragile ranking", () => {
   it("orders by count, ties in text order, with levels against the top count", () => {
-    const board = fragileBoard(fragile({ "2:5": 2, "3:1": 3, "10:1": 2, "1:7": 5, "4:4": 1 }));
+    const board = fragileRanking(fragile({ "2:5": 2, "3:1": 3, "10:1": 2, "1:7": 5, "4:4": 1 }));
     expect(board.rows.map((r) => [r.key, r.count, r.level])).toEqual([
       ["1:7", 5, 5],
       ["3:1", 3, 3],
@@ -237,7 +178,6 @@ describe("fragile board", () => {
     ]);
     expect(board).toMatchObject({ topCount: 5, verseCount: 5, totalCount: 13, topAyah: 7 });
     expect(board.rows[2]).toMatchObject({
-      label: "10. Yunus · 1",
       share: 0.4,
       selection: { mode: "review", label: "10. Yunus 1", verseKeys: ["10:1"] },
     });
@@ -252,16 +192,22 @@ describe("fragile board", () => {
     [3, 1, 2],
     [3, 2, 4],
   ])("with a top count of %i, a count of %i is level %i", (top, count, level) => {
-    const board = fragileBoard(fragile({ "1:1": top, "1:2": count }));
+    const board = fragileRanking(fragile({ "1:1": top, "1:2": count }));
     expect(board.rows[1].level).toBe(level);
   });
 
   it("has no rows and a top count of 1 without fragile marks", () => {
-    expect(fragileBoard({})).toEqual({ rows: [], topCount: 1, verseCount: 0, totalCount: 0, topAyah: null });
+    expect(fragileRanking({})).toEqual({
+      rows: [],
+      topCount: 1,
+      verseCount: 0,
+      totalCount: 0,
+      topAyah: null,
+    });
   });
 });
 
-describe("surah picker", () => {
+describe("surah search", () => {
   const numbers = (filter: SurahFilter, search: string, memorized: number[] = []) =>
     pickSurahs(filter, search, memorized).map((s) => s.number);
 
@@ -285,15 +231,5 @@ describe("surah picker", () => {
     expect(numbers("all", "   ")).toHaveLength(114);
     expect(numbers("meccan", "")).toHaveLength(86);
     expect(numbers("medinan", "")).toHaveLength(28);
-  });
-
-  it("describes each row", () => {
-    const [baqara] = pickSurahs("all", "baqara", []);
-    expect(surahOptionLabel(baqara)).toBe("2. Al-Baqara — البقرة (286)");
-    const rows = pickerRows([surahs()[0], baqara], [2], [1]);
-    expect(rows.map((r) => [r.ticked, r.memorized, r.memorizedTitle, r.juz, r.ayahs])).toEqual([
-      [false, true, "Retirer des mémorisées", "J1", "7v"],
-      [true, false, "Marquer mémorisée", "J1", "286v"],
-    ]);
   });
 });

@@ -1,8 +1,7 @@
-// Choosing what to study: the passage sheet's tabs and fields, gathered
-// selections, the fragile board, the surah picker and the playlists.
+// Choosing what to study: ranges read from typed fields, gathered and fragile
+// review lists, the fragile ranking, the surah search and the playlists.
 import {
   ayahCountOf,
-  juzOfSurah,
   selectionLabel,
   sortVerseKeys,
   surahs,
@@ -12,102 +11,18 @@ import {
   type Surah,
 } from "../quran/corpus";
 import type { FragileMark, Playlist, PlaylistItem } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import type { StoreCore } from "../record/storeCore";
 
-export type PassageTab = "juz" | "surah" | "fragile" | "playlist";
 type SurahSelection = Extract<Selection, { mode: "surah" }>;
 export type ReviewSelection = Extract<Selection, { mode: "review" }>;
 
+/** Stored as the label of the fragile review list. */
 export const FRAGILE_REVIEW_LABEL = "Versets fragiles";
-export const NO_FRAGILE_TEXT = [
-  "Aucun verset fragile pour l'instant — appuie sur ",
-  "F",
-  " pendant la lecture pour en marquer un.",
-] as const;
-export const NO_PLAYLIST_TEXT = "Aucune playlist — crées-en une pour enchaîner tes passages.";
-export const EMPTY_PLAYLIST_TEXT = "Playlist vide — ajoute des sourates ou une plage d'ayahs.";
-export const PLAYLIST_NAME_PLACEHOLDER = "Nom de la playlist";
 
-/** The sheet's fixed texts, as the tabs, the fragile board, the manager and the picker show them. */
-export const PASSAGE_TEXTS = {
-  tabs: { juz: "Juz", surah: "Sourate", fragile: "Révision", playlist: "Playlists" },
-  juzField: "Juz",
-  surahField: "Sourate",
-  fromAyahField: "De l'ayah",
-  toAyahField: "À l'ayah",
-  wholeSurah: "Toute la sourate",
-  addToSelection: "Ajouter à la sélection",
-  removeGathered: "Retirer",
-  atlas: "Atlas de maîtrise",
-  boardVerses: "versets fragiles",
-  boardTimes: "fois tagués",
-  boardTopAyah: "ayah la + fragile",
-  legendLess: "moins",
-  legendMore: "plus",
-  reviewVerse: "Réviser",
-  removeFragile: "Retirer des fragiles",
-  play: "Lire",
-  edit: "Éditer",
-  remove: "Supprimer",
-  newPlaylist: "Nouvelle playlist",
-  back: "Retour",
-  editRange: "Modifier la plage d'ayahs",
-  moveUp: "Monter",
-  moveDown: "Descendre",
-  removeItem: "Retirer",
-  rangeFrom: "De",
-  rangeTo: "À",
-  validate: "Valider",
-  addSurahs: "Ajouter des sourates",
-  addRange: "Plage",
-  playThis: "Lire cette playlist",
-  pickerTitle: "Ajouter des sourates",
-  pickerSearch: "Rechercher…",
-  pickerClose: "Fermer",
-  pickerClear: "Tout effacer",
-  sajda: "sajda",
-} as const;
-
-export const juzOptionLabel = (juz: number) => `Juz ${juz}`;
-
-// ------------------------------------------------------------------ sheet tabs and fields
+// ------------------------------------------------------------------ ranges
 
 /** A number field as typed: a number, the text of one, or emptied. */
 export type FieldValue = number | string | null | undefined;
-
-export interface SheetFields {
-  juzNumber: number;
-  surahNumber: number;
-  fromAyah: FieldValue;
-  toAyah: FieldValue;
-}
-
-export const INITIAL_SHEET_FIELDS: SheetFields = { juzNumber: 1, surahNumber: 1, fromAyah: 1, toAyah: 7 };
-
-/** The tab a sheet opens on: the one asked for, else the one matching the current passage. */
-export function sheetTabFor(selection: Selection, requested?: PassageTab | null): PassageTab {
-  if (requested) return requested;
-  if (selection.mode === "juz") return "juz";
-  if (selection.mode === "review") return "fragile";
-  return "surah";
-}
-
-/** The fields take the current passage's values; the others stay as they were. */
-export function sheetFieldsFor(
-  selection: Selection,
-  previous: SheetFields = INITIAL_SHEET_FIELDS,
-): SheetFields {
-  if (selection.mode === "juz") return { ...previous, juzNumber: selection.juzNumber };
-  if (selection.mode === "surah") {
-    return {
-      ...previous,
-      surahNumber: selection.surahNumber,
-      fromAyah: selection.fromAyah,
-      toAyah: selection.toAyah,
-    };
-  }
-  return previous;
-}
 
 /** A typed ayah number; emptied, zero or unreadable reads as the fallback. */
 export function readAyahField(value: FieldValue, fallback: number): number {
@@ -138,58 +53,10 @@ export function fragileVersesSelection(fragile: Readonly<Record<string, FragileM
   return { mode: "review", label: FRAGILE_REVIEW_LABEL, verseKeys: sortVerseKeys(Object.keys(fragile)) };
 }
 
-/** The passage the tab's footer button would open; none on the playlist tab. */
-export function tabSelection(
-  tab: PassageTab,
-  fields: SheetFields,
-  fragile: Readonly<Record<string, FragileMark>>,
-): Selection | null {
-  switch (tab) {
-    case "juz":
-      return { mode: "juz", juzNumber: fields.juzNumber };
-    case "fragile":
-      return fragileVersesSelection(fragile);
-    case "surah":
-      return surahRange(fields.surahNumber, fields.fromAyah, fields.toAyah);
-    default:
-      return null;
-  }
-}
-
-export interface ChooseButton {
-  text: string;
-  disabled: boolean;
-  /** What the button opens. */
-  selection: Selection | null;
-}
-
-/** The footer button of every tab but "playlist". */
-export function chooseButton(
-  tab: PassageTab,
-  fields: SheetFields,
-  fragile: Readonly<Record<string, FragileMark>>,
-  gathered: readonly Selection[],
-): ChooseButton | null {
-  if (tab === "surah" && gathered.length > 0) {
-    return {
-      text: `Réviser la sélection (${gathered.length})`,
-      disabled: false,
-      selection: gatheredReview(gathered),
-    };
-  }
-  const selection = tabSelection(tab, fields, fragile);
-  if (!selection) return null;
-  const empty = tab === "fragile" && Object.keys(fragile).length === 0;
-  return {
-    text: `Réviser — ${selectionLabel(selection)}`,
-    disabled: empty,
-    selection: empty ? null : selection,
-  };
-}
-
 // ------------------------------------------------------------------ gathered selection
 
-export const gatheredBoxTitle = (count: number) => `Sélection (${count})`;
+/** Stored as the label of a review list gathered from several ranges. */
+export const gatheredLabel = (count: number) => `Sélection — ${count} passages`;
 
 /** Several ranges as one review list, each verse once, in the order gathered. */
 export function gatheredReview(gathered: readonly Selection[]): ReviewSelection | null {
@@ -204,12 +71,11 @@ export function gatheredReview(gathered: readonly Selection[]): ReviewSelection 
       }
     }
   }
-  const label =
-    gathered.length === 1 ? selectionLabel(gathered[0]) : `Sélection — ${gathered.length} passages`;
+  const label = gathered.length === 1 ? selectionLabel(gathered[0]) : gatheredLabel(gathered.length);
   return { mode: "review", label, verseKeys: keys };
 }
 
-// ------------------------------------------------------------------ fragile board
+// ------------------------------------------------------------------ fragile ranking
 
 export interface FragileRow {
   key: string;
@@ -220,26 +86,24 @@ export interface FragileRow {
   level: number;
   /** count ÷ the top count: the bar's length. */
   share: number;
-  /** Surah title, " · ", ayah number. */
-  label: string;
-  /** "Réviser": this verse alone as a review passage. */
+  /** This verse alone as a review passage. */
   selection: ReviewSelection;
 }
 
-export interface FragileBoard {
+export interface FragileRanking {
   rows: FragileRow[];
   topCount: number;
-  /** "versets fragiles" */
   verseCount: number;
-  /** "fois tagués": the sum of every count. */
+  /** The sum of every count. */
   totalCount: number;
-  /** "ayah la + fragile": the first row's ayah number; null without rows. */
+  /** The first row's ayah number; null without rows. */
   topAyah: number | null;
 }
 
 const textOrder = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
-export function fragileBoard(fragile: Readonly<Record<string, FragileMark>>): FragileBoard {
+/** Fragile verses by count, most often marked first, ties in key text order. */
+export function fragileRanking(fragile: Readonly<Record<string, FragileMark>>): FragileRanking {
   const entries = Object.keys(fragile).map((key) => ({ key, count: fragile[key].count }));
   entries.sort((a, b) => b.count - a.count || textOrder(a.key, b.key));
   const top = entries.length ? entries[0].count : 1;
@@ -247,7 +111,6 @@ export function fragileBoard(fragile: Readonly<Record<string, FragileMark>>): Fr
   const rows = entries.map(({ key, count }) => {
     total += count;
     const [s, a] = key.split(":").map((p) => Number.parseInt(p, 10));
-    const title = surahTitle(s);
     return {
       key,
       surahNumber: s,
@@ -255,8 +118,7 @@ export function fragileBoard(fragile: Readonly<Record<string, FragileMark>>): Fr
       count,
       level: Math.max(1, Math.ceil((count / top) * 5)),
       share: count / top,
-      label: `${title} · ${a}`,
-      selection: { mode: "review", label: `${title} ${a}`, verseKeys: [key] } as ReviewSelection,
+      selection: { mode: "review", label: `${surahTitle(s)} ${a}`, verseKeys: [key] } as ReviewSelection,
     };
   });
   return {
@@ -268,20 +130,18 @@ export function fragileBoard(fragile: Readonly<Record<string, FragileMark>>): Fr
   };
 }
 
-// ------------------------------------------------------------------ playlist manager
+// ------------------------------------------------------------------ playlists
 
-export const playlistSummary = (p: Playlist) => `${p.items.length} passage(s)`;
-
-/** "Nouvelle playlist" names the new one after the count. */
+/** A new playlist is named after the count; the name is stored. */
 export const newPlaylistName = (playlists: readonly Playlist[]) => `Playlist ${playlists.length + 1}`;
 
-/** "Lire" and "Lire cette playlist" need at least one item. */
+/** A playlist can be launched only with at least one item. */
 export const canLaunch = (p: Playlist) => p.items.length > 0;
 
-/** The item's range editor can only edit surah ranges. */
+/** Only surah ranges have an editable range. */
 export const canEditRange = (item: PlaylistItem) => item.selection.mode === "surah";
 
-/** "Valider" of an item's range editor, and "Plage" of the range line: the corrected range and its label. */
+/** An item's corrected range and the label stored with it. */
 export function rangeItem(
   surahNumber: number,
   from: FieldValue,
@@ -291,23 +151,9 @@ export function rangeItem(
   return { selection, label: selectionLabel(selection) };
 }
 
-// ------------------------------------------------------------------ surah picker
+// ------------------------------------------------------------------ surah search
 
 export type SurahFilter = "all" | "memorized" | "meccan" | "medinan";
-
-export const SURAH_FILTERS: readonly { filter: SurahFilter; label: string }[] = [
-  { filter: "all", label: "Toutes" },
-  { filter: "memorized", label: "Mémorisées" },
-  { filter: "meccan", label: "Makkiennes" },
-  { filter: "medinan", label: "Madaniennes" },
-];
-
-/** The surah field's option: "2. Al-Baqara — البقرة (286)". */
-export const surahOptionLabel = (s: Surah) =>
-  `${s.number}. ${s.transliteration} — ${s.arabicName} (${s.ayahCount})`;
-
-/** The range line's shorter option: "2. Al-Baqara". */
-export const surahShortLabel = (s: Surah) => `${s.number}. ${s.transliteration}`;
 
 export function surahMatches(s: Surah, search: string): boolean {
   if (search.trim() === "") return true;
@@ -320,7 +166,7 @@ export function surahMatches(s: Surah, search: string): boolean {
   );
 }
 
-/** The picker's list: in number order, through the filter, then the search. */
+/** Surahs in number order, through the filter, then the search. */
 export function pickSurahs(filter: SurahFilter, search: string, memorized: readonly number[]): Surah[] {
   const mem = new Set(memorized);
   return surahs().filter((s) => {
@@ -330,41 +176,6 @@ export function pickSurahs(filter: SurahFilter, search: string, memorized: reado
     return surahMatches(s, search);
   });
 }
-
-export interface PickerRow {
-  surah: Surah;
-  ticked: boolean;
-  memorized: boolean;
-  memorizedTitle: string;
-  /** "J" and the juz of the surah's first verse. */
-  juz: string;
-  ayahs: string;
-}
-
-export function pickerRows(
-  list: readonly Surah[],
-  ticked: readonly number[],
-  memorized: readonly number[],
-): PickerRow[] {
-  const tick = new Set(ticked);
-  const mem = new Set(memorized);
-  return list.map((s) => ({
-    surah: s,
-    ticked: tick.has(s.number),
-    memorized: mem.has(s.number),
-    memorizedTitle: mem.has(s.number) ? "Retirer des mémorisées" : "Marquer mémorisée",
-    juz: `J${juzOfSurah(s.number)}`,
-    ayahs: `${s.ayahCount}v`,
-  }));
-}
-
-/** Ticks or unticks a surah; ticks are kept in the order they were made. */
-export function toggleTick(ticked: readonly number[], surah: number): number[] {
-  return ticked.includes(surah) ? ticked.filter((n) => n !== surah) : [...ticked, surah];
-}
-
-export const pickerHint = (count: number) => `${count} sélectionnée(s) · point vert = mémorisée · ↵ sajda`;
-export const pickerAddText = (count: number) => `Ajouter (${count})`;
 
 // ------------------------------------------------------------------ store actions
 
@@ -382,7 +193,7 @@ export interface PlaylistActions {
   setActivePlaylist(id: string | null): void;
   /** Makes the playlist active and opens its first item; false when it is missing or empty. */
   launchPlaylist(id: string): boolean;
-  /** The picker's "Ajouter": one whole-surah item per surah, in the given order. */
+  /** One whole-surah item per surah, in the given order. */
   addSurahsToPlaylist(playlistId: string, surahNumbers: readonly number[]): void;
 }
 

@@ -1,20 +1,8 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { localDay } from "../quran/days";
-import { ensureCorpus } from "../quran/quranData";
 import type { SrsRecord } from "../record/studyRecord";
-import {
-  dueForecast,
-  dueVerseKeys,
-  intervalLabel,
-  previewIntervals,
-  scheduleNext,
-  type Pace,
-} from "./scheduler";
+import { dueForecast, dueVerseKeys, previewIntervals, scheduleNext, type Pace } from "./scheduler";
 import { memoryStore } from "../../testing/memoryStore";
-
-beforeAll(() => {
-  ensureCorpus();
-});
 
 const TODAY = "2026-03-10";
 
@@ -125,22 +113,6 @@ describe("scheduleNext", () => {
     const r = rec({ interval: 12, reps: 3, ease: 2.45 });
     expect(previewIntervals(r, TODAY, "normal")).toEqual({ again: 1, hard: 14, good: 29 });
     expect(r).toEqual(rec({ interval: 12, reps: 3, ease: 2.45 }));
-  });
-});
-
-describe("intervalLabel", () => {
-  it.each<[number, string]>([
-    [0, "demain"],
-    [1, "demain"],
-    [2, "2 j"],
-    [29, "29 j"],
-    [30, "1 mois"],
-    [44, "1 mois"],
-    [45, "2 mois"],
-    [364, "12 mois"],
-    [365, "1 an"],
-  ])("%i days read %s", (days, label) => {
-    expect(intervalLabel(days)).toBe(label);
   });
 });
 

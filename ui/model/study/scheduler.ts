@@ -4,9 +4,9 @@
 import { addDays, localDay } from "../quran/days";
 import type { MarkActions } from "./marks";
 import type { Settings, SrsRecord } from "../record/studyRecord";
-import type { StoreCore } from "../record/store";
+import type { StoreCore } from "../record/storeCore";
 
-/** How a recitation from memory went. */
+/** How a recitation went, as graded after a reveal. */
 export type Grade = "again" | "hard" | "good";
 export type Pace = Settings["srsPace"];
 
@@ -16,6 +16,7 @@ export const EASE_MAX = 2.8;
 export const STARTING_EASE = 2.3;
 export const INTERVAL_MIN = 1;
 export const INTERVAL_MAX = 365;
+/** Stored as the label of the daily review list. */
 export const DEFAULT_REVIEW_LABEL = "Révision du jour";
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
@@ -138,14 +139,6 @@ export function dueForecast(
     if (d < days) counts[d] += 1;
   }
   return counts;
-}
-
-/** A short French reading of a number of days. */
-export function intervalLabel(days: number): string {
-  if (days <= 1) return "demain";
-  if (days < 30) return `${days} j`;
-  if (days < 365) return `${roundHalfUp(days / 30)} mois`;
-  return "1 an";
 }
 
 // ------------------------------------------------------------------ store actions

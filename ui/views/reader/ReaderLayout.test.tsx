@@ -1,8 +1,7 @@
 // @vitest-environment jsdom
-import { afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { createApp, type App } from "../../app/createApp";
-import { ensureCorpus } from "../../model/quran/quranData";
 import { STORAGE_KEY } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
 import { FakeAudio } from "../../testing/fakeAudio";
@@ -10,9 +9,6 @@ import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "../stage/fitter";
 import { SessionView } from "./SessionView";
 
-beforeAll(() => {
-  ensureCorpus();
-});
 let current: App | null = null;
 afterEach(() => {
   cleanup();

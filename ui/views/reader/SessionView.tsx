@@ -8,7 +8,6 @@ import type { App } from "../../app/createApp";
 import { useOverlays, usePlayback, useSession } from "../hooks";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
-import { backdropColour, DEFAULT_BACKGROUND } from "../chrome/backdrop";
 import type { BarInput } from "../chrome/barModel";
 import { chromeActions } from "../chrome/chromeActions";
 import { idleEnabled, idleSuspended } from "../chrome/idleDetector";
@@ -26,8 +25,6 @@ export interface SessionViewProps {
   /** Word-by-word entries of the passage's surahs, once the content client answers. */
   content?: VerseContentMap;
   credit?: string | null;
-  /** The theme's background colour. */
-  background?: string;
   measurer?: StageMeasurer;
 }
 
@@ -43,7 +40,6 @@ export function SessionView(props: SessionViewProps) {
       alwaysOnTop: x.alwaysOnTop,
       tafsirOpen: x.tafsirOpen,
       calmChrome: x.calmChrome,
-      opacity: x.opacity,
     })),
   );
   const session = useSession(controller);
@@ -75,11 +71,7 @@ export function SessionView(props: SessionViewProps) {
     tafsir: tafsirShown(s.tafsirOpen, layout),
   });
   return (
-    <div
-      className="nv-view"
-      {...markers}
-      style={{ background: backdropColour(props.background ?? DEFAULT_BACKGROUND, s.opacity) }}
-    >
+    <div className="nv-view" {...markers}>
       {layout === "full" ? (
         <ReaderLayout
           store={store}

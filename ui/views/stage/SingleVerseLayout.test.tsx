@@ -1,10 +1,9 @@
 // @vitest-environment jsdom
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { ensureCorpus } from "../../model/quran/quranData";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { createApp, type App } from "../../app/createApp";
 import type { Settings } from "../../model/record/studyRecord";
-import { STORAGE_KEY } from "../../model/record/store";
+import { MemoryStorage } from "../../testing/memoryStorage";
 import { AUDIO_ERROR_TEXT } from "../chrome/AudioErrorBanner";
 import { AppView } from "../AppView";
 import { FakeAudio } from "../../testing/fakeAudio";
@@ -12,9 +11,6 @@ import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "./fitter";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
 
-beforeAll(() => {
-  ensureCorpus();
-});
 let current: App | null = null;
 afterEach(() => {
   cleanup();
@@ -36,11 +32,10 @@ class StageFake extends FakeMeasurer {
 
 /** The page's own assembly, with fake audio outputs and the window's keys. */
 function setup(settings: Partial<Settings>) {
-  const data = new Map([[STORAGE_KEY, JSON.stringify({ displayMode: "minimalist", ...settings })]]);
   FakeAudio.created = [];
   const words: string[] = [];
   const app = createApp({
-    storage: { getItem: (k) => data.get(k) ?? null, setItem: (k, v) => void data.set(k, v) },
+    storage: new MemoryStorage(JSON.stringify({ displayMode: "minimalist", ...settings })),
     storeOptions: { window: null, document: null, language: () => "fr" },
     keyTarget: window,
     verseAudio: {

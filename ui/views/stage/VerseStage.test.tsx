@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { ensureCorpus } from "../../model/quran/quranData";
 import { firstWords } from "../../model/quran/words";
 import { verseByKey, type Verse } from "../../model/quran/corpus";
 import { NO_BREAK_SPACE } from "../../model/quran/words";
@@ -9,8 +8,6 @@ import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "./fitter";
 import type { StageMeasurer } from "./measurer";
 import { BASMALA_PLACEHOLDER, VerseStage, type VerseStageProps } from "./VerseStage";
-
-ensureCorpus();
 
 class FakeStageMeasurer extends FakeMeasurer implements StageMeasurer {
   layouts = 0;

@@ -1,18 +1,12 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { installQuranFont, quranFontFaceCss, quranFontReady } from "./quranFont";
+import { deferred } from "../../testing/deferred";
 
 function fakeDoc(fonts: unknown): Document {
   const doc = document.implementation.createHTMLDocument("t");
   Object.defineProperty(doc, "fonts", { value: fonts });
   return doc;
-}
-
-function deferred() {
-  let resolve!: () => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<void>((res, rej) => ((resolve = res), (reject = rej)));
-  return { promise, resolve, reject };
 }
 
 const settled = async (p: Promise<unknown>) => {

@@ -1,12 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { ensureCorpus } from "../../model/quran/quranData";
 import { verseByKey } from "../../model/quran/corpus";
 import { isPauseMark, separatorAfter, NO_BREAK_SPACE, splitWords } from "../../model/quran/words";
 import { ayahSeal } from "./ayahSeal";
 import { countLetters } from "../../model/quran/words";
 import { classifyTajweed, clusters, mergeSegments, type TajweedClass } from "./tajweed";
-
-ensureCorpus();
 
 describe("pause marks and separators", () => {
   it.each([

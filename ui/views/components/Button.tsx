@@ -1,0 +1,54 @@
+// The one button of the interface: always a real <button>, with a visible
+// keyboard focus, and named by its title when it shows only an icon.
+import type { ButtonHTMLAttributes, Ref } from "react";
+import type { LucideIcon } from "lucide-react";
+import { Icon } from "./Icon";
+import "./Button.css";
+
+export type ButtonVariant = "plain" | "primary" | "quiet";
+
+export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {
+  icon?: LucideIcon;
+  /** Tooltip; also the accessible name when the button has no text. */
+  title?: string;
+  variant?: ButtonVariant;
+  /** Hover in the danger colour (close, "again"). */
+  danger?: boolean;
+  /** A toggle: shown pressed and announced as such. */
+  pressed?: boolean;
+  type?: "button" | "submit";
+  ref?: Ref<HTMLButtonElement>;
+}
+
+export function Button({
+  icon,
+  title,
+  variant = "plain",
+  danger = false,
+  pressed,
+  type = "button",
+  className,
+  children,
+  ref,
+  ...rest
+}: ButtonProps) {
+  const iconOnly = children === undefined || children === null || children === false;
+  const classes = ["nv-button", `nv-button-${variant}`];
+  if (iconOnly) classes.push("nv-button-icon");
+  if (danger) classes.push("nv-button-danger");
+  if (className) classes.push(className);
+  return (
+    <button
+      ref={ref}
+      type={type}
+      title={title}
+      aria-label={iconOnly ? title : undefined}
+      aria-pressed={pressed}
+      className={classes.join(" ")}
+      {...rest}
+    >
+      {icon && <Icon of={icon} />}
+      {!iconOnly && children}
+    </button>
+  );
+}

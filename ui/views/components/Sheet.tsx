@@ -1,0 +1,103 @@
+// The modal sheet: a panel centred over a scrim, on Radix Dialog for the
+// focus trap, focus return and outside clicks. A click on the scrim closes
+// it; Escape closes it too unless the caller's onEscapeKeyDown prevents it
+// (the app's overlay order decides which layer goes first).
+import * as Dialog from "@radix-ui/react-dialog";
+import { X } from "lucide-react";
+import { useRef, type CSSProperties, type ReactNode } from "react";
+import { Button } from "./Button";
+import "./Sheet.css";
+
+export const CLOSE_TITLE = "Fermer (Échap)";
+export const CLOSE_TITLE_PLAIN = "Fermer";
+
+export interface SheetProps {
+  open: boolean;
+  onClose: () => void;
+  /** Shown in the head and used as the dialog's accessible name. */
+  title: string;
+  children?: ReactNode;
+  /** Fixed below the scrolling body (the main action). */
+  footer?: ReactNode;
+  /** Read out after the title. */
+  description?: string;
+  /**
+   * Called first on Escape. Calling preventDefault() keeps the sheet open, so
+   * the caller can apply its own order (close a sheet underneath too, …).
+   * Either way the key goes no further than the sheet.
+   */
+  onEscapeKeyDown?: (event: KeyboardEvent) => void;
+  /** "Fermer" rather than "Fermer (Échap)" (the surah picker, the download sheet). */
+  plainCloseTitle?: boolean;
+  /** Widest extent in pixels on a large window; 520 by default. */
+  width?: number;
+  className?: string;
+}
+
+export function Sheet({
+  open,
+  onClose,
+  title,
+  children,
+  footer,
+  description,
+  onEscapeKeyDown,
+  plainCloseTitle = false,
+  width,
+  className,
+}: SheetProps) {
+  // Radix gives the focus back only to its own trigger; sheets here are opened
+  // from bars, keys and other sheets, so remember whatever had the focus.
+  const opener = useRef<HTMLElement | null>(null);
+  const style = width === undefined ? undefined : ({ "--sheet-width": `${width}px` } as CSSProperties);
+  return (
+    <Dialog.Root
+      open={open}
+      onOpenChange={(next) => {
+        if (!next) onClose();
+      }}
+    >
+      <Dialog.Portal>
+        <Dialog.Overlay className="nv-scrim" />
+        <div className="nv-sheet-layer">
+          <Dialog.Content
+            className={className ? `nv-sheet ${className}` : "nv-sheet"}
+            style={style}
+            // Without a description Radix would warn; none is then announced.
+            {...(description === undefined ? { "aria-describedby": undefined } : {})}
+            onOpenAutoFocus={() => {
+              const active = document.activeElement;
+              opener.current = active instanceof HTMLElement && active !== document.body ? active : null;
+            }}
+            onCloseAutoFocus={(event) => {
+              event.preventDefault();
+              if (opener.current?.isConnected) opener.current.focus();
+              opener.current = null;
+            }}
+            onEscapeKeyDown={(event) => {
+              onEscapeKeyDown?.(event);
+              // The page's own key handler must not act on it again (hide the window, …).
+              event.stopPropagation();
+            }}
+          >
+            <header className="nv-sheet-head">
+              <Dialog.Title className="nv-sheet-title">{title}</Dialog.Title>
+              <Button
+                icon={X}
+                variant="quiet"
+                title={plainCloseTitle ? CLOSE_TITLE_PLAIN : CLOSE_TITLE}
+                className="nv-sheet-close"
+                onClick={onClose}
+              />
+            </header>
+            {description !== undefined && (
+              <Dialog.Description className="nv-sheet-description">{description}</Dialog.Description>
+            )}
+            <div className="nv-sheet-body">{children}</div>
+            {footer !== undefined && <footer className="nv-sheet-foot">{footer}</footer>}
+          </Dialog.Content>
+        </div>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

@@ -1,0 +1,44 @@
+// The warm light behind the session view: counts the day's active reading
+// while shown, and draws its four layers at the opacity the level buys.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import type { StoreCore } from "../../model/record/storeCore";
+import {
+  decorLevel,
+  layerOpacities,
+  startDecorClock,
+  type DecorClock,
+  type DecorClockDeps,
+  type DecorMode,
+} from "../../model/study/decor";
+import "./AmbientDecor.css";
+
+export interface AmbientDecorProps {
+  store: Pick<StoreCore, "get" | "update">;
+  mode: DecorMode;
+  /** Where input counts as activity; the window by default. */
+  input?: DecorClockDeps["input"];
+}
+
+const noClock = { minutes: () => 0, subscribe: () => () => undefined };
+
+export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
+  const [clock, setClock] = useState<DecorClock | null>(null);
+  useEffect(() => {
+    // Each appearance runs the day check; each disappearance stores what is left.
+    const c = startDecorClock({ store, input: input ?? window });
+    setClock(c);
+    return () => c.stop();
+  }, [store, input]);
+  const source = clock ?? noClock;
+  const minutes = useSyncExternalStore(source.subscribe, source.minutes);
+  const level = decorLevel(minutes);
+  const o = layerOpacities(level, mode);
+  return (
+    <div className="nv-decor" aria-hidden="true" data-level={level} data-mode={mode}>
+      <div className="nv-decor-glow" style={{ opacity: o.glow }} />
+      <div className="nv-decor-corners" style={{ opacity: o.corners }} />
+      <div className="nv-decor-frame" style={{ opacity: o.frame }} />
+      <div className="nv-decor-horizon" style={{ opacity: o.horizon }} />
+    </div>
+  );
+}

@@ -1,0 +1,34 @@
+// Draws the open sheets over the screen, bottom first, from the overlay store.
+// Each kind of sheet registers its component in SHEETS.
+import type { ComponentType } from "react";
+import type { App } from "../../app/createApp";
+import type { SheetKind, SheetState } from "../../model/session/overlays";
+import { useOverlays } from "../hooks";
+
+export interface SheetProps {
+  app: App;
+  sheet: SheetState;
+  /** Closes this sheet (and what lies over it). */
+  onClose(): void;
+}
+
+const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {};
+
+export function SheetLayer({ app }: { app: App }) {
+  const { sheets } = useOverlays(app.overlays);
+  return (
+    <>
+      {sheets.map((sheet) => {
+        const View = SHEETS[sheet.kind];
+        return View ? (
+          <View
+            key={sheet.kind}
+            app={app}
+            sheet={sheet}
+            onClose={() => app.overlays.closeSheet(sheet.kind)}
+          />
+        ) : null;
+      })}
+    </>
+  );
+}

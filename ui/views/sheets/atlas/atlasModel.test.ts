@@ -1,0 +1,76 @@
+import { describe, expect, it } from "vitest";
+import { cycleDrillCell, openDrillGrid, type Marks } from "../../../model/study/marks";
+import { HEAT_COLOURS } from "../../theme/markColours";
+import { THEMES } from "../../theme/palettes";
+import { themeTokens } from "../../theme/tokens";
+import { atlasTileViews, drillCellViews, scarDot } from "./atlasModel";
+
+const NOW = Date.UTC(2026, 5, 1, 12);
+const DAY = 86_400_000;
+const ago = (days: number) => new Date(NOW - days * DAY).toISOString();
+
+function marks(
+  fragile: Record<string, [days: number, count: number]> = {},
+  mastered: Record<string, number> = {},
+): Marks {
+  return {
+    fragileVerses: Object.fromEntries(
+      Object.entries(fragile).map(([k, [d, count]]) => [k, { markedAt: ago(d), count }]),
+    ),
+    masteredVerses: Object.fromEntries(Object.entries(mastered).map(([k, d]) => [k, { masteredAt: ago(d) }])),
+  };
+}
+
+describe("atlas tiles", () => {
+  it("names each tile's surah and what in it needs review", () => {
+    const m = marks({ "2:7": [1, 1] }, { "2:1": 400, "2:2": 200, "2:3": 1, "114:6": 500 });
+    const { tiles, needsReview } = atlasTileViews(m, "serenity", NOW);
+    expect(tiles).toHaveLength(114);
+    expect(tiles[1]).toMatchObject({ surah: 2, needsReview: 3, tooltip: "2. Al-Baqara · 3/286 à revoir" });
+    expect(tiles[0]).toMatchObject({ dominant: "blank", tooltip: "1. Al-Faatiha · 0/7 à revoir" });
+    expect(tiles[113].tooltip).toBe("114. An-Naas · 1/6 à revoir");
+    expect(needsReview).toBe(4);
+  });
+});
+
+describe("drill grid cells", () => {
+  it("draws a scar dot and its tooltip on mastered-looking cells of once-fragile verses", () => {
+    const m = marks({ "112:2": [300, 4], "112:4": [1, 10] }, { "112:1": 200, "112:2": 100 });
+    let grid = cycleDrillCell(openDrillGrid(112, m), 3);
+    let cells = drillCellViews(grid, m, "serenity", NOW);
+    expect(cells.map((c) => c.heat)).toEqual(["fading", "fresh", "fresh", "fragile"]);
+    expect(cells[1].scar).toEqual({ count: 4, size: 6, colour: scarDot(4).colour });
+    expect(cells[1].tooltip).toBe("Ayah 2 — maîtrisé, historiquement difficile (×4)");
+    expect(cells.map((c) => c.scar === null)).toEqual([true, false, true, true]);
+    expect(cells[0].tooltip).toBe("Ayah 1 — clic : maîtrisé → fragile → vierge");
+    expect(cells[3].tooltip).toBe("Ayah 4 — clic : maîtrisé → fragile → vierge");
+    grid = cycleDrillCell(cycleDrillCell(grid, 4), 1);
+    cells = drillCellViews(grid, m, "serenity", NOW);
+    expect(cells[3]).toMatchObject({ heat: "blank", scar: null });
+  });
+
+  it.each<[number, number, string]>([
+    [1, 5, "#ec7015"],
+    [10, 7, "#e44c1d"],
+    [20, 9, "#dc2626"],
+    [500, 9, "#dc2626"],
+  ])("a scar of %i failures is a %i px dot of %s", (count, size, colour) => {
+    expect(scarDot(count)).toEqual({ size, colour });
+  });
+});
+
+describe("heat colours", () => {
+  it.each(Object.values(THEMES).map((t) => t.id))(
+    "are custom properties defined by the %s theme",
+    (themeId) => {
+      const defined = new Set(Object.keys(themeTokens(themeId, 1).properties));
+      for (const [heat, pair] of Object.entries(HEAT_COLOURS)) {
+        for (const value of [pair.background, pair.text]) {
+          const name = /^var\((--[\w-]+)\)$/.exec(value)?.[1];
+          expect(name, `${heat}: ${value}`).toBeDefined();
+          expect(defined.has(name!), `${name} defined`).toBe(true);
+        }
+      }
+    },
+  );
+});
