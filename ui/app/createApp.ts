@@ -23,6 +23,7 @@ import { createContentClient, type ContentClient } from "../services/contentClie
 import { createTranslationClient, type TranslationClient } from "../services/translationClient";
 import { realHost, type HostLink } from "./hostLink";
 import { createPlaybackView, type PlaybackView } from "./playbackView";
+import { createWindowSync, type WindowSync } from "./windowSync";
 
 interface KeyTarget {
   addEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
@@ -48,6 +49,8 @@ export interface App {
   overlays: OverlayStore;
   playback: PlaybackView;
   window: ShellWindow;
+  /** Pin, lock, minimum size, geometry and ghost mode applied to the host window. */
+  windowSync: WindowSync;
   commands: CommandClient;
   /** Word-by-word content per surah; empty outside the host. */
   content: ContentClient;
@@ -70,6 +73,12 @@ export function createApp(deps: AppDeps): App {
 
   const translations = createTranslationClient(host.commands);
   const content = createContentClient(host.commands, translations);
+  const windowSync = createWindowSync({
+    store,
+    shell: host.window,
+    insideShell: host.commands.insideShell,
+    cursorPosition: () => host.commands.invoke("get_cursor_position"),
+  });
 
   const wordPlayer = new WordPlayer(
     deps.wordAudio ?? { resolve: (ref) => resolveWordSource(ref.surah, ref.ayah, ref.position, host.audio) },
@@ -79,12 +88,8 @@ export function createApp(deps: AppDeps): App {
     store,
     overlays,
     playback: { playWord: (ref) => wordPlayer.playWord(ref) },
-    window: {
-      insideShell: host.commands.insideShell,
-      // Hiding goes to the tray; the host turns it into a minimise where there is no tray.
-      hideToTray: () => void host.window.hide(),
-      closeWindow: () => void host.window.close(),
-    },
+    // Hiding goes to the tray (the host turns it into a minimise where there is no tray).
+    window: windowSync,
     content: {
       contentStatus: () => content.loadContentStatus(),
       syncContent: () => content.syncContent(),
@@ -135,6 +140,7 @@ export function createApp(deps: AppDeps): App {
     overlays,
     playback,
     window: host.window,
+    windowSync,
     commands: host.commands,
     content,
     translations,
@@ -145,6 +151,7 @@ export function createApp(deps: AppDeps): App {
       versePlayer.dispose();
       wordPlayer.dispose();
       controller.dispose();
+      windowSync.dispose();
       overlays.dispose();
       store.dispose();
     },

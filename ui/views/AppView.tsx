@@ -1,12 +1,9 @@
-// The page's root view: the layout of the display mode, once the Quran font
+// The page's root view: the session view in its layout, once the Quran font
 // is ready (until then only the empty background shows; the keys already work).
 import type { App } from "../app/createApp";
-import { useSetting } from "./hooks";
-import { MainScreen } from "./reader/MainScreen";
-import { TafsirPanel } from "./reader/TafsirPanel";
+import { SessionView } from "./reader/SessionView";
 import { SheetLayer } from "./sheets/SheetLayer";
 import type { StageMeasurer } from "./stage/measurer";
-import { SingleVerseLayout } from "./stage/SingleVerseLayout";
 import { useQuranFontReady } from "./text/quranFont";
 
 export interface AppViewProps {
@@ -18,19 +15,11 @@ export interface AppViewProps {
 
 export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
-  const displayMode = useSetting(app.store, "displayMode");
-  const tafsirOpen = useSetting(app.store, "tafsirOpen");
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
+  // The session view picks the layout from the display mode and the window's size tier.
   return (
     <>
-      {displayMode === "minimalist" ? (
-        <SingleVerseLayout app={app} measurer={measurer} />
-      ) : (
-        <>
-          <MainScreen app={app} />
-          {tafsirOpen && <TafsirPanel app={app} />}
-        </>
-      )}
+      <SessionView app={app} measurer={measurer} />
       <SheetLayer app={app} />
     </>
   );

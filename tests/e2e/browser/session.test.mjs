@@ -15,18 +15,20 @@ describe("main screen in Chromium", () => {
     await server?.stop();
   });
 
-  const currentKey = (page) => page.getAttribute(".verse-text", "data-verse-key");
+  // The full layout marks the current row of the interlinear list.
+  const currentKey = (page) => page.getAttribute(".nv-row[data-current]", "data-verse-key");
 
   it("steps with the arrow key and finds the same verse after a reload", async () => {
     const page = await browser.newPage();
     await page.goto(server.origin);
     await waitForMainScreen(page);
     assert.equal(await currentKey(page), "1:1");
-    assert.equal(await page.textContent(".passage-label"), "1. Al-Faatiha");
+    assert.equal(await page.textContent(".nv-window-bar .nv-bar-title"), "1. Al-Faatiha");
     await page.keyboard.press("ArrowRight");
     await page.keyboard.press("ArrowRight");
     assert.equal(await currentKey(page), "1:3");
-    assert.equal(await page.textContent(".position"), "3/7");
+    // No audio host is reachable here: the counter may carry the "!" of a failed verse.
+    assert.match(await page.textContent(".nv-footer .nv-counter"), /^3\/7!?$/);
     // The save is debounced; leaving the page must not lose it.
     await page.reload();
     await waitForMainScreen(page);
@@ -36,20 +38,26 @@ describe("main screen in Chromium", () => {
     await page.close();
   });
 
-  it("veils with H and reveals with H, in the Quran font", async () => {
+  it("veils with H and reveals with H on the verse stage, in the Quran font", async () => {
     const page = await browser.newPage();
     await page.goto(server.origin);
+    // The veil applies to the single-verse layout; the list always shows every verse.
+    await page.evaluate(() =>
+      localStorage.setItem("nurvela.settings.v15", JSON.stringify({ displayMode: "minimalist" })),
+    );
+    await page.reload();
     await waitForMainScreen(page);
-    const text = await page.textContent(".verse-text");
+    await page.waitForSelector(".nv-verse-text:not(.nv-stage-pending)");
+    const text = await page.textContent(".nv-stage .nv-verse-text");
     assert.ok(text && text.length > 0);
     assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
     await page.keyboard.press("h");
-    await page.waitForSelector("button.veil");
-    assert.equal(await page.locator(".verse-text").count(), 0);
-    assert.equal(await page.textContent("button.veil"), "Révéler");
+    await page.waitForSelector(".nv-veil");
+    assert.equal(await page.locator(".nv-stage .nv-verse-text").count(), 0);
+    assert.match(await page.textContent("button.nv-reveal"), /Révéler/);
     await page.keyboard.press("h");
-    await page.waitForSelector(".verse-text");
-    assert.equal(await page.textContent(".verse-text"), text);
+    await page.waitForSelector(".nv-stage .nv-verse-text");
+    assert.equal(await page.textContent(".nv-stage .nv-verse-text"), text);
     await page.close();
   });
 });

@@ -1,4 +1,4 @@
-// Builds the verse stage harness page for the browser tests and the stage
+// Builds the verse stage and reader view harness pages for the browser tests and the stage
 // benchmark, for the same Chromium target as the product.
 import { fileURLToPath } from "node:url";
 import path from "node:path";
@@ -20,6 +20,6 @@ export default {
     assetsInlineLimit: 0,
     // The harness bundles the whole Quran text on purpose.
     chunkSizeWarningLimit: 8000,
-    rollupOptions: { input: path.join(here, "stage.html") },
+    rollupOptions: { input: [path.join(here, "stage.html"), path.join(here, "view.html")] },
   },
 };

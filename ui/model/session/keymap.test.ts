@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { handleKey, type KeyHandlers, type KeyPress } from "./keymap";
+import { createKeyListener, handleKey, type KeyHandlers, type KeyPress } from "./keymap";
 
 function handlers(withGrade = true) {
   const names = [
@@ -89,14 +89,28 @@ describe("key map", () => {
       { code: "Space", key: " " },
       { key: "h", code: "KeyH" },
       { key: "1", code: "Digit1" },
+      { key: "Escape", code: "Escape" },
+      { key: "ArrowRight", code: "ArrowRight" },
+      { key: "g", code: "KeyG" },
+      { key: "F", code: "KeyF", shiftKey: true },
     ]) {
       expect(handleKey(press(p), true, h)).toBe(false);
     }
     expect(h.onTogglePlay).not.toHaveBeenCalled();
     expect(h.onToggleRecall).not.toHaveBeenCalled();
     expect(h.onGrade).not.toHaveBeenCalled();
+    expect(h.onEscape).not.toHaveBeenCalled();
+    expect(h.onNext).not.toHaveBeenCalled();
+    expect(h.onToggleGhost).not.toHaveBeenCalled();
+    expect(h.onRemoveFragile).not.toHaveBeenCalled();
     expect(handleKey(press({ key: "l", ctrlKey: true }), true, h)).toBe(true);
     expect(h.onToggleLock).toHaveBeenCalled();
+    expect(handleKey(press({ key: "?", code: "Comma", shiftKey: true }), true, h)).toBe(true);
+    expect(h.onToggleHelp).toHaveBeenCalled();
+    expect(handleKey(press({ key: "q", code: "KeyQ", ctrlKey: true }), true, h)).toBe(true);
+    expect(handleKey(press({ key: "h", code: "KeyH", ctrlKey: true }), true, h)).toBe(true);
+    expect(h.onQuit).toHaveBeenCalledTimes(1);
+    expect(h.onCyclePractice).toHaveBeenCalledTimes(1);
   });
 
   it("does not grade without the grade bar or with a modifier, and ignores text fields", () => {
@@ -113,5 +127,58 @@ describe("key map", () => {
       ),
     ).toBe(false);
     expect(g.onTogglePlay).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, Record<string, unknown>, boolean]>([
+    ["text input", { tagName: "INPUT", type: "text" }, false],
+    ["search field", { tagName: "input", type: "search" }, false],
+    ["input without type", { tagName: "INPUT" }, false],
+    ["textarea", { tagName: "TEXTAREA" }, false],
+    ["select", { tagName: "SELECT" }, false],
+    ["editable", { tagName: "DIV", isContentEditable: true }, false],
+    ["checkbox", { tagName: "INPUT", type: "checkbox" }, true],
+    ["button", { tagName: "BUTTON" }, true],
+  ])("a key in a %s acts: %s", (_, target, acts) => {
+    const h = handlers();
+    handleKey(press({ key: "g", code: "KeyG", target: target as unknown as EventTarget }), false, h);
+    expect(h.onToggleGhost).toHaveBeenCalledTimes(acts ? 1 : 0);
+  });
+
+  it("letter rows ignore Ctrl, Alt and Meta", () => {
+    const h = handlers();
+    handleKey(press({ key: "d", code: "KeyD", ctrlKey: true }), false, h);
+    handleKey(press({ key: "a", code: "KeyA", altKey: true }), false, h);
+    handleKey(press({ key: "t", code: "KeyT", metaKey: true }), false, h);
+    expect(h.onCycleDisplay).toHaveBeenCalledTimes(1);
+    expect(h.onToggleAutoMaster).toHaveBeenCalledTimes(1);
+    expect(h.onToggleTafsir).toHaveBeenCalledTimes(1);
+  });
+
+  it("the listener reads the lock and the handlers at each press and prevents consumed ones", () => {
+    let locked = false;
+    let current = handlers();
+    const first = current;
+    const listener = createKeyListener({ locked: () => locked, handlers: () => current });
+    const event = (key: string, code: string) => {
+      const e = {
+        ...press({ key, code }),
+        defaultPrevented: false,
+        prevented: 0,
+        preventDefault() {
+          this.prevented++;
+        },
+      };
+      listener(e as unknown as KeyboardEvent);
+      return e;
+    };
+    expect(event(" ", "Space").prevented).toBe(1);
+    expect(event("g", "KeyG").prevented).toBe(0);
+    current = handlers();
+    event(" ", "Space");
+    expect(first.onTogglePlay).toHaveBeenCalledTimes(1);
+    expect(current.onTogglePlay).toHaveBeenCalledTimes(1);
+    locked = true;
+    expect(event(" ", "Space").prevented).toBe(0);
+    expect(current.onTogglePlay).toHaveBeenCalledTimes(1);
   });
 });

@@ -23,10 +23,14 @@ const GRADE_CODES: Record<string, Grade> = {
   Numpad3: "good",
 };
 
+// Inputs that take typed text; a focused checkbox or range still lets the keys act.
+const TEXT_INPUT_TYPES = new Set(["", "text", "search", "email", "number", "password", "url", "tel"]);
+
 function isTextEntry(target: EventTarget | null | undefined): boolean {
-  const el = target as { tagName?: string; isContentEditable?: boolean } | null | undefined;
+  const el = target as { tagName?: string; type?: string; isContentEditable?: boolean } | null | undefined;
   const tag = el?.tagName?.toUpperCase();
-  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || el?.isContentEditable === true;
+  if (tag === "INPUT") return TEXT_INPUT_TYPES.has((el?.type ?? "").toLowerCase());
+  return tag === "TEXTAREA" || tag === "SELECT" || el?.isContentEditable === true;
 }
 
 /** Runs the action bound to a key press; true when the press is consumed. */
@@ -56,4 +60,21 @@ export function handleKey(e: KeyPress, locked: boolean, h: KeyHandlers): boolean
   };
   letters[key]?.();
   return false;
+}
+
+export interface KeyMapSource {
+  locked(): boolean;
+  /** The handlers of this moment; `onGrade` only while the grade bar is offered. */
+  handlers(): KeyHandlers;
+}
+
+/**
+ * The window's keydown listener. It reads the lock and the handlers at each
+ * press, so it always calls the latest ones.
+ */
+export function createKeyListener(source: KeyMapSource): (e: KeyboardEvent) => void {
+  return (e) => {
+    if (e.defaultPrevented) return;
+    if (handleKey(e, source.locked(), source.handlers())) e.preventDefault();
+  };
 }

@@ -1,0 +1,48 @@
+// A row of bar buttons from the bar model: real buttons named by their titles.
+import type { Settings } from "../../model/record/studyRecord";
+import type { BarButton } from "./barModel";
+import type { ChromeActions } from "./chromeActions";
+import { ChromeIcon, type ChromeIconName } from "./ChromeIcon";
+
+function iconOf(b: BarButton, displayMode: Settings["displayMode"], locked: boolean): ChromeIconName {
+  switch (b.id) {
+    case "lock":
+      return locked ? "lock" : "unlock";
+    case "tafsir":
+      return "book";
+    case "view":
+      // The icon of the mode the button switches to.
+      return displayMode === "minimalist" ? "normal" : "minimalist";
+    default:
+      return b.id;
+  }
+}
+
+export function BarButtons(props: {
+  buttons: BarButton[];
+  actions: ChromeActions;
+  displayMode: Settings["displayMode"];
+  locked: boolean;
+}) {
+  return (
+    <div className="nv-bar-buttons">
+      {props.buttons.map((b) => (
+        <button
+          key={b.id}
+          type="button"
+          className={`nv-bar-button nv-bar-${b.id}`}
+          title={b.title}
+          aria-label={b.label ?? b.title}
+          aria-pressed={b.pressed === undefined ? undefined : b.pressed}
+          data-on={b.pressed || undefined}
+          data-while-locked={b.whileLocked || undefined}
+          onClick={props.actions[b.id]}
+          onDoubleClick={(e) => e.stopPropagation()}
+          onMouseDown={(e) => e.stopPropagation()}
+        >
+          <ChromeIcon name={iconOf(b, props.displayMode, props.locked)} />
+        </button>
+      ))}
+    </div>
+  );
+}

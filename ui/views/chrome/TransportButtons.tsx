@@ -1,0 +1,47 @@
+// Previous / play-pause / next, shared by the footer and the transport overlay.
+import { transport } from "./transportModel";
+import { ChromeIcon } from "./ChromeIcon";
+
+export function TransportButtons(props: {
+  index: number;
+  total: number;
+  playing: boolean;
+  onPrev(): void;
+  onTogglePlay(): void;
+  onNext(): void;
+}) {
+  const t = transport(props.index, props.total, props.playing);
+  return (
+    <div className="nv-transport">
+      <button
+        type="button"
+        className="nv-transport-prev"
+        title={t.prev.title}
+        aria-label={t.prev.title}
+        disabled={t.prev.disabled}
+        onClick={props.onPrev}
+      >
+        <ChromeIcon name="prev" />
+      </button>
+      <button
+        type="button"
+        className="nv-transport-play"
+        title={t.play.title}
+        aria-label={t.play.title}
+        onClick={props.onTogglePlay}
+      >
+        <ChromeIcon name={props.playing ? "pause" : "play"} size={18} />
+      </button>
+      <button
+        type="button"
+        className="nv-transport-next"
+        title={t.next.title}
+        aria-label={t.next.title}
+        disabled={t.next.disabled}
+        onClick={props.onNext}
+      >
+        <ChromeIcon name="next" />
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,327 @@
+// The interlinear list of the whole passage. It scrolls to the current verse,
+// follows the recitation line by line, and zooms with Ctrl+wheel around the
+// pointer. Progress arrives from a subscription, not as a prop, so progress
+// updates never re-render the rows.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import type { Verse } from "../../model/quran/corpus";
+import type { StudyStore } from "../../model/record/store";
+import type { Settings } from "../../model/record/studyRecord";
+import type { SessionController } from "../../model/session/controller";
+import { scrollLeadOf } from "../stage/stageProfile";
+import {
+  follow,
+  followerOnDisplayChange,
+  followerOnVerseChange,
+  verseScrollTop,
+  type FollowerState,
+} from "./lineFollower";
+import { createLineLayoutCache, lineLayoutKey, type CellBox } from "./lineLayout";
+import { surahHeadIndexes, wordByWordShown, type MarkAction } from "./rowModel";
+import type { SizeTier } from "./sizeTier";
+import { surahTitle } from "../../model/quran/corpus";
+import type { VerseContentMap } from "./verseContent";
+import { VerseRow, type RowActions, type RowDisplay } from "./VerseRow";
+import { anchoredScrollTop, readerSizes, wheelZoom, type ZoomAnchor } from "./zoom";
+
+/** The verse player's progress as the list reads it. */
+export interface ProgressSource {
+  getState(): { progress: number; error: boolean };
+  subscribe(listener: () => void): () => void;
+}
+
+export type ListSettings = Pick<
+  Settings,
+  | "readerZoom"
+  | "readerWordByWord"
+  | "readerTranslation"
+  | "tajweedColors"
+  | "wordAudio"
+  | "glossLang"
+  | "translationLang"
+  | "autoScroll"
+  | "scrollTempo"
+  | "scrollTempoStrength"
+  | "scrollLineStep"
+  | "fragileVerses"
+  | "masteredVerses"
+>;
+
+export interface InterlinearListProps {
+  store: StudyStore;
+  controller: SessionController;
+  verses: readonly Verse[];
+  currentKey: string | null;
+  playing: boolean;
+  wordByWordAvailable: boolean;
+  progress: ProgressSource;
+  content: VerseContentMap;
+  /** The translation's credit line, once fetched. */
+  credit: string | null;
+  settings: ListSettings;
+  tier: SizeTier;
+}
+
+const FIRST_ROWS_BEFORE = 10;
+const FIRST_ROWS_AFTER = 20;
+
+interface Group {
+  surah: number;
+  head: boolean;
+  verses: { verse: Verse; index: number }[];
+}
+
+function groupsOf(verses: readonly Verse[]): Group[] {
+  const heads = surahHeadIndexes(verses);
+  const groups: Group[] = [];
+  verses.forEach((verse, index) => {
+    if (groups.length === 0 || heads.has(index))
+      groups.push({ surah: verse.surahNumber, head: heads.has(index), verses: [] });
+    groups[groups.length - 1].verses.push({ verse, index });
+  });
+  return groups;
+}
+
+/** Top of an element in the list's scroll coordinates. */
+function scrollTopOf(list: HTMLElement, el: Element): number {
+  return el.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+}
+
+export function InterlinearList(props: InterlinearListProps) {
+  const { store, controller, settings, currentKey, playing } = props;
+  const listRef = useRef<HTMLDivElement>(null);
+  const wordByWord = wordByWordShown(props.wordByWordAvailable, settings.readerWordByWord);
+  const scrollLead = scrollLeadOf(settings);
+  const zoom = settings.readerZoom;
+
+  const groups = useMemo(() => groupsOf(props.verses), [props.verses]);
+
+  // A new passage first draws the rows around the current verse, the others as
+  // empty boxes of the rows' estimated height, and fills them in at the next frame.
+  const currentIndex = Math.max(
+    0,
+    props.verses.findIndex((v) => v.verseKey === currentKey),
+  );
+  const [shownFor, setShownFor] = useState<readonly Verse[] | null>(null);
+  const shown =
+    shownFor === props.verses
+      ? { from: 0, to: Infinity }
+      : { from: currentIndex - FIRST_ROWS_BEFORE, to: currentIndex + FIRST_ROWS_AFTER };
+  useEffect(() => {
+    if (shownFor === props.verses) return;
+    const verses = props.verses;
+    const frame = requestAnimationFrame(() => setShownFor(verses));
+    return () => cancelAnimationFrame(frame);
+  }, [props.verses, shownFor]);
+  const display: RowDisplay = useMemo(
+    () => ({
+      wordByWord,
+      translation: settings.readerTranslation,
+      tajweed: settings.tajweedColors,
+      wordAudio: settings.wordAudio,
+      glossLang: settings.glossLang,
+      translationLang: settings.translationLang,
+    }),
+    [
+      wordByWord,
+      settings.readerTranslation,
+      settings.tajweedColors,
+      settings.wordAudio,
+      settings.glossLang,
+      settings.translationLang,
+    ],
+  );
+  const actions: RowActions = useMemo(
+    () => ({
+      select: (key) => controller.onSelectVerse(key),
+      mark: (action: MarkAction, key) => store[action](key),
+      word: (ref) => controller.onWordAudio(ref),
+    }),
+    [store, controller],
+  );
+
+  // ---------------------------------------------------------------- follower
+  const follower = useRef<FollowerState>({ lastLine: 0, waitingForStart: false });
+  const cache = useRef(createLineLayoutCache());
+  const generation = useRef(0);
+  const live = useRef({
+    playing,
+    autoScroll: settings.autoScroll,
+    scrollLead,
+    lineStep: settings.scrollLineStep,
+    currentKey,
+    zoom,
+    wordByWord,
+    translation: settings.readerTranslation,
+  });
+  live.current = {
+    playing,
+    autoScroll: settings.autoScroll,
+    scrollLead,
+    lineStep: settings.scrollLineStep,
+    currentKey,
+    zoom,
+    wordByWord,
+    translation: settings.readerTranslation,
+  };
+
+  const runFollower = useRef(() => {
+    const list = listRef.current;
+    const l = live.current;
+    if (!list || !l.currentKey) return;
+    const row = list.querySelector(`[data-verse-key="${l.currentKey}"]`);
+    const cells = row ? row.querySelectorAll<HTMLElement>(".nv-cell") : [];
+    const result = follow(follower.current, {
+      playing: l.playing,
+      autoScroll: l.autoScroll,
+      progress: props.progress.getState().progress,
+      scrollLead: l.scrollLead,
+      scrollLineStep: l.lineStep,
+      cellCount: cells.length,
+      scrollTop: list.scrollTop,
+      layout: () =>
+        cache.current.get(
+          lineLayoutKey({
+            verseKey: l.currentKey!,
+            zoom: l.zoom,
+            wordByWord: l.wordByWord,
+            translation: l.translation,
+            generation: generation.current,
+          }),
+          (): CellBox[] =>
+            Array.from(cells, (c, index) => {
+              const top = scrollTopOf(list, c);
+              const height = c.getBoundingClientRect().height;
+              return { index, top, bottom: top + height, height };
+            }),
+        ),
+    });
+    follower.current = result.state;
+    if (result.scrollTo !== null) list.scrollTo({ top: result.scrollTo, behavior: "smooth" });
+  });
+  // The progress source is fixed for the list's life; a new one would need a new list.
+  const progressSource = props.progress;
+
+  const scrollToVerse = (smooth: boolean) => {
+    const list = listRef.current;
+    const row = currentKey ? list?.querySelector(`[data-verse-key="${currentKey}"]`) : null;
+    if (!list || !row) return;
+    const top = verseScrollTop(scrollTopOf(list, row));
+    if (smooth) list.scrollTo({ top, behavior: "smooth" });
+    else list.scrollTop = top;
+  };
+
+  // A new current verse: reset the follower and place the verse before paint.
+  useLayoutEffect(() => {
+    const l = live.current;
+    follower.current = followerOnVerseChange(l.playing, l.autoScroll);
+    if (l.autoScroll) scrollToVerse(false);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [currentKey]);
+
+  // Playback starting scrolls smoothly to the verse.
+  const wasPlaying = useRef(playing);
+  useEffect(() => {
+    if (playing && !wasPlaying.current && live.current.autoScroll) scrollToVerse(true);
+    wasPlaying.current = playing;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [playing]);
+
+  // New lines after a display change.
+  const firstDisplay = useRef(true);
+  useLayoutEffect(() => {
+    if (firstDisplay.current) {
+      firstDisplay.current = false;
+      return;
+    }
+    follower.current = followerOnDisplayChange(follower.current);
+  }, [zoom, wordByWord, settings.readerTranslation]);
+
+  useEffect(() => {
+    runFollower.current();
+  }, [playing, settings.autoScroll, scrollLead, settings.scrollLineStep, zoom]);
+
+  useEffect(() => progressSource.subscribe(() => runFollower.current()), [progressSource]);
+
+  // A size change of the list drops the measured lines.
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list || typeof ResizeObserver === "undefined") return;
+    const ro = new ResizeObserver(() => {
+      generation.current++;
+      cache.current.clear();
+    });
+    ro.observe(list);
+    return () => ro.disconnect();
+  }, []);
+
+  // ---------------------------------------------------------------- Ctrl+wheel zoom
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list) return;
+    let anchor: ZoomAnchor | null = null;
+    let frame = 0;
+    const onWheel = (e: WheelEvent) => {
+      const next = wheelZoom(store.get().readerZoom, e.ctrlKey, e.deltaY);
+      if (next === null) return;
+      e.preventDefault();
+      // Several steps within one frame keep the anchor of the first.
+      anchor ??= {
+        scrollTop: list.scrollTop,
+        contentHeight: list.scrollHeight,
+        pointerY: e.clientY - list.getBoundingClientRect().top,
+      };
+      if (next !== store.get().readerZoom) store.update({ readerZoom: next });
+      if (frame) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        const a = anchor!;
+        anchor = null;
+        const top = anchoredScrollTop(a, list.scrollHeight);
+        if (top !== null) list.scrollTop = top;
+      });
+    };
+    list.addEventListener("wheel", onWheel, { passive: false });
+    return () => {
+      list.removeEventListener("wheel", onWheel);
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, [store]);
+
+  const sizes = readerSizes(zoom, props.tier, wordByWord);
+  const style = {
+    "--nv-ar-size": `${sizes.arabicPx}px`,
+    "--nv-gloss-size": `${sizes.glossPx}px`,
+    "--nv-tr-size": `${sizes.translationPx}px`,
+    "--nv-cell-max": `${sizes.cellMaxWidthPx}px`,
+    "--nv-ar-lh": String(sizes.arabicLineHeight),
+  } as CSSProperties;
+
+  return (
+    <div className="nv-list" ref={listRef} style={style} data-word-by-word={wordByWord || undefined}>
+      {groups.map((g) => (
+        <section key={`${g.surah}-${g.verses[0].index}`} className="nv-surah-group">
+          {g.head && <h2 className="nv-surah-head">{surahTitle(g.surah)}</h2>}
+          <div role="list" aria-label={surahTitle(g.surah)}>
+            {g.verses.map(({ verse, index }) =>
+              index < shown.from || index > shown.to ? (
+                <div key={verse.verseKey} className="nv-row nv-row-pending" data-verse-key={verse.verseKey} />
+              ) : (
+                <VerseRow
+                  key={verse.verseKey}
+                  verse={verse}
+                  current={verse.verseKey === currentKey}
+                  fragile={settings.fragileVerses[verse.verseKey]}
+                  mastered={settings.masteredVerses[verse.verseKey]}
+                  entry={props.content.get(verse.verseKey)}
+                  display={display}
+                  actions={actions}
+                />
+              ),
+            )}
+          </div>
+        </section>
+      ))}
+      {settings.readerTranslation && props.credit && <p className="nv-credit">{props.credit}</p>}
+    </div>
+  );
+}

@@ -1,0 +1,124 @@
+// The footer of the full layout: passage, transport, position, chips, due
+// list and the day's effort.
+import type { StudyStore } from "../../model/record/store";
+import type { Settings } from "../../model/record/studyRecord";
+import type { SessionController, SessionState } from "../../model/session/controller";
+import { ChromeIcon } from "../chrome/ChromeIcon";
+import { TransportButtons } from "../chrome/TransportButtons";
+import {
+  PASSAGE_BUTTON_TITLE,
+  PAUSE_CHIP_TITLE,
+  REPEAT_CHIP_TITLE,
+  SPEED_CHIP_TITLE,
+  dueButton,
+  effortCounter,
+  footerTierRules,
+  nextPause,
+  nextRepeatCount,
+  nextSpeed,
+  pauseLabel,
+  positionCounter,
+  repeatChipLabel,
+  speedLabel,
+} from "./footerModel";
+import type { SizeTier } from "./sizeTier";
+
+export type FooterSettings = Pick<
+  Settings,
+  "repeat" | "playbackRate" | "ambientDecor" | "ayahsToday" | "lettersToday" | "selection"
+>;
+
+export function ReaderFooter(props: {
+  store: StudyStore;
+  controller: SessionController;
+  session: SessionState;
+  settings: FooterSettings;
+  error: boolean;
+  tier: SizeTier;
+}) {
+  const { store, controller, session: s, settings } = props;
+  const rules = footerTierRules(props.tier);
+  const counter = positionCounter(s.effectiveIndex, s.n, props.error);
+  const due = dueButton(s.dueKeys.length, settings.selection.mode === "review");
+  const effort = effortCounter(settings.ambientDecor, settings.ayahsToday, settings.lettersToday);
+  const repeat = settings.repeat;
+  return (
+    <footer className="nv-footer nv-chrome">
+      <button
+        type="button"
+        className="nv-passage-button"
+        title={PASSAGE_BUTTON_TITLE}
+        aria-label={PASSAGE_BUTTON_TITLE}
+        onClick={() => controller.onOpenPassage()}
+      >
+        <ChromeIcon name="passage" />
+        {rules.passageLabel !== "hidden" && (
+          <span className="nv-passage-label" data-narrow={rules.passageLabel === "narrow" || undefined}>
+            {s.passageLabel}
+          </span>
+        )}
+      </button>
+      <TransportButtons
+        index={s.effectiveIndex}
+        total={s.n}
+        playing={s.playing}
+        onPrev={controller.onPrev}
+        onTogglePlay={controller.onTogglePlay}
+        onNext={controller.onNext}
+      />
+      <span className="nv-counter" title={counter.title}>
+        {counter.text}
+        {counter.errorMark && <span className="nv-error-mark">!</span>}
+      </span>
+      {rules.chips && (
+        <div className="nv-chips">
+          <button
+            type="button"
+            className="nv-chip nv-chip-repeat"
+            title={REPEAT_CHIP_TITLE}
+            onClick={() => {
+              const r = store.get().repeat;
+              store.update({ repeat: { ...r, count: nextRepeatCount(r.count, r.mode === "progressive") } });
+            }}
+          >
+            {repeatChipLabel(repeat, s.playing, s.n, s.progressiveStep)}
+          </button>
+          <button
+            type="button"
+            className="nv-chip nv-chip-speed"
+            title={SPEED_CHIP_TITLE}
+            onClick={() => store.update({ playbackRate: nextSpeed(store.get().playbackRate) })}
+          >
+            {speedLabel(settings.playbackRate)}
+          </button>
+          <button
+            type="button"
+            className="nv-chip nv-chip-pause"
+            title={PAUSE_CHIP_TITLE}
+            onClick={() => {
+              const r = store.get().repeat;
+              store.update({ repeat: { ...r, pauseSeconds: nextPause(r.pauseSeconds) } });
+            }}
+          >
+            {pauseLabel(repeat.pauseSeconds)}
+          </button>
+          {due && (
+            <button
+              type="button"
+              className="nv-chip nv-due"
+              title={due.title}
+              onClick={controller.onStartReview}
+            >
+              {due.text}
+            </button>
+          )}
+          {effort && (
+            <span className="nv-effort" title={effort.title}>
+              {effort.text}
+            </span>
+          )}
+        </div>
+      )}
+    </footer>
+  );
+}

@@ -1,0 +1,107 @@
+// The full layout: window bar, reader toolbar and interlinear list, footer,
+// and the audio error banner.
+import type { ReactNode } from "react";
+import { useSyncExternalStore } from "react";
+import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
+import type { StudyStore } from "../../model/record/store";
+import type { SessionController } from "../../model/session/controller";
+import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import type { BarInput } from "../chrome/barModel";
+import type { ChromeActions } from "../chrome/chromeActions";
+import { WindowBar } from "../chrome/WindowBar";
+import { InterlinearList, type ListSettings, type ProgressSource } from "./InterlinearList";
+import { ReaderFooter, type FooterSettings } from "./ReaderFooter";
+import { ReaderToolbar } from "./ReaderToolbar";
+import type { SizeTier } from "./sizeTier";
+import type { VerseContentMap } from "./verseContent";
+
+export interface ReaderLayoutProps {
+  store: StudyStore;
+  controller: SessionController;
+  progress: ProgressSource;
+  error: boolean;
+  tier: SizeTier;
+  bar: BarInput;
+  actions: ChromeActions;
+  content: VerseContentMap;
+  credit: string | null;
+  /** The tafsir band under the footer, when open. */
+  tafsir?: ReactNode;
+}
+
+function useSettings<T extends object>(store: StudyStore, pick: (s: ReturnType<StudyStore["get"]>) => T): T {
+  // Shallow-equal selection: the list re-renders only when one of its settings changes.
+  return useStore(store.api, useShallow(pick));
+}
+
+const pickList = (s: ReturnType<StudyStore["get"]>): ListSettings => ({
+  readerZoom: s.readerZoom,
+  readerWordByWord: s.readerWordByWord,
+  readerTranslation: s.readerTranslation,
+  tajweedColors: s.tajweedColors,
+  wordAudio: s.wordAudio,
+  glossLang: s.glossLang,
+  translationLang: s.translationLang,
+  autoScroll: s.autoScroll,
+  scrollTempo: s.scrollTempo,
+  scrollTempoStrength: s.scrollTempoStrength,
+  scrollLineStep: s.scrollLineStep,
+  fragileVerses: s.fragileVerses,
+  masteredVerses: s.masteredVerses,
+});
+
+const pickFooter = (s: ReturnType<StudyStore["get"]>): FooterSettings & { autoMaster: boolean } => ({
+  repeat: s.repeat,
+  playbackRate: s.playbackRate,
+  ambientDecor: s.ambientDecor,
+  ayahsToday: s.ayahsToday,
+  lettersToday: s.lettersToday,
+  selection: s.selection,
+  autoMaster: s.autoMaster,
+});
+
+export function ReaderLayout(props: ReaderLayoutProps) {
+  const { store, controller } = props;
+  const session = useSyncExternalStore(controller.subscribe, controller.getState);
+  const list = useSettings(store, pickList);
+  const footer = useSettings(store, pickFooter);
+  return (
+    <div className="nv-reader">
+      <WindowBar title={session.passageLabel} bar={props.bar} actions={props.actions} />
+      <div className="nv-reader-body">
+        <ReaderToolbar
+          store={store}
+          zoom={list.readerZoom}
+          wordByWordAvailable={session.wordByWordAvailable}
+          readerWordByWord={list.readerWordByWord}
+          readerTranslation={list.readerTranslation}
+          autoMaster={footer.autoMaster}
+        />
+        <InterlinearList
+          store={store}
+          controller={controller}
+          verses={session.verses}
+          currentKey={session.currentVerse?.verseKey ?? null}
+          playing={session.playing}
+          wordByWordAvailable={session.wordByWordAvailable}
+          progress={props.progress}
+          content={props.content}
+          credit={props.credit}
+          settings={list}
+          tier={props.tier}
+        />
+      </div>
+      <ReaderFooter
+        store={store}
+        controller={controller}
+        session={session}
+        settings={footer}
+        error={props.error}
+        tier={props.tier}
+      />
+      {props.tafsir}
+      <AudioErrorBanner error={props.error} />
+    </div>
+  );
+}

@@ -1,0 +1,72 @@
+// The reader toolbar: zoom group, then the display toggles on the right.
+import type { StudyStore } from "../../model/record/store";
+import { ChromeIcon } from "../chrome/ChromeIcon";
+import { toolbarToggles } from "./rowModel";
+import { stepZoom, zoomGroup } from "./zoom";
+
+export function ReaderToolbar(props: {
+  store: StudyStore;
+  zoom: number;
+  wordByWordAvailable: boolean;
+  readerWordByWord: boolean;
+  readerTranslation: boolean;
+  autoMaster: boolean;
+}) {
+  const { store } = props;
+  const g = zoomGroup(props.zoom);
+  const toggles = toolbarToggles(props);
+  const act = {
+    wordByWord: () => store.update({ readerWordByWord: !store.get().readerWordByWord }),
+    translation: () => store.update({ readerTranslation: !store.get().readerTranslation }),
+    autoMaster: () => store.toggleAutoMaster(),
+  };
+  return (
+    <div className="nv-toolbar nv-chrome" role="toolbar" aria-label="Lecture">
+      <div className="nv-zoom">
+        <button
+          type="button"
+          title={g.out.title}
+          aria-label={g.out.title}
+          disabled={g.out.disabled}
+          onClick={() => store.update({ readerZoom: stepZoom(store.get().readerZoom, -1) })}
+        >
+          <ChromeIcon name="zoomOut" size={14} />
+        </button>
+        <span className="nv-zoom-value">{g.value}</span>
+        <button
+          type="button"
+          title={g.in.title}
+          aria-label={g.in.title}
+          disabled={g.in.disabled}
+          onClick={() => store.update({ readerZoom: stepZoom(store.get().readerZoom, 1) })}
+        >
+          <ChromeIcon name="zoomIn" size={14} />
+        </button>
+        <button
+          type="button"
+          title={g.reset.title}
+          aria-label={g.reset.title}
+          disabled={g.reset.disabled}
+          onClick={() => store.update({ readerZoom: 1 })}
+        >
+          <ChromeIcon name="reset" size={14} />
+        </button>
+      </div>
+      <div className="nv-toggles">
+        {toggles.map((t) => (
+          <button
+            key={t.id}
+            type="button"
+            className={`nv-toggle nv-toggle-${t.id}`}
+            title={t.title}
+            aria-pressed={t.pressed}
+            onClick={act[t.id]}
+          >
+            {t.id === "autoMaster" && <span className="nv-pulse-dot" data-on={t.pulse || undefined} />}
+            {t.label}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,115 @@
+// The session view: picks the layout from the display mode and the size
+// tier, paints the translucent backdrop, carries the view markers (layout,
+// tier, idle, locked, tafsir) and mounts the chrome of either layout.
+import "../chrome/chrome.css";
+import "./reader.css";
+import { useMemo, useSyncExternalStore } from "react";
+import type { App } from "../../app/createApp";
+import { useOverlays, usePlayback, useSession } from "../hooks";
+import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
+import type { BarInput } from "../chrome/barModel";
+import { chromeActions } from "../chrome/chromeActions";
+import { idleEnabled, idleSuspended } from "../chrome/idleDetector";
+import { OverlayChrome } from "../chrome/OverlayChrome";
+import { useIdle } from "../chrome/useIdle";
+import type { StageMeasurer } from "../stage/measurer";
+import { SingleVerseLayout } from "../stage/SingleVerseLayout";
+import { chooseLayout, tafsirShown, viewMarkers } from "./layoutChoice";
+import { ReaderLayout } from "./ReaderLayout";
+import { useSizeTier } from "./useSizeTier";
+import { TafsirPanel } from "./TafsirPanel";
+import { usePassageContent } from "./usePassageContent";
+
+export interface SessionViewProps {
+  app: Pick<
+    App,
+    "store" | "controller" | "overlays" | "playback" | "windowSync" | "content" | "translations"
+  >;
+  measurer?: StageMeasurer;
+}
+
+export function SessionView(props: SessionViewProps) {
+  const { app } = props;
+  const { store, controller, windowSync } = app;
+  const s = useStore(
+    store.api,
+    useShallow((x) => ({
+      displayMode: x.displayMode,
+      minimalFocusMode: x.minimalFocusMode,
+      locked: x.locked,
+      alwaysOnTop: x.alwaysOnTop,
+      tafsirOpen: x.tafsirOpen,
+      calmChrome: x.calmChrome,
+      translationLang: x.translationLang,
+    })),
+  );
+  const session = useSession(controller);
+  const { content, credit } = usePassageContent(
+    app,
+    session.verses,
+    session.wordByWordAvailable,
+    s.translationLang,
+  );
+  const overlays = useOverlays(app.overlays);
+  const playback = usePlayback(app.playback);
+  const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
+  const tier = useSizeTier();
+  const inside = windowSync.insideShell();
+  const layout = chooseLayout(s.displayMode, tier, inside);
+  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(overlays.sheets));
+  const actions = useMemo(
+    () => chromeActions(store, controller, windowSync),
+    [store, controller, windowSync],
+  );
+  const bar: BarInput = {
+    insideShell: inside,
+    locked: s.locked,
+    alwaysOnTop: s.alwaysOnTop,
+    ghost,
+    tafsirOpen: s.tafsirOpen,
+    displayMode: s.displayMode,
+    minimalFocusMode: s.minimalFocusMode,
+  };
+  const markers = viewMarkers({
+    layout,
+    tier,
+    idle,
+    locked: s.locked,
+    tafsir: tafsirShown(s.tafsirOpen, layout),
+  });
+  return (
+    <div className="nv-view" {...markers}>
+      {layout === "full" ? (
+        <ReaderLayout
+          store={store}
+          controller={controller}
+          progress={app.playback}
+          error={playback.error}
+          tier={tier}
+          bar={bar}
+          actions={actions}
+          content={content}
+          credit={credit}
+          tafsir={markers["data-tafsir"] ? <TafsirPanel app={app} /> : null}
+        />
+      ) : (
+        <>
+          <SingleVerseLayout app={app} micro={tier === "micro"} measurer={props.measurer} />
+          <OverlayChrome
+            title={session.passageLabel}
+            bar={bar}
+            actions={actions}
+            index={session.effectiveIndex}
+            total={session.n}
+            playing={session.playing}
+            error={playback.error}
+            onPrev={controller.onPrev}
+            onTogglePlay={controller.onTogglePlay}
+            onNext={controller.onNext}
+          />
+        </>
+      )}
+    </div>
+  );
+}
