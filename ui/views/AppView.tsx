@@ -3,10 +3,12 @@
 import type { App } from "../app/createApp";
 import { useSetting } from "./hooks";
 import { MainScreen } from "./reader/MainScreen";
+import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
 import type { StageMeasurer } from "./stage/measurer";
 import { SingleVerseLayout } from "./stage/SingleVerseLayout";
 import { useQuranFontReady } from "./text/quranFont";
+import { WelcomeCard } from "./welcome/WelcomeCard";
 
 export interface AppViewProps {
   app: App;
@@ -27,6 +29,8 @@ export function AppView({ app, measurer, fontDocument }: AppViewProps) {
         <MainScreen app={app} />
       )}
       <SheetLayer app={app} />
+      <HelpSheet app={app} />
+      <WelcomeCard app={app} />
     </>
   );
 }

@@ -2,15 +2,17 @@
 import type { App } from "../../app/createApp";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
 import { ReviewDoneNotice } from "../chrome/ReviewDoneNotice";
+import { DecorLayer } from "../decor/DecorLayer";
 import { usePlayback, useSession } from "../hooks";
 
-export function MainScreen({ app }: { app: Pick<App, "controller" | "overlays" | "playback"> }) {
+export function MainScreen({ app }: { app: Pick<App, "store" | "controller" | "overlays" | "playback"> }) {
   const { controller } = app;
   const s = useSession(controller);
   const { error } = usePlayback(app.playback);
 
   return (
     <main className="session" data-playing={s.playing || undefined}>
+      <DecorLayer app={app} />
       <header className="passage-label">{s.passageLabel}</header>
       <section className="verse" aria-live="polite">
         {s.currentVerse === null ? (
