@@ -21,6 +21,8 @@ describe("main screen in Chromium", () => {
     const page = await browser.newPage();
     await page.goto(server.origin);
     await waitForMainScreen(page);
+    // A fresh profile greets first; its first key would only dismiss the card.
+    await page.click("text=Commencer");
     assert.equal(await currentKey(page), "1:1");
     assert.equal(await page.textContent(".passage-label"), "1. Al-Faatiha");
     await page.keyboard.press("ArrowRight");
@@ -43,6 +45,7 @@ describe("main screen in Chromium", () => {
     const text = await page.textContent(".verse-text");
     assert.ok(text && text.length > 0);
     assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
+    await page.click("text=Commencer");
     await page.keyboard.press("h");
     await page.waitForSelector("button.veil");
     assert.equal(await page.locator(".verse-text").count(), 0);

@@ -59,16 +59,14 @@ export interface KeyBinding {
 }
 
 const grades = (["again", "hard", "good"] as const).flatMap((grade, i) =>
-  ["Digit", "Numpad"].map(
-    (pad): KeyBinding => ({
-      code: `${pad}${i + 1}`,
-      bare: true,
-      handler: "onGrade",
-      grade,
-      whileLocked: false,
-      consume: true,
-    }),
-  ),
+  ["Digit", "Numpad"].map((pad): KeyBinding => ({
+    code: `${pad}${i + 1}`,
+    bare: true,
+    handler: "onGrade",
+    grade,
+    whileLocked: false,
+    consume: true,
+  })),
 );
 
 const letter = (key: string, handler: KeyHandlerName, shift?: boolean): KeyBinding => ({

@@ -24,7 +24,12 @@ export function SheetLayer({ app }: { app: App }) {
       {sheets.map((sheet) => {
         const View = SHEETS[sheet.kind];
         return View ? (
-          <View key={sheet.kind} app={app} sheet={sheet} onClose={() => app.overlays.closeSheet(sheet.kind)} />
+          <View
+            key={sheet.kind}
+            app={app}
+            sheet={sheet}
+            onClose={() => app.overlays.closeSheet(sheet.kind)}
+          />
         ) : null;
       })}
     </>

@@ -90,7 +90,8 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
   const close = () => {
     if (app.overlays.getState().helpOpen) app.overlays.escape();
   };
-  const goTo = (t: HelpTarget) => targets.current[t]?.scrollIntoView?.({ behavior: "smooth", block: "start" });
+  const goTo = (t: HelpTarget) =>
+    targets.current[t]?.scrollIntoView?.({ behavior: "smooth", block: "start" });
 
   return (
     <Sheet

@@ -149,7 +149,11 @@ export const BAR_BUTTONS: readonly { icon: BarIcon; name: string; text: string }
   { icon: "ghost", name: "Fantôme", text: "Rendre la fenêtre transparente aux clics." },
   { icon: "settings", name: "Paramètres", text: "Récitateur, voile, décor, sauvegardes…" },
   { icon: "minimise", name: "Réduire", text: "Réduire la fenêtre dans la barre système." },
-  { icon: "maximise", name: "Agrandir", text: "Agrandir la fenêtre en plein écran ou la restaurer à sa taille." },
+  {
+    icon: "maximise",
+    name: "Agrandir",
+    text: "Agrandir la fenêtre en plein écran ou la restaurer à sa taille.",
+  },
   { icon: "view", name: "Vue", text: "Passer de la vue minimaliste à la vue lecteur (et inversement)." },
   { icon: "close", name: "Fermer", text: "Fermer la fenêtre." },
 ];

@@ -125,7 +125,15 @@ function Slider({
   );
 }
 
-function Check({ label, checked, onChange }: { label: string; checked: boolean; onChange: (v: boolean) => void }) {
+function Check({
+  label,
+  checked,
+  onChange,
+}: {
+  label: string;
+  checked: boolean;
+  onChange: (v: boolean) => void;
+}) {
   return (
     <label className="nv-check">
       <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
@@ -186,6 +194,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       onClose={onClose}
       title={SETTINGS_TITLE}
       className="nv-settings"
+      width={560}
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         controller.onEscape();
@@ -247,7 +256,11 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             onChange={(scrollTempoStrength) => set({ scrollTempoStrength })}
           />
         )}
-        <Check label={LABELS.autoScroll} checked={s.autoScroll} onChange={(autoScroll) => set({ autoScroll })} />
+        <Check
+          label={LABELS.autoScroll}
+          checked={s.autoScroll}
+          onChange={(autoScroll) => set({ autoScroll })}
+        />
         {s.autoScroll && (
           <Select
             label={LABELS.scrollLineStep}
@@ -270,7 +283,9 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             label={LABELS.practice}
             value={practice.mode}
             options={PRACTICE_MODES}
-            onChange={(v) => set({ practice: { ...store.get().practice, mode: v as Settings["practice"]["mode"] } })}
+            onChange={(v) =>
+              set({ practice: { ...store.get().practice, mode: v as Settings["practice"]["mode"] } })
+            }
           />
           {practice.mode === "firstWords" && (
             <Slider
@@ -332,7 +347,11 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           range={RANGES.opacity}
           onChange={(opacity) => set({ opacity })}
         />
-        <Check label={LABELS.calmChrome} checked={s.calmChrome} onChange={(calmChrome) => set({ calmChrome })} />
+        <Check
+          label={LABELS.calmChrome}
+          checked={s.calmChrome}
+          onChange={(calmChrome) => set({ calmChrome })}
+        />
         <Check
           label={LABELS.alwaysOnTop}
           checked={s.alwaysOnTop}

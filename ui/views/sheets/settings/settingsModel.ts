@@ -115,7 +115,10 @@ export const RANGES = {
  * The whole repeat record after one control changed. Progressive repetition
  * cannot be endless, so choosing it with "∞" falls back to three.
  */
-export function repeatPatch(current: RepeatSettings, change: Partial<RepeatSettings>): { repeat: RepeatSettings } {
+export function repeatPatch(
+  current: RepeatSettings,
+  change: Partial<RepeatSettings>,
+): { repeat: RepeatSettings } {
   const repeat = { ...current, ...change };
   if (repeat.mode === "progressive" && repeat.count === "infinite") repeat.count = 3;
   return { repeat };
