@@ -16,13 +16,18 @@ describe("main screen in Chromium", () => {
   });
 
   const currentKey = (page) => page.getAttribute(".verse-text", "data-verse-key");
+  // A fresh profile greets first; the first key only dismisses the card.
+  const dismissWelcome = async (page) => {
+    await page.getByRole("dialog", { name: "Bienvenue" }).waitFor();
+    await page.keyboard.press("Shift");
+    await page.getByRole("dialog", { name: "Bienvenue" }).waitFor({ state: "detached" });
+  };
 
   it("steps with the arrow key and finds the same verse after a reload", async () => {
     const page = await browser.newPage();
     await page.goto(server.origin);
     await waitForMainScreen(page);
-    // A fresh profile greets first; its first key would only dismiss the card.
-    await page.click("text=Commencer");
+    await dismissWelcome(page);
     assert.equal(await currentKey(page), "1:1");
     assert.equal(await page.textContent(".passage-label"), "1. Al-Faatiha");
     await page.keyboard.press("ArrowRight");
@@ -45,7 +50,7 @@ describe("main screen in Chromium", () => {
     const text = await page.textContent(".verse-text");
     assert.ok(text && text.length > 0);
     assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
-    await page.click("text=Commencer");
+    await dismissWelcome(page);
     await page.keyboard.press("h");
     await page.waitForSelector("button.veil");
     assert.equal(await page.locator(".verse-text").count(), 0);
