@@ -2,9 +2,11 @@
 // is ready (until then only the empty background shows; the keys already work).
 import type { App } from "../app/createApp";
 import { SessionView } from "./reader/SessionView";
+import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
 import type { StageMeasurer } from "./stage/measurer";
 import { useQuranFontReady } from "./text/quranFont";
+import { WelcomeCard } from "./welcome/WelcomeCard";
 
 export interface AppViewProps {
   app: App;
@@ -21,6 +23,8 @@ export function AppView({ app, measurer, fontDocument }: AppViewProps) {
     <>
       <SessionView app={app} measurer={measurer} />
       <SheetLayer app={app} />
+      <HelpSheet app={app} />
+      <WelcomeCard app={app} />
     </>
   );
 }

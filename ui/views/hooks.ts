@@ -22,3 +22,8 @@ export function usePlayback(playback: PlaybackView) {
 export function useSetting<K extends keyof Settings>(store: StudyStore, field: K): Settings[K] {
   return useStore(store.api, (s) => s[field]);
 }
+
+/** The whole record (a sheet that shows most settings). */
+export function useStoreRecord(store: StudyStore): Settings {
+  return useStore(store.api);
+}

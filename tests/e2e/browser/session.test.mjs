@@ -17,11 +17,18 @@ describe("main screen in Chromium", () => {
 
   // The full layout marks the current row of the interlinear list.
   const currentKey = (page) => page.getAttribute(".nv-row[data-current]", "data-verse-key");
+  // A fresh profile greets first; the first key only dismisses the card.
+  const dismissWelcome = async (page) => {
+    await page.getByRole("dialog", { name: "Bienvenue" }).waitFor();
+    await page.keyboard.press("Shift");
+    await page.getByRole("dialog", { name: "Bienvenue" }).waitFor({ state: "detached" });
+  };
 
   it("steps with the arrow key and finds the same verse after a reload", async () => {
     const page = await browser.newPage();
     await page.goto(server.origin);
     await waitForMainScreen(page);
+    await dismissWelcome(page);
     assert.equal(await currentKey(page), "1:1");
     assert.equal(await page.textContent(".nv-window-bar .nv-bar-title"), "1. Al-Faatiha");
     await page.keyboard.press("ArrowRight");
@@ -51,6 +58,7 @@ describe("main screen in Chromium", () => {
     const text = await page.textContent(".nv-stage .nv-verse-text");
     assert.ok(text && text.length > 0);
     assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
+    await dismissWelcome(page);
     await page.keyboard.press("h");
     await page.waitForSelector(".nv-veil");
     assert.equal(await page.locator(".nv-stage .nv-verse-text").count(), 0);

@@ -1,6 +1,7 @@
 // The full layout: window bar, reader toolbar and interlinear list, footer,
 // and the audio error banner.
 import type { ReactNode } from "react";
+import { DecorLayer } from "../decor/DecorLayer";
 import { useSyncExternalStore } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
@@ -68,6 +69,7 @@ export function ReaderLayout(props: ReaderLayoutProps) {
   const footer = useSettings(store, pickFooter);
   return (
     <div className="nv-reader">
+      <DecorLayer app={{ store }} />
       <WindowBar title={session.passageLabel} bar={props.bar} actions={props.actions} />
       <div className="nv-reader-body">
         <ReaderToolbar

@@ -4,6 +4,7 @@ import type { ComponentType } from "react";
 import type { App } from "../../app/createApp";
 import type { SheetKind, SheetState } from "../../model/session/overlays";
 import { useOverlays } from "../hooks";
+import { SettingsSheet } from "./settings/SettingsSheet";
 
 export interface SheetProps {
   app: App;
@@ -12,7 +13,9 @@ export interface SheetProps {
   onClose(): void;
 }
 
-const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {};
+const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
+  settings: SettingsSheet,
+};
 
 export function SheetLayer({ app }: { app: App }) {
   const { sheets } = useOverlays(app.overlays);

@@ -35,7 +35,9 @@ function setup(settings: Partial<Settings>) {
   FakeAudio.created = [];
   const words: string[] = [];
   const app = createApp({
-    storage: new MemoryStorage(JSON.stringify({ displayMode: "minimalist", ...settings })),
+    storage: new MemoryStorage(
+      JSON.stringify({ displayMode: "minimalist", coachmarkSeen: true, ...settings }),
+    ),
     storeOptions: { window: null, document: null, language: () => "fr" },
     keyTarget: window,
     verseAudio: {

@@ -5,6 +5,7 @@ import { useMemo } from "react";
 import type { App } from "../../app/createApp";
 import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import { DecorLayer } from "../decor/DecorLayer";
 import { usePlayback, useSession, useSetting } from "../hooks";
 import type { StageMeasurer } from "./measurer";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
@@ -36,6 +37,7 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
   const marks = verse ? verseMarkState(verse.verseKey, { fragileVerses, masteredVerses }) : null;
   return (
     <div className="nv-session" data-font="ready">
+      <DecorLayer app={app} />
       <VerseStage
         verse={verse}
         displayText={state.displayText}

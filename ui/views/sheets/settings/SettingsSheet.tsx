@@ -1,0 +1,411 @@
+// The settings sheet: every preference, each written through the store's
+// update, plus the tool shortcuts and the backup export and import.
+import { Download, HardDriveDownload, HelpCircle, ListMusic, RotateCcw, Upload } from "lucide-react";
+import { useId, useRef, useSyncExternalStore, type ReactNode } from "react";
+import { RECITERS } from "../../../audio/reciters";
+import type { App } from "../../../app/createApp";
+import type { Settings } from "../../../model/record/studyRecord";
+import { Button } from "../../components/Button";
+import { Sheet } from "../../components/Sheet";
+import { useStoreRecord } from "../../hooks";
+import { THEME_IDS, THEMES } from "../../theme/palettes";
+import { swatchOrb } from "../../theme/tokens";
+import type { SheetProps } from "../SheetLayer";
+import {
+  BACKUP_ACCEPT,
+  BACKUP_TYPE,
+  backupFileName,
+  countOptions,
+  createStatusHolder,
+  DISPLAY_MODES,
+  GLOSS_LANGS,
+  LABELS,
+  PRACTICE_MODES,
+  RANGE_COUNT_OPTIONS,
+  RANGES,
+  readCount,
+  REPEAT_MODES,
+  repeatPatch,
+  SCROLL_STEPS,
+  SCROLL_TEMPOS,
+  SECTIONS,
+  SETTINGS_TITLE,
+  snap,
+  STATUS,
+  TRANSLATION_LANGS,
+  type Option,
+  type StatusHolder,
+} from "./settingsModel";
+import "./SettingsSheet.css";
+
+// The status message lives as long as the app, not the sheet: it is still
+// there when the sheet is opened again.
+const statusHolders = new WeakMap<object, StatusHolder>();
+export function backupStatus(app: Pick<App, "store">): StatusHolder {
+  let holder = statusHolders.get(app.store);
+  if (!holder) statusHolders.set(app.store, (holder = createStatusHolder()));
+  return holder;
+}
+
+/** Offers a text as a file through the page's download handling (the host asks where to save it). */
+export function offerFile(doc: Document, text: string, name: string, type: string): void {
+  const url = URL.createObjectURL(new Blob([text], { type }));
+  const a = doc.createElement("a");
+  a.href = url;
+  a.download = name;
+  a.style.display = "none";
+  doc.body.append(a);
+  a.click();
+  a.remove();
+  // The download has taken its copy by the next task.
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function Field({ label, children }: { label: string; children: (id: string) => ReactNode }) {
+  const id = useId();
+  return (
+    <div className="nv-field">
+      <label htmlFor={id}>{label}</label>
+      {children(id)}
+    </div>
+  );
+}
+
+function Select<V extends string | number>({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: V;
+  options: readonly Option<V>[];
+  onChange: (value: string) => void;
+}) {
+  return (
+    <Field label={label}>
+      {(id) => (
+        <select id={id} value={String(value)} onChange={(e) => onChange(e.target.value)}>
+          {options.map((o) => (
+            <option key={String(o.value)} value={String(o.value)}>
+              {o.label}
+            </option>
+          ))}
+        </select>
+      )}
+    </Field>
+  );
+}
+
+function Slider({
+  label,
+  value,
+  range,
+  onChange,
+}: {
+  label: string;
+  value: number;
+  range: { min: number; max: number; step: number };
+  onChange: (value: number) => void;
+}) {
+  return (
+    <Field label={label}>
+      {(id) => (
+        <input
+          id={id}
+          type="range"
+          min={range.min}
+          max={range.max}
+          step={range.step}
+          value={value}
+          onChange={(e) => onChange(snap(Number(e.target.value), range.step))}
+        />
+      )}
+    </Field>
+  );
+}
+
+function Check({
+  label,
+  checked,
+  onChange,
+}: {
+  label: string;
+  checked: boolean;
+  onChange: (v: boolean) => void;
+}) {
+  return (
+    <label className="nv-check">
+      <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
+      <span>{label}</span>
+    </label>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  const id = useId();
+  return (
+    <section className="nv-settings-section" aria-labelledby={id}>
+      <h3 id={id}>{title}</h3>
+      {children}
+    </section>
+  );
+}
+
+export function SettingsSheet({ app, onClose }: SheetProps) {
+  const { store, controller, overlays } = app;
+  const s = useStoreRecord(store);
+  const status = backupStatus(app);
+  const message = useSyncExternalStore(status.subscribe, status.get);
+  const fileInput = useRef<HTMLInputElement>(null);
+  const set = (patch: Partial<Settings>) => store.update(patch);
+  const setRepeat = (change: Partial<Settings["repeat"]>) => set(repeatPatch(store.get().repeat, change));
+
+  const openPassage = (tab: "fragile" | "playlist") => {
+    overlays.closeSheet("settings");
+    controller.onOpenPassage(tab);
+  };
+  const openHelp = () => {
+    overlays.closeSheet("settings");
+    if (!overlays.getState().helpOpen) controller.onToggleHelp();
+  };
+  const exportData = () => {
+    offerFile(document, store.exportData(), backupFileName(new Date()), BACKUP_TYPE);
+    status.set(STATUS.exported);
+  };
+  const importFile = async (input: HTMLInputElement) => {
+    const file = input.files?.[0];
+    // Reset so that choosing the same file again still fires.
+    input.value = "";
+    if (!file) return;
+    let text: string;
+    try {
+      text = await file.text();
+    } catch {
+      return;
+    }
+    status.set(store.importData(text) ? STATUS.restored : STATUS.invalid);
+  };
+
+  const { repeat, practice } = s;
+  return (
+    <Sheet
+      open
+      onClose={onClose}
+      title={SETTINGS_TITLE}
+      className="nv-settings"
+      width={560}
+      onEscapeKeyDown={(e) => {
+        e.preventDefault();
+        controller.onEscape();
+      }}
+    >
+      <Section title={SECTIONS.recitation}>
+        <Select
+          label={LABELS.reciter}
+          value={s.reciter}
+          options={RECITERS.map((r) => ({ value: r.id, label: r.name }))}
+          onChange={(reciter) => set({ reciter })}
+        />
+        <Slider
+          label={LABELS.speed(s.playbackRate)}
+          value={s.playbackRate}
+          range={RANGES.playbackRate}
+          onChange={(playbackRate) => set({ playbackRate })}
+        />
+        <Check label={LABELS.wordAudio} checked={s.wordAudio} onChange={(wordAudio) => set({ wordAudio })} />
+        <div className="nv-row">
+          <Select
+            label={LABELS.repeat}
+            value={repeat.mode}
+            options={REPEAT_MODES}
+            onChange={(mode) => setRepeat({ mode: mode as Settings["repeat"]["mode"] })}
+          />
+          <Select
+            label={LABELS.count}
+            value={repeat.count}
+            options={countOptions(repeat.mode)}
+            onChange={(v) => setRepeat({ count: readCount(v) })}
+          />
+          {repeat.mode === "ayah" && (
+            <Select
+              label={LABELS.rangeCount}
+              value={repeat.rangeCount}
+              options={RANGE_COUNT_OPTIONS}
+              onChange={(v) => setRepeat({ rangeCount: readCount(v) })}
+            />
+          )}
+          <Slider
+            label={LABELS.pause(repeat.pauseSeconds)}
+            value={repeat.pauseSeconds}
+            range={RANGES.pauseSeconds}
+            onChange={(pauseSeconds) => setRepeat({ pauseSeconds })}
+          />
+        </div>
+        <Select
+          label={LABELS.scrollTempo}
+          value={s.scrollTempo}
+          options={SCROLL_TEMPOS}
+          onChange={(v) => set({ scrollTempo: v as Settings["scrollTempo"] })}
+        />
+        {s.scrollTempo !== "sync" && (
+          <Slider
+            label={LABELS.strength(s.scrollTempoStrength)}
+            value={s.scrollTempoStrength}
+            range={RANGES.scrollTempoStrength}
+            onChange={(scrollTempoStrength) => set({ scrollTempoStrength })}
+          />
+        )}
+        <Check
+          label={LABELS.autoScroll}
+          checked={s.autoScroll}
+          onChange={(autoScroll) => set({ autoScroll })}
+        />
+        {s.autoScroll && (
+          <Select
+            label={LABELS.scrollLineStep}
+            value={s.scrollLineStep}
+            options={SCROLL_STEPS}
+            onChange={(v) => set({ scrollLineStep: Number(v) })}
+          />
+        )}
+      </Section>
+
+      <Section title={SECTIONS.display}>
+        <div className="nv-row">
+          <Select
+            label={LABELS.displayMode}
+            value={s.displayMode}
+            options={DISPLAY_MODES}
+            onChange={(v) => set({ displayMode: v as Settings["displayMode"] })}
+          />
+          <Select
+            label={LABELS.practice}
+            value={practice.mode}
+            options={PRACTICE_MODES}
+            onChange={(v) =>
+              set({ practice: { ...store.get().practice, mode: v as Settings["practice"]["mode"] } })
+            }
+          />
+          {practice.mode === "firstWords" && (
+            <Slider
+              label={LABELS.firstWords(practice.firstWordsCount)}
+              value={practice.firstWordsCount}
+              range={RANGES.firstWordsCount}
+              onChange={(firstWordsCount) => set({ practice: { ...store.get().practice, firstWordsCount } })}
+            />
+          )}
+        </div>
+        <div className="nv-row">
+          <Select
+            label={LABELS.glossLang}
+            value={s.glossLang}
+            options={GLOSS_LANGS}
+            onChange={(v) => set({ glossLang: v as Settings["glossLang"] })}
+          />
+          <Select
+            label={LABELS.translationLang}
+            value={s.translationLang}
+            options={TRANSLATION_LANGS}
+            onChange={(v) => set({ translationLang: v as Settings["translationLang"] })}
+          />
+        </div>
+        <Check
+          label={LABELS.tajweed}
+          checked={s.tajweedColors}
+          onChange={(tajweedColors) => set({ tajweedColors })}
+        />
+        <Check
+          label={LABELS.latinAyahNumbers}
+          checked={s.latinAyahNumbers}
+          onChange={(latinAyahNumbers) => set({ latinAyahNumbers })}
+        />
+      </Section>
+
+      <Section title={SECTIONS.appearance}>
+        <div className="nv-field">
+          <span className="nv-field-label">{LABELS.theme}</span>
+          <div className="nv-swatches" role="group" aria-label={LABELS.theme}>
+            {THEME_IDS.map((id) => (
+              <button
+                key={id}
+                type="button"
+                className="nv-swatch"
+                title={THEMES[id].name}
+                aria-pressed={s.theme === id}
+                onClick={() => set({ theme: id })}
+              >
+                <span className="nv-swatch-orb" style={{ background: swatchOrb(id) }} aria-hidden="true" />
+                <span>{THEMES[id].name}</span>
+              </button>
+            ))}
+          </div>
+        </div>
+        <Slider
+          label={LABELS.opacity(s.opacity)}
+          value={s.opacity}
+          range={RANGES.opacity}
+          onChange={(opacity) => set({ opacity })}
+        />
+        <Check
+          label={LABELS.calmChrome}
+          checked={s.calmChrome}
+          onChange={(calmChrome) => set({ calmChrome })}
+        />
+        <Check
+          label={LABELS.alwaysOnTop}
+          checked={s.alwaysOnTop}
+          onChange={(alwaysOnTop) => set({ alwaysOnTop })}
+        />
+        <Check
+          label={LABELS.ambientDecor}
+          checked={s.ambientDecor}
+          onChange={(ambientDecor) => set({ ambientDecor })}
+        />
+      </Section>
+
+      <Section title={SECTIONS.tools}>
+        <div className="nv-buttons">
+          <Button icon={RotateCcw} onClick={() => openPassage("fragile")}>
+            {LABELS.review}
+          </Button>
+          <Button icon={ListMusic} onClick={() => openPassage("playlist")}>
+            {LABELS.playlists}
+          </Button>
+          <Button icon={HelpCircle} onClick={openHelp}>
+            {LABELS.help}
+          </Button>
+        </div>
+      </Section>
+
+      <Section title={SECTIONS.data}>
+        <div className="nv-buttons">
+          <Button icon={Download} onClick={exportData}>
+            {LABELS.exportData}
+          </Button>
+          <Button icon={Upload} onClick={() => fileInput.current?.click()}>
+            {LABELS.importData}
+          </Button>
+          <input
+            ref={fileInput}
+            type="file"
+            accept={BACKUP_ACCEPT}
+            hidden
+            data-testid="backup-file"
+            onChange={(e) => void importFile(e.currentTarget)}
+          />
+          {app.commands.insideShell() && (
+            <Button icon={HardDriveDownload} onClick={() => overlays.openSheet({ kind: "download" })}>
+              {LABELS.download}
+            </Button>
+          )}
+        </div>
+        {message !== null && (
+          <p className="nv-settings-status" role="status">
+            {message}
+          </p>
+        )}
+      </Section>
+    </Sheet>
+  );
+}

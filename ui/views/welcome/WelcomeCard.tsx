@@ -1,0 +1,52 @@
+// The first-run welcome card: five keys, gone at the first key press or click.
+import { useEffect } from "react";
+import type { App } from "../../app/createApp";
+import { Button } from "../components/Button";
+import { useOverlays } from "../hooks";
+import { WELCOME } from "../sheets/help/helpModel";
+import "./WelcomeCard.css";
+
+export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller"> }) {
+  const { welcomeShown } = useOverlays(app.overlays);
+
+  useEffect(() => {
+    if (!welcomeShown) return;
+    // Capture on the window: ahead of every other key handler, so the key does nothing else.
+    const onKey = (e: KeyboardEvent) => {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      app.controller.onDismissWelcome();
+    };
+    const onPointer = () => app.controller.onDismissWelcome();
+    window.addEventListener("keydown", onKey, { capture: true, once: true });
+    window.addEventListener("pointerdown", onPointer, { capture: true, once: true });
+    return () => {
+      window.removeEventListener("keydown", onKey, { capture: true });
+      window.removeEventListener("pointerdown", onPointer, { capture: true });
+    };
+  }, [welcomeShown, app.controller]);
+
+  if (!welcomeShown) return null;
+  return (
+    <div className="nv-welcome" role="dialog" aria-modal="true" aria-label={WELCOME.label}>
+      <div className="nv-welcome-card">
+        <div className="nv-welcome-glyph" aria-hidden="true">
+          {WELCOME.glyph}
+        </div>
+        <p className="nv-welcome-tagline">{WELCOME.tagline}</p>
+        <ul className="nv-welcome-keys">
+          {WELCOME.keys.map((k) => (
+            <li key={k.keys}>
+              <kbd>{k.keys}</kbd>
+              <span>{k.text}</span>
+            </li>
+          ))}
+        </ul>
+        <p className="nv-welcome-hint">{WELCOME.hint}</p>
+        <Button variant="primary" autoFocus onClick={() => app.controller.onDismissWelcome()}>
+          {WELCOME.start}
+        </Button>
+      </div>
+    </div>
+  );
+}
