@@ -4,6 +4,7 @@ import type { App } from "../app/createApp";
 import { useSetting } from "./hooks";
 import { MainScreen } from "./reader/MainScreen";
 import { SheetLayer } from "./sheets/SheetLayer";
+import { GradeBar } from "./sheets/review/GradeBar";
 import type { StageMeasurer } from "./stage/measurer";
 import { SingleVerseLayout } from "./stage/SingleVerseLayout";
 import { useQuranFontReady } from "./text/quranFont";
@@ -26,6 +27,7 @@ export function AppView({ app, measurer, fontDocument }: AppViewProps) {
       ) : (
         <MainScreen app={app} />
       )}
+      <GradeBar app={app} />
       <SheetLayer app={app} />
     </>
   );

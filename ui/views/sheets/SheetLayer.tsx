@@ -4,6 +4,9 @@ import type { ComponentType } from "react";
 import type { App } from "../../app/createApp";
 import type { SheetKind, SheetState } from "../../model/session/overlays";
 import { useOverlays } from "../hooks";
+import { AtlasSheet } from "./atlas/AtlasSheet";
+import { PassageSheet } from "./passage/PassageSheet";
+import { SurahPicker } from "./surahPicker/SurahPicker";
 
 export interface SheetProps {
   app: App;
@@ -12,7 +15,11 @@ export interface SheetProps {
   onClose(): void;
 }
 
-const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {};
+const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
+  passage: PassageSheet,
+  atlas: AtlasSheet,
+  surahPicker: SurahPicker,
+};
 
 export function SheetLayer({ app }: { app: App }) {
   const { sheets } = useOverlays(app.overlays);
@@ -21,7 +28,12 @@ export function SheetLayer({ app }: { app: App }) {
       {sheets.map((sheet) => {
         const View = SHEETS[sheet.kind];
         return View ? (
-          <View key={sheet.kind} app={app} sheet={sheet} onClose={() => app.overlays.closeSheet(sheet.kind)} />
+          <View
+            key={sheet.kind}
+            app={app}
+            sheet={sheet}
+            onClose={() => app.overlays.closeSheet(sheet.kind)}
+          />
         ) : null;
       })}
     </>
