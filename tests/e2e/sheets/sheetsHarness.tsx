@@ -84,6 +84,24 @@ function heavyRecord(): Partial<Settings> {
   return { fragileVerses, masteredVerses, srs, reviewLog };
 }
 
+/** Yields to the event loop without the timer clamp. */
+const yieldTask = () =>
+  new Promise<void>((r) => {
+    const ch = new MessageChannel();
+    ch.port1.onmessage = () => r();
+    ch.port2.postMessage(null);
+  });
+
+/** Waits (task by task) until the selector is in the page, then lays it out. */
+async function laidOut(selector: string) {
+  let el = document.querySelector(selector);
+  while (!el) {
+    await yieldTask();
+    el = document.querySelector(selector);
+  }
+  el.getBoundingClientRect();
+}
+
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p90 = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.9))];
@@ -93,16 +111,18 @@ const bench = {
   /** Atlas opening: synchronous render + layout, and to the first paint after it. */
   async atlas(runs: number) {
     start({ settings: heavyRecord() });
+    await laidOut(".nv-session, main");
     await afterPaint();
     const layout: number[] = [];
     const paint: number[] = [];
     for (let i = 0; i < runs; i++) {
       const t0 = performance.now();
       flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
-      document.querySelector(".nv-atlas-grid")!.getBoundingClientRect();
+      await laidOut(".nv-atlas-grid");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
       flushSync(() => app!.overlays.closeSheet("atlas"));
+      while (document.querySelector(".nv-atlas-grid")) await yieldTask();
       await frame();
     }
     return { layout: summary(layout), paint: summary(paint) };
@@ -111,6 +131,7 @@ const bench = {
   async drill(runs: number) {
     start({ settings: heavyRecord() });
     flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
+    await laidOut(".nv-atlas-grid");
     await afterPaint();
     const layout: number[] = [];
     const paint: number[] = [];
@@ -118,10 +139,11 @@ const bench = {
       const tile = document.querySelectorAll<HTMLButtonElement>(".nv-tile")[1];
       const t0 = performance.now();
       flushSync(() => tile.click());
-      document.querySelector(".nv-drill")!.getBoundingClientRect();
+      await laidOut(".nv-drill");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
       flushSync(() => document.querySelector<HTMLButtonElement>(".nv-back")!.click());
+      await laidOut(".nv-atlas-grid");
       await frame();
     }
     return { layout: summary(layout), paint: summary(paint) };
@@ -130,6 +152,7 @@ const bench = {
   async picker(runs: number) {
     start({ settings: { playlists: [{ id: "p", name: "P", items: [] }], memorizedSurahs: [1, 2, 36] } });
     flushSync(() => app!.overlays.openSheet({ kind: "surahPicker", target: "p" }));
+    await laidOut(".nv-search input");
     await afterPaint();
     const input = document.querySelector<HTMLInputElement>(".nv-search input")!;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;

@@ -86,11 +86,11 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
         app.controller.onEscape();
       }}
       footer={
-        choose && (
+        choose ? (
           <Button variant="primary" disabled={choose.disabled} onClick={() => open(choose.selection)}>
             {choose.text}
           </Button>
-        )
+        ) : undefined
       }
     >
       <div role="tablist" className="nv-tabs" aria-label={PASSAGE_SHEET_TITLE}>
