@@ -24,7 +24,9 @@ const h = await openHarness({
   width: 900,
   height: 640,
 });
-const fmt = (s) => `median ${s.median.toFixed(1)} ms, p90 ${s.p90.toFixed(1)} ms (${s.runs} runs)`;
+// The minimum shows what an uncontended machine gives when other work shares the cores.
+const fmt = (s) =>
+  `median ${s.median.toFixed(1)} ms, p90 ${s.p90.toFixed(1)} ms, min ${s.min.toFixed(1)} ms (${s.runs} runs)`;
 try {
   console.log(`${engine}: ${h.version}`);
   const atlas = await h.evaluate((n) => window.sheetsHarness.bench.atlas(n), runs);

@@ -105,7 +105,12 @@ async function laidOut(selector: string) {
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p90 = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.9))];
-const summary = (xs: number[]) => ({ median: median(xs), p90: p90(xs), runs: xs.length });
+const summary = (xs: number[]) => ({
+  median: median(xs),
+  p90: p90(xs),
+  min: Math.min(...xs),
+  runs: xs.length,
+});
 
 const bench = {
   /** Atlas opening: synchronous render + layout, and to the first paint after it. */
