@@ -168,7 +168,7 @@ describe("study loop in the real host", () => {
       select.dispatchEvent(new Event("change", { bubbles: true }));
       return true;
     })()`);
-    assert.equal(await click("Réviser — 1. Al-Faatiha 1-7"), true);
+    assert.equal(await click("Réviser — 1. Al-Faatiha"), true);
     await harness.waitFor("the sheet closed", () =>
       host.evaluate(`!document.querySelector("[role=dialog]")`),
     );
