@@ -4,6 +4,7 @@ import type { App } from "../app/createApp";
 import { SessionView } from "./reader/SessionView";
 import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
+import { GradeBar } from "./sheets/review/GradeBar";
 import type { StageMeasurer } from "./stage/measurer";
 import { useQuranFontReady } from "./text/quranFont";
 import { WelcomeCard } from "./welcome/WelcomeCard";
@@ -22,6 +23,7 @@ export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   return (
     <>
       <SessionView app={app} measurer={measurer} />
+      <GradeBar app={app} />
       <SheetLayer app={app} />
       <HelpSheet app={app} />
       <WelcomeCard app={app} />

@@ -8,6 +8,8 @@ export interface SheetState {
   kind: SheetKind;
   /** The tab a sheet opens on, when it has tabs. */
   tab?: string;
+  /** What the sheet works on (the surah picker: the playlist it adds to). */
+  target?: string;
 }
 
 export type Notice = null | "reviewDone";

@@ -4,7 +4,7 @@
 // (the app's overlay order decides which layer goes first).
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useRef, type CSSProperties, type ReactNode } from "react";
+import { useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { Button } from "./Button";
 import "./Sheet.css";
 
@@ -16,6 +16,8 @@ export interface SheetProps {
   onClose: () => void;
   /** Shown in the head and used as the dialog's accessible name. */
   title: string;
+  /** Drawn in the head in place of the title text (a back button, …); the title still names the dialog. */
+  heading?: ReactNode;
   children?: ReactNode;
   /** Fixed below the scrolling body (the main action). */
   footer?: ReactNode;
@@ -29,6 +31,8 @@ export interface SheetProps {
   onEscapeKeyDown?: (event: KeyboardEvent) => void;
   /** "Fermer" rather than "Fermer (Échap)" (the surah picker, the download sheet). */
   plainCloseTitle?: boolean;
+  /** The element focused on opening instead of the first focusable one (a search field, …). */
+  initialFocus?: RefObject<HTMLElement | null>;
   /** Widest extent in pixels on a large window; 520 by default. */
   width?: number;
   className?: string;
@@ -38,11 +42,13 @@ export function Sheet({
   open,
   onClose,
   title,
+  heading,
   children,
   footer,
   description,
   onEscapeKeyDown,
   plainCloseTitle = false,
+  initialFocus,
   width,
   className,
 }: SheetProps) {
@@ -65,9 +71,13 @@ export function Sheet({
             style={style}
             // Without a description Radix would warn; none is then announced.
             {...(description === undefined ? { "aria-describedby": undefined } : {})}
-            onOpenAutoFocus={() => {
+            onOpenAutoFocus={(event) => {
               const active = document.activeElement;
               opener.current = active instanceof HTMLElement && active !== document.body ? active : null;
+              if (initialFocus?.current) {
+                event.preventDefault();
+                initialFocus.current.focus();
+              }
             }}
             onCloseAutoFocus={(event) => {
               event.preventDefault();
@@ -81,7 +91,10 @@ export function Sheet({
             }}
           >
             <header className="nv-sheet-head">
-              <Dialog.Title className="nv-sheet-title">{title}</Dialog.Title>
+              <Dialog.Title className={heading === undefined ? "nv-sheet-title" : "nv-sheet-hidden-title"}>
+                {title}
+              </Dialog.Title>
+              {heading !== undefined && <div className="nv-sheet-heading">{heading}</div>}
               <Button
                 icon={X}
                 variant="quiet"

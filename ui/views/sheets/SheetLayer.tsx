@@ -5,6 +5,9 @@ import type { App } from "../../app/createApp";
 import type { SheetKind, SheetState } from "../../model/session/overlays";
 import { useOverlays } from "../hooks";
 import { SettingsSheet } from "./settings/SettingsSheet";
+import { AtlasSheet } from "./atlas/AtlasSheet";
+import { PassageSheet } from "./passage/PassageSheet";
+import { SurahPicker } from "./surahPicker/SurahPicker";
 
 export interface SheetProps {
   app: App;
@@ -15,6 +18,9 @@ export interface SheetProps {
 
 const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
   settings: SettingsSheet,
+  passage: PassageSheet,
+  atlas: AtlasSheet,
+  surahPicker: SurahPicker,
 };
 
 export function SheetLayer({ app }: { app: App }) {

@@ -1,0 +1,214 @@
+// One full study loop in the real host window under Xvfb: choose a passage in
+// the passage sheet, play it (audio from a loopback HTTPS server with a test
+// CA), veil, reveal, grade with the key 3, and find the verse in the review
+// panel's forecast in the mastery atlas.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { toneMp3 } from "../support/audio.mjs";
+
+/** A CA and a certificate for 127.0.0.1 signed by it, made with openssl. */
+function testCertificates(dir) {
+  const run = (...args) => execFileSync("openssl", args, { cwd: dir, stdio: "ignore" });
+  run(
+    "req",
+    "-x509",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Nurvela test CA",
+    "-keyout",
+    "ca.key",
+    "-out",
+    "ca.pem",
+  );
+  run(
+    "req",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-subj",
+    "/CN=127.0.0.1",
+    "-keyout",
+    "server.key",
+    "-out",
+    "server.csr",
+  );
+  writeFileSync(path.join(dir, "ext.cnf"), "subjectAltName=IP:127.0.0.1\n");
+  run(
+    "x509",
+    "-req",
+    "-in",
+    "server.csr",
+    "-CA",
+    "ca.pem",
+    "-CAkey",
+    "ca.key",
+    "-CAcreateserial",
+    "-days",
+    "2",
+    "-extfile",
+    "ext.cnf",
+    "-out",
+    "server.pem",
+  );
+  return {
+    ca: path.join(dir, "ca.pem"),
+    key: readFileSync(path.join(dir, "server.key")),
+    cert: readFileSync(path.join(dir, "server.pem")),
+  };
+}
+
+describe("study loop in the real host", () => {
+  let harness = null;
+  let skipReason = null;
+  let host;
+  let server;
+  let work;
+  const requests = [];
+
+  before(async () => {
+    try {
+      harness = await import("../host/harness.mjs");
+    } catch {
+      skipReason = "host test harness not in this tree";
+      return;
+    }
+    if (!harness.hostBuilt) {
+      skipReason = "host not built";
+      return;
+    }
+    work = mkdtempSync(path.join(tmpdir(), "nurvela-host-loop-"));
+    const certs = testCertificates(work);
+    const tone = toneMp3(0.5);
+    server = createServer({ key: certs.key, cert: certs.cert }, (req, res) => {
+      requests.push(req.url);
+      if (!/^\/Alafasy\/mp3\/001\d{3}\.mp3$/.test(req.url ?? "")) return res.writeHead(404).end();
+      res.writeHead(200, { "content-type": "audio/mpeg", "content-length": tone.length });
+      res.end(tone);
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    const audioHost = `127.0.0.1:${server.address().port}`;
+    host = await harness.startHost({
+      dataDir: path.join(work, "data"),
+      env: {
+        NURVELA_VERSE_AUDIO_HOST: audioHost,
+        NURVELA_ALT_VERSE_AUDIO_HOST: audioHost,
+        NURVELA_MIRROR_AUDIO_HOST: audioHost,
+        NURVELA_WORD_AUDIO_HOST: audioHost,
+        NURVELA_CA_FILE: certs.ca,
+      },
+    });
+  });
+
+  after(async () => {
+    await host?.stop();
+    server?.close();
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  const CODES = { " ": ["Space", 32], p: ["KeyP", 80], h: ["KeyH", 72], 3: ["Digit3", 51] };
+  async function press(key) {
+    const [code, vk] = CODES[key];
+    for (const type of ["keyDown", "keyUp"]) {
+      await host.client.Input.dispatchKeyEvent({
+        type,
+        key,
+        code,
+        windowsVirtualKeyCode: vk,
+        text: type === "keyDown" ? key : undefined,
+      });
+    }
+  }
+  /** Clicks the button (or tab) whose text is exactly the given one, inside the open dialogs. */
+  const click = (text) =>
+    host.evaluate(`(() => {
+      const el = [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === ${JSON.stringify(text)});
+      if (!el) return false;
+      el.click();
+      return true;
+    })()`);
+
+  it("choose a passage, play, veil, reveal, grade: the verse appears in the forecast", async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const record = {
+      selection: { mode: "juz", juzNumber: 30 },
+      repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
+      practice: { mode: "full", firstWordsCount: 3 },
+      srsEnabled: true,
+      displayMode: "minimalist",
+      coachmarkSeen: true,
+    };
+    await host.evaluate(
+      `localStorage.setItem("nurvela.settings.v15", ${JSON.stringify(JSON.stringify(record))});` +
+        "Storage.prototype.setItem = function () {}; location.reload(); true",
+    );
+    await harness.waitFor(
+      "the screen",
+      () => host.evaluate(`!!document.querySelector(".nv-session, main.session")`),
+      {
+        timeout: 30000,
+      },
+    );
+    await press("p");
+    await harness.waitFor("the passage sheet", () =>
+      host.evaluate(`!!document.querySelector(".nv-passage-sheet")`),
+    );
+    assert.equal(await click("Sourate"), true);
+    await host.evaluate(`(() => {
+      const select = document.querySelector(".nv-passage-sheet select");
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, "1");
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+      return true;
+    })()`);
+    assert.equal(await click("Réviser — 1. Al-Faatiha"), true);
+    await harness.waitFor("the sheet closed", () =>
+      host.evaluate(`!document.querySelector("[role=dialog]")`),
+    );
+
+    await press(" ");
+    await harness.waitFor("001001.mp3 fetched", () => requests.includes("/Alafasy/mp3/001001.mp3"), {
+      timeout: 20000,
+    });
+    await press(" ");
+    // Veil by hand, then reveal: the grade bar is offered.
+    await press("h");
+    await press("h");
+    const bar = await harness.waitFor("the grade bar", () =>
+      host.evaluate(`document.querySelector(".nv-grade-bar")?.dataset.verseKey ?? null`),
+    );
+    const graded = bar;
+    await press("3");
+    await harness.waitFor("the grade bar gone", () =>
+      host.evaluate(`!document.querySelector(".nv-grade-bar")`),
+    );
+
+    await press("p");
+    await harness.waitFor("the passage sheet", () =>
+      host.evaluate(`!!document.querySelector(".nv-passage-sheet")`),
+    );
+    assert.equal(await click("Révision"), true);
+    assert.equal(await click("Atlas de maîtrise"), true);
+    const panel = await harness.waitFor("the review panel", () =>
+      host.evaluate(`(() => {
+        const p = document.querySelector(".nv-review");
+        if (!p) return null;
+        return {
+          subtitle: p.querySelector(".nv-review-subtitle").textContent,
+          counts: [...p.querySelectorAll(".nv-forecast-count")].map((e) => e.textContent),
+        };
+      })()`),
+    );
+    assert.equal(graded, "1:1");
+    assert.equal(panel.subtitle, "Rien d'échu. 1 verset suivi.");
+    // A first "good" comes back in 2 days.
+    assert.deepEqual(panel.counts, ["0", "0", "1", "0", "0", "0", "0"]);
+  });
+});

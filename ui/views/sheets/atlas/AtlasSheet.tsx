@@ -1,0 +1,212 @@
+// The mastery atlas: today's review on top, then the 114 surahs coloured by
+// their dominant heat; a surah opens as a grid of verses marked by clicking.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { ArrowLeft, CircleHelp, Leaf } from "lucide-react";
+import { surahTitle } from "../../../model/quran/corpus";
+import {
+  atlasReviewSelection,
+  cycleDrillCell,
+  leaveDrillGrid,
+  masterWholeSurah,
+  openDrillGrid,
+  surahReviewSelection,
+  type DrillGrid,
+  type MasteryProfile,
+} from "../../../model/study/marks";
+import type { Selection } from "../../../model/quran/corpus";
+import { Button } from "../../components/Button";
+import { Icon } from "../../components/Icon";
+import { Sheet } from "../../components/Sheet";
+import { HEAT_COLOURS } from "../../theme/markColours";
+import type { SheetProps } from "../SheetLayer";
+import { ReviewPanel } from "../review/ReviewPanel";
+import {
+  ATLAS_TITLE,
+  atlasTileViews,
+  drillCellViews,
+  HEAT_LEGEND,
+  MASTERY_PROFILE_LABELS,
+  PROFILE_FIELD_LABEL,
+  PROFILE_HELP,
+  PROFILE_HELP_LABEL,
+  REVIEW_FADING_TEXT,
+  WHOLE_SURAH_MASTERED_TEXT,
+} from "./atlasModel";
+import "../sheets.css";
+
+const PROFILES = Object.keys(MASTERY_PROFILE_LABELS) as MasteryProfile[];
+
+export function AtlasSheet({ app, onClose }: SheetProps) {
+  const { store } = app;
+  const fragileVerses = useStore(store.api, (s) => s.fragileVerses);
+  const masteredVerses = useStore(store.api, (s) => s.masteredVerses);
+  const profile = useStore(store.api, (s) => s.masteryProfile);
+  const [grid, setGridState] = useState<DrillGrid | null>(null);
+  // Pending clicks are written when the grid is left, whichever way it is left.
+  const gridRef = useRef<DrillGrid | null>(null);
+  const setGrid = (g: DrillGrid | null) => {
+    gridRef.current = g;
+    setGridState(g);
+  };
+  const leaveGrid = () => {
+    if (gridRef.current) leaveDrillGrid(gridRef.current, store);
+    setGrid(null);
+  };
+  useEffect(
+    () => () => {
+      if (gridRef.current) leaveDrillGrid(gridRef.current, store);
+      gridRef.current = null;
+    },
+    [store],
+  );
+
+  const marks = useMemo(() => ({ fragileVerses, masteredVerses }), [fragileVerses, masteredVerses]);
+  const atlas = useMemo(() => atlasTileViews(marks, profile, Date.now()), [marks, profile]);
+  const cells = useMemo(
+    () => (grid ? drillCellViews(grid, marks, profile, Date.now()) : []),
+    [grid, marks, profile],
+  );
+
+  // Every review started here closes the atlas only: the passage sheet stays under it.
+  const closeAtlas = () => app.overlays.closeSheet("atlas");
+  const review = (s: Selection | null) => {
+    if (!s) return;
+    leaveGrid();
+    store.choosePassage(s);
+    closeAtlas();
+  };
+
+  const heading = grid ? (
+    <Button icon={ArrowLeft} variant="quiet" className="nv-back" onClick={leaveGrid}>
+      {surahTitle(grid.surah)}
+    </Button>
+  ) : undefined;
+
+  const surahReview = grid
+    ? surahReviewSelection(grid.surah, marks, profile, Date.now(), grid.ayahCount)
+    : null;
+
+  return (
+    <Sheet
+      open
+      onClose={onClose}
+      title={grid ? surahTitle(grid.surah) : ATLAS_TITLE}
+      heading={heading}
+      width={640}
+      className="nv-atlas-sheet"
+      onEscapeKeyDown={(e) => {
+        e.preventDefault();
+        app.controller.onEscape();
+      }}
+      footer={
+        <div className="nv-atlas-foot">
+          <ul className="nv-legend" aria-label="Légende">
+            {HEAT_LEGEND.map(({ heat, label }) => (
+              <li key={heat}>
+                <span className="nv-swatch" style={{ background: HEAT_COLOURS[heat].background }} />
+                {label}
+              </li>
+            ))}
+          </ul>
+          {grid ? (
+            <div className="nv-row nv-atlas-actions">
+              <Button icon={Leaf} onClick={() => setGrid(masterWholeSurah(grid, store))}>
+                {WHOLE_SURAH_MASTERED_TEXT}
+              </Button>
+              <Button variant="primary" disabled={!surahReview} onClick={() => review(surahReview)}>
+                {REVIEW_FADING_TEXT}
+              </Button>
+            </div>
+          ) : (
+            <Button
+              variant="primary"
+              disabled={atlas.needsReview === 0}
+              onClick={() => review(atlasReviewSelection(marks, profile, Date.now()))}
+            >
+              {`${REVIEW_FADING_TEXT} (${atlas.needsReview})`}
+            </Button>
+          )}
+        </div>
+      }
+    >
+      <div className="nv-row nv-profile">
+        <label className="nv-field nv-field-inline">
+          <span>{PROFILE_FIELD_LABEL}</span>
+          <select
+            value={profile}
+            onChange={(e) => store.update({ masteryProfile: e.target.value as MasteryProfile })}
+          >
+            {PROFILES.map((p) => (
+              <option key={p} value={p}>
+                {MASTERY_PROFILE_LABELS[p]}
+              </option>
+            ))}
+          </select>
+        </label>
+        <span
+          className="nv-help-mark"
+          role="img"
+          tabIndex={0}
+          aria-label={PROFILE_HELP_LABEL}
+          title={PROFILE_HELP}
+        >
+          <Icon of={CircleHelp} size={15} />
+        </span>
+      </div>
+      {grid ? (
+        <div className="nv-drill" role="grid" aria-label={surahTitle(grid.surah)}>
+          {cells.map((c) => (
+            <button
+              key={c.ayah}
+              type="button"
+              className="nv-drill-cell"
+              data-heat={c.heat}
+              title={c.tooltip}
+              style={{ background: HEAT_COLOURS[c.heat].background, color: HEAT_COLOURS[c.heat].text }}
+              onClick={() => setGrid(cycleDrillCell(grid, c.ayah))}
+            >
+              {c.ayah}
+              {c.scar && (
+                <span
+                  className="nv-scar"
+                  style={{ width: c.scar.size, height: c.scar.size, background: c.scar.colour }}
+                />
+              )}
+            </button>
+          ))}
+        </div>
+      ) : (
+        <>
+          <ReviewPanel
+            store={store}
+            onStart={(keys) => {
+              store.startReview(keys);
+              closeAtlas();
+            }}
+          />
+          <div className="nv-atlas-grid">
+            {atlas.tiles.map((t) => (
+              <button
+                key={t.surah}
+                type="button"
+                className="nv-tile"
+                data-heat={t.dominant}
+                title={t.tooltip}
+                aria-label={t.tooltip}
+                style={{
+                  background: HEAT_COLOURS[t.dominant].background,
+                  color: HEAT_COLOURS[t.dominant].text,
+                }}
+                onClick={() => setGrid(openDrillGrid(t.surah, marks))}
+              >
+                {t.surah}
+                {t.hasFragile && <span className="nv-tile-dot" />}
+              </button>
+            ))}
+          </div>
+        </>
+      )}
+    </Sheet>
+  );
+}

@@ -1,0 +1,77 @@
+// The fragile board: three figures, the intensity legend, then one row per
+// fragile verse, the most often marked first.
+import { useMemo } from "react";
+import { X } from "lucide-react";
+import type { Selection } from "../../../model/quran/corpus";
+import type { FragileMark } from "../../../model/record/studyRecord";
+import { Button } from "../../components/Button";
+import { fragileBoard, NO_FRAGILE_TEXT, PASSAGE_TEXTS as T } from "./passageSheetModel";
+
+const LEVELS = [1, 2, 3, 4, 5] as const;
+
+export function FragileBoardView({
+  fragile,
+  onReview,
+  onRemove,
+}: {
+  fragile: Readonly<Record<string, FragileMark>>;
+  onReview(s: Selection): void;
+  onRemove(key: string): void;
+}) {
+  const board = useMemo(() => fragileBoard(fragile), [fragile]);
+  if (board.rows.length === 0) {
+    return (
+      <p className="nv-empty">
+        {NO_FRAGILE_TEXT[0]}
+        <kbd className="nv-kbd">{NO_FRAGILE_TEXT[1]}</kbd>
+        {NO_FRAGILE_TEXT[2]}
+      </p>
+    );
+  }
+  return (
+    <div className="nv-board">
+      <dl className="nv-figures">
+        <div>
+          <dd>{board.verseCount}</dd>
+          <dt>{T.boardVerses}</dt>
+        </div>
+        <div>
+          <dd>{board.totalCount}</dd>
+          <dt>
+            {T.boardTimes} <kbd className="nv-kbd">F</kbd>
+          </dt>
+        </div>
+        <div>
+          <dd>{board.topAyah}</dd>
+          <dt>{T.boardTopAyah}</dt>
+        </div>
+      </dl>
+      <div className="nv-board-legend" aria-hidden="true">
+        <span>{T.legendLess}</span>
+        {LEVELS.map((l) => (
+          <span key={l} className="nv-level-cell" data-level={l} />
+        ))}
+        <span>{T.legendMore}</span>
+      </div>
+      <ul className="nv-list nv-board-rows">
+        {board.rows.map((r) => (
+          <li key={r.key} className="nv-list-row" data-key={r.key}>
+            <span className="nv-board-label">{r.label}</span>
+            <span className="nv-board-track">
+              <span
+                className="nv-board-bar"
+                data-level={r.level}
+                style={{ width: `${Math.max(4, r.share * 100)}%` }}
+              />
+            </span>
+            <span className="nv-board-count">×{r.count}</span>
+            <Button variant="quiet" onClick={() => onReview(r.selection)}>
+              {T.reviewVerse}
+            </Button>
+            <Button icon={X} variant="quiet" danger title={T.removeFragile} onClick={() => onRemove(r.key)} />
+          </li>
+        ))}
+      </ul>
+    </div>
+  );
+}

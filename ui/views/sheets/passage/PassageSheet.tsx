@@ -1,0 +1,243 @@
+// The passage sheet: choose a juz, a surah range (alone or gathered with
+// others), the fragile verses, or a playlist.
+import { useEffect, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { Layers } from "lucide-react";
+import type { App } from "../../../app/createApp";
+import { selectionLabel, surahs, ayahCountOf, type Selection } from "../../../model/quran/corpus";
+import { readAyahField } from "../../../model/study/playlists";
+import { Button } from "../../components/Button";
+import { Sheet } from "../../components/Sheet";
+import type { SheetProps } from "../SheetLayer";
+import { FragileBoardView } from "./FragileBoardView";
+import {
+  chooseButton,
+  gatheredBoxTitle,
+  INITIAL_SHEET_FIELDS,
+  juzOptionLabel,
+  PASSAGE_TEXTS as T,
+  sheetFieldsFor,
+  sheetTabFor,
+  surahOptionLabel,
+  tabSelection,
+  type PassageTab,
+  type SheetFields,
+} from "./passageSheetModel";
+import { PlaylistManager } from "./PlaylistManager";
+import "../sheets.css";
+
+export const PASSAGE_SHEET_TITLE = "Passage";
+
+const TABS: readonly PassageTab[] = ["juz", "surah", "fragile", "playlist"];
+const JUZ = Array.from({ length: 30 }, (_, i) => i + 1);
+
+// The fields outlive one opening: a field not set by the current passage keeps its last value.
+const lastFields = new WeakMap<App, SheetFields>();
+
+const isTab = (t: string | undefined): t is PassageTab => TABS.includes(t as PassageTab);
+
+export function PassageSheet({ app, sheet, onClose }: SheetProps) {
+  const { store } = app;
+  const selection = useStore(store.api, (s) => s.selection);
+  const fragile = useStore(store.api, (s) => s.fragileVerses);
+  const requested = isTab(sheet.tab) ? sheet.tab : null;
+  const [tab, setTab] = useState<PassageTab>(() => sheetTabFor(selection, requested));
+  const [fields, setFieldsState] = useState<SheetFields>(() =>
+    sheetFieldsFor(selection, lastFields.get(app) ?? INITIAL_SHEET_FIELDS),
+  );
+  const [gathered, setGathered] = useState<Selection[]>([]);
+  const setFields = (next: SheetFields) => {
+    lastFields.set(app, next);
+    setFieldsState(next);
+  };
+
+  // A new current passage while open (a review started from the atlas) applies the opening rule again.
+  const seen = useRef(selection);
+  useEffect(() => {
+    if (seen.current === selection) return;
+    seen.current = selection;
+    setTab(sheetTabFor(selection));
+    setFieldsState((f) => {
+      const next = sheetFieldsFor(selection, f);
+      lastFields.set(app, next);
+      return next;
+    });
+  }, [selection, app]);
+  useEffect(() => {
+    lastFields.set(app, fields);
+  }, [app, fields]);
+
+  const choose = chooseButton(tab, fields, fragile, gathered);
+  const open = (s: Selection | null) => {
+    if (!s) return;
+    store.choosePassage(s);
+    onClose();
+  };
+
+  return (
+    <Sheet
+      open
+      onClose={onClose}
+      title={PASSAGE_SHEET_TITLE}
+      width={560}
+      className="nv-passage-sheet"
+      onEscapeKeyDown={(e) => {
+        e.preventDefault();
+        app.controller.onEscape();
+      }}
+      footer={
+        choose ? (
+          <Button variant="primary" disabled={choose.disabled} onClick={() => open(choose.selection)}>
+            {choose.text}
+          </Button>
+        ) : undefined
+      }
+    >
+      <div role="tablist" className="nv-tabs" aria-label={PASSAGE_SHEET_TITLE}>
+        {TABS.map((t) => (
+          <button
+            key={t}
+            type="button"
+            role="tab"
+            id={`nv-passage-tab-${t}`}
+            aria-selected={tab === t}
+            aria-controls="nv-passage-panel"
+            className="nv-tab"
+            onClick={() => setTab(t)}
+          >
+            {T.tabs[t]}
+          </button>
+        ))}
+      </div>
+      <div
+        role="tabpanel"
+        id="nv-passage-panel"
+        aria-labelledby={`nv-passage-tab-${tab}`}
+        className="nv-tabpanel"
+      >
+        {tab === "juz" && (
+          <label className="nv-field">
+            <span>{T.juzField}</span>
+            <select
+              aria-label={T.juzField}
+              value={fields.juzNumber}
+              onChange={(e) => setFields({ ...fields, juzNumber: Number(e.target.value) })}
+            >
+              {JUZ.map((j) => (
+                <option key={j} value={j}>
+                  {juzOptionLabel(j)}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        {tab === "surah" && (
+          <SurahTab
+            fields={fields}
+            setFields={setFields}
+            gathered={gathered}
+            onAdd={() => {
+              const k = tabSelection("surah", fields, fragile);
+              if (k) setGathered([...gathered, k]);
+            }}
+            onRemove={(i) => setGathered(gathered.filter((_, j) => j !== i))}
+          />
+        )}
+        {tab === "fragile" && (
+          <>
+            <Button icon={Layers} onClick={() => app.overlays.openSheet({ kind: "atlas" })}>
+              {T.atlas}
+            </Button>
+            <FragileBoardView
+              fragile={fragile}
+              onReview={(s) => open(s)}
+              onRemove={(key) => store.removeFragile(key)}
+            />
+          </>
+        )}
+        {tab === "playlist" && <PlaylistManager app={app} onLaunched={onClose} />}
+      </div>
+    </Sheet>
+  );
+}
+
+function SurahTab({
+  fields,
+  setFields,
+  gathered,
+  onAdd,
+  onRemove,
+}: {
+  fields: SheetFields;
+  setFields(f: SheetFields): void;
+  gathered: readonly Selection[];
+  onAdd(): void;
+  onRemove(index: number): void;
+}) {
+  const n = ayahCountOf(fields.surahNumber);
+  const first = Math.min(n, readAyahField(fields.fromAyah, 1));
+  return (
+    <div className="nv-stack">
+      <label className="nv-field">
+        <span>{T.surahField}</span>
+        <select
+          aria-label={T.surahField}
+          value={fields.surahNumber}
+          onChange={(e) => {
+            const s = Number(e.target.value);
+            setFields({ ...fields, surahNumber: s, fromAyah: 1, toAyah: ayahCountOf(s) });
+          }}
+        >
+          {surahs().map((s) => (
+            <option key={s.number} value={s.number}>
+              {surahOptionLabel(s)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <div className="nv-row">
+        <label className="nv-field nv-field-small">
+          <span>{T.fromAyahField}</span>
+          <input
+            type="number"
+            aria-label={T.fromAyahField}
+            min={1}
+            max={n}
+            value={fields.fromAyah ?? ""}
+            onChange={(e) => setFields({ ...fields, fromAyah: e.target.value })}
+          />
+        </label>
+        <label className="nv-field nv-field-small">
+          <span>{T.toAyahField}</span>
+          <input
+            type="number"
+            aria-label={T.toAyahField}
+            min={first}
+            max={n}
+            value={fields.toAyah ?? ""}
+            onChange={(e) => setFields({ ...fields, toAyah: e.target.value })}
+          />
+        </label>
+        <Button onClick={() => setFields({ ...fields, fromAyah: 1, toAyah: n })}>{T.wholeSurah}</Button>
+      </div>
+      <div>
+        <Button onClick={onAdd}>{T.addToSelection}</Button>
+      </div>
+      {gathered.length > 0 && (
+        <section className="nv-box" aria-label={gatheredBoxTitle(gathered.length)}>
+          <h3 className="nv-box-title">{gatheredBoxTitle(gathered.length)}</h3>
+          <ul className="nv-list">
+            {gathered.map((g, i) => (
+              <li key={i} className="nv-list-row">
+                <span className="nv-grow">{selectionLabel(g)}</span>
+                <Button variant="quiet" onClick={() => onRemove(i)} title={T.removeGathered}>
+                  {T.removeGathered}
+                </Button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,259 @@
+// The playlist manager: the list of playlists, and one playlist's items with
+// their range editors, the surah picker and a free range line.
+import { useState } from "react";
+import { useStore } from "zustand";
+import { ArrowDown, ArrowLeft, ArrowUp, Pencil, Play, Plus, Trash2, X } from "lucide-react";
+import type { App } from "../../../app/createApp";
+import { ayahCountOf, surahs, type Selection } from "../../../model/quran/corpus";
+import type { FieldValue } from "../../../model/study/playlists";
+import { canEditRange, canLaunch, newPlaylistName, rangeItem } from "../../../model/study/playlists";
+import type { Playlist } from "../../../model/record/studyRecord";
+import { Button } from "../../components/Button";
+import {
+  EMPTY_PLAYLIST_TEXT,
+  NO_PLAYLIST_TEXT,
+  PASSAGE_TEXTS as T,
+  PLAYLIST_NAME_PLACEHOLDER,
+  playlistSummary,
+  surahShortLabel,
+} from "./passageSheetModel";
+
+interface RangeLine {
+  surah: number;
+  from: FieldValue;
+  to: FieldValue;
+}
+
+export function PlaylistManager({ app, onLaunched }: { app: App; onLaunched(): void }) {
+  const { store } = app;
+  const playlists = useStore(store.api, (s) => s.playlists);
+  const activeId = useStore(store.api, (s) => s.activePlaylistId);
+  const [editing, setEditing] = useState<string | null>(null);
+  const [line, setLine] = useState<RangeLine>({ surah: 1, from: 1, to: 7 });
+  const launch = (id: string) => {
+    if (store.launchPlaylist(id)) onLaunched();
+  };
+  const edited = editing === null ? undefined : playlists.find((p) => p.id === editing);
+
+  if (edited) {
+    return (
+      <PlaylistEditor
+        app={app}
+        playlist={edited}
+        line={line}
+        setLine={setLine}
+        onBack={() => setEditing(null)}
+        onLaunch={() => launch(edited.id)}
+      />
+    );
+  }
+  return (
+    <div className="nv-stack">
+      {playlists.length === 0 ? (
+        <p className="nv-empty">{NO_PLAYLIST_TEXT}</p>
+      ) : (
+        <ul className="nv-list">
+          {playlists.map((p) => (
+            <li key={p.id} className="nv-list-row" data-active={p.id === activeId || undefined}>
+              <span className="nv-grow nv-ellipsis">{p.name}</span>
+              <span className="nv-muted">{playlistSummary(p)}</span>
+              <Button
+                icon={Play}
+                variant="quiet"
+                title={T.play}
+                disabled={!canLaunch(p)}
+                onClick={() => launch(p.id)}
+              />
+              <Button variant="quiet" onClick={() => setEditing(p.id)}>
+                {T.edit}
+              </Button>
+              <Button
+                icon={Trash2}
+                variant="quiet"
+                danger
+                title={T.remove}
+                onClick={() => store.deletePlaylist(p.id)}
+              />
+            </li>
+          ))}
+        </ul>
+      )}
+      <div>
+        <Button
+          icon={Plus}
+          onClick={() => setEditing(store.createPlaylist(newPlaylistName(store.get().playlists)))}
+        >
+          {T.newPlaylist}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+function PlaylistEditor({
+  app,
+  playlist,
+  line,
+  setLine,
+  onBack,
+  onLaunch,
+}: {
+  app: App;
+  playlist: Playlist;
+  line: RangeLine;
+  setLine(l: RangeLine): void;
+  onBack(): void;
+  onLaunch(): void;
+}) {
+  const { store } = app;
+  const [rangeOf, setRangeOf] = useState<string | null>(null);
+  const items = playlist.items;
+  const addRange = () => {
+    const { selection, label } = rangeItem(line.surah, line.from, line.to);
+    store.addPlaylistItem(playlist.id, selection, label);
+  };
+  return (
+    <div className="nv-stack">
+      <div className="nv-row">
+        <Button icon={ArrowLeft} variant="quiet" title={T.back} onClick={onBack} />
+        <input
+          className="nv-grow nv-text-input"
+          aria-label={PLAYLIST_NAME_PLACEHOLDER}
+          placeholder={PLAYLIST_NAME_PLACEHOLDER}
+          value={playlist.name}
+          onChange={(e) => store.renamePlaylist(playlist.id, e.target.value)}
+        />
+      </div>
+      {items.length === 0 ? (
+        <p className="nv-empty">{EMPTY_PLAYLIST_TEXT}</p>
+      ) : (
+        <ol className="nv-list">
+          {items.map((item, i) => (
+            <li key={item.id} className="nv-list-item">
+              <div className="nv-list-row">
+                <span className="nv-muted nv-index">{i + 1}</span>
+                <span className="nv-grow nv-ellipsis">{item.label}</span>
+                <Button
+                  icon={Pencil}
+                  variant="quiet"
+                  title={T.editRange}
+                  disabled={!canEditRange(item)}
+                  pressed={rangeOf === item.id}
+                  onClick={() => setRangeOf(rangeOf === item.id ? null : item.id)}
+                />
+                <Button
+                  icon={ArrowUp}
+                  variant="quiet"
+                  title={T.moveUp}
+                  disabled={i === 0}
+                  onClick={() => store.movePlaylistItem(playlist.id, item.id, -1)}
+                />
+                <Button
+                  icon={ArrowDown}
+                  variant="quiet"
+                  title={T.moveDown}
+                  disabled={i === items.length - 1}
+                  onClick={() => store.movePlaylistItem(playlist.id, item.id, 1)}
+                />
+                <Button
+                  icon={X}
+                  variant="quiet"
+                  danger
+                  title={T.removeItem}
+                  onClick={() => store.removePlaylistItem(playlist.id, item.id)}
+                />
+              </div>
+              {rangeOf === item.id && item.selection.mode === "surah" && (
+                <RangeEditor
+                  selection={item.selection}
+                  onValidate={(from, to) => {
+                    const surah = (item.selection as Extract<Selection, { mode: "surah" }>).surahNumber;
+                    const { selection, label } = rangeItem(surah, from, to);
+                    store.updatePlaylistItem(playlist.id, item.id, selection, label);
+                    setRangeOf(null);
+                  }}
+                />
+              )}
+            </li>
+          ))}
+        </ol>
+      )}
+      <div>
+        <Button
+          icon={Plus}
+          onClick={() => app.overlays.openSheet({ kind: "surahPicker", target: playlist.id })}
+        >
+          {T.addSurahs}
+        </Button>
+      </div>
+      <div className="nv-row nv-range-line">
+        <label className="nv-field nv-grow">
+          <span>{T.surahField}</span>
+          <select
+            aria-label={T.surahField}
+            value={line.surah}
+            onChange={(e) => {
+              const s = Number(e.target.value);
+              setLine({ surah: s, from: 1, to: ayahCountOf(s) });
+            }}
+          >
+            {surahs().map((s) => (
+              <option key={s.number} value={s.number}>
+                {surahShortLabel(s)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <AyahInput label={T.rangeFrom} value={line.from} onChange={(v) => setLine({ ...line, from: v })} />
+        <AyahInput label={T.rangeTo} value={line.to} onChange={(v) => setLine({ ...line, to: v })} />
+        <Button onClick={addRange}>{T.addRange}</Button>
+      </div>
+      <div>
+        <Button variant="primary" icon={Play} disabled={!canLaunch(playlist)} onClick={onLaunch}>
+          {T.playThis}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+function AyahInput({
+  label,
+  value,
+  onChange,
+}: {
+  label: string;
+  value: FieldValue;
+  onChange(v: string): void;
+}) {
+  return (
+    <label className="nv-field nv-field-small">
+      <span>{label}</span>
+      <input
+        type="number"
+        min={0}
+        aria-label={label}
+        value={value ?? ""}
+        onChange={(e) => onChange(e.target.value)}
+      />
+    </label>
+  );
+}
+
+function RangeEditor({
+  selection,
+  onValidate,
+}: {
+  selection: Extract<Selection, { mode: "surah" }>;
+  onValidate(from: FieldValue, to: FieldValue): void;
+}) {
+  const [from, setFrom] = useState<FieldValue>(selection.fromAyah);
+  const [to, setTo] = useState<FieldValue>(selection.toAyah);
+  return (
+    <div className="nv-row nv-range-editor">
+      <AyahInput label={T.rangeFrom} value={from} onChange={setFrom} />
+      <AyahInput label={T.rangeTo} value={to} onChange={setTo} />
+      <Button onClick={() => onValidate(from, to)}>{T.validate}</Button>
+    </div>
+  );
+}
