@@ -38,6 +38,7 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
     <div className="nv-session" data-font="ready">
       <VerseStage
         verse={verse}
+        nextVerse={state.nextVerse}
         displayText={state.displayText}
         isPlaying={state.playing}
         progress={progress}
