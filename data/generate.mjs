@@ -1,6 +1,7 @@
 // Writes the embedded Quran data and font at build time:
 //   data/generated/quran-uthmani.txt  one verse a line, "surah|ayah|text", then a credit block
 //   data/generated/quran-data.xml     surah, juz, sajda and grouping metadata
+//   public/quran/: the same two files, which the page reads at start
 //   public/fonts/AmiriQuran-Regular.ttf and public/fonts/OFL.txt
 //   public/icons/*.png, copied from data/icons
 // Sources are pinned npm packages (verse text, metadata, font); the corrections
@@ -15,6 +16,7 @@ const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const outDir = join(root, "data", "generated");
 const fontDir = join(root, "public", "fonts");
 const iconDir = join(root, "public", "icons");
+const pageQuranDir = join(root, "public", "quran");
 
 const RUB_EL_HIZB = "۞ ";
 
@@ -106,6 +108,11 @@ export async function generate() {
   mkdirSync(outDir, { recursive: true });
   writeFileSync(join(outDir, "quran-uthmani.txt"), [...verseLines(verses), ...CREDIT, ""].join("\n"));
   writeFileSync(join(outDir, "quran-data.xml"), metadataXml(meta, surahNamesEn));
+  // The page reads the same two files at start instead of carrying them in its script.
+  mkdirSync(pageQuranDir, { recursive: true });
+  for (const name of ["quran-uthmani.txt", "quran-data.xml"]) {
+    copyFileSync(join(outDir, name), join(pageQuranDir, name));
+  }
 
   mkdirSync(fontDir, { recursive: true });
   const fontPkg = dirname(require.resolve("@expo-google-fonts/amiri-quran/package.json"));

@@ -1,10 +1,11 @@
-// Page start: the offline worker (plain web page only), the corpus, the study
-// record (the host's copy when the page's is missing or older), then the
-// assembly of the composition root and the root view. The screen is marked
-// shown once the Quran font is ready.
+// Page start: the offline worker (plain web page only); the corpus files and
+// the study record (the host's copy when the page's is missing or older) are
+// read while the font starts loading; then the composition root is assembled
+// and the root view drawn. The screen is marked shown once the Quran font is
+// ready; the rest of the corpus is built when the page is idle.
 import { createRoot } from "react-dom/client";
 import { createApp } from "./app/createApp";
-import { ensureCorpus } from "./model/quran/quranData";
+import { completeWhenIdle, loadCorpus } from "./model/quran/corpusLoader";
 import { STORAGE_KEY } from "./model/record/store";
 import { registerOfflineWorker } from "./services/offlineWorker";
 import { mirroredStorage, restoreRecordFromHost } from "./services/recordMirror";
@@ -16,16 +17,19 @@ import "./views/theme/app.css";
 registerOfflineWorker(() =>
   import("virtual:pwa-register").then(({ registerSW }) => registerSW({ immediate: true })),
 );
-ensureCorpus();
-await restoreRecordFromHost(window.localStorage, STORAGE_KEY);
+installQuranFont();
+// The font loads while the corpus files and the record are read.
+const fontReady = quranFontReady();
+const [corpus] = await Promise.all([loadCorpus(), restoreRecordFromHost(window.localStorage, STORAGE_KEY)]);
 const app = createApp({ storage: mirroredStorage(window.localStorage, STORAGE_KEY), keyTarget: window });
 // Tokens first: every stylesheet reads them, the stage measures with them.
 bindTheme(document, app.store);
 
-installQuranFont();
 createRoot(document.getElementById("root")!).render(<AppView app={app} />);
-void quranFontReady().then(() => {
+void fontReady.then(() => {
   requestAnimationFrame(() => {
     document.body.dataset.screen = "main";
+    performance.mark("first-screen");
   });
 });
+completeWhenIdle(corpus);

@@ -18,7 +18,8 @@ import { hostEnv } from "../../tests/e2e/host/harness.mjs";
 import { freePort } from "../../tests/e2e/support/browser.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const binary = path.join(root, "build", "nurvela");
+// BENCH_BINARIES=a,b compares builds in one run, their starts interleaved.
+const binaries = (process.env.BENCH_BINARIES ?? path.join(root, "build", "nurvela")).split(",");
 const runs = Number(process.argv[2] ?? process.env.BENCH_RUNS ?? 7);
 const cold = process.env.BENCH_COLD === "1";
 
@@ -55,7 +56,24 @@ function memoryOf(pids) {
   return { rssMiB: rss / 1024, pssMiB: pss / 1024 };
 }
 
-async function oneRun(dataDir) {
+// The page's own figures, from its clock (navigation start = 0): the first
+// screen mark, the largest contentful paint, and the main module's size.
+const PAGE_FIGURES = `new Promise((resolve) => {
+  const lcp = [];
+  new PerformanceObserver((l) => lcp.push(...l.getEntries())).observe({ type: "largest-contentful-paint", buffered: true });
+  setTimeout(() => {
+    const mark = performance.getEntriesByName("first-screen")[0];
+    const scripts = performance.getEntriesByType("resource").filter((r) => r.initiatorType === "script");
+    resolve(JSON.stringify({
+      origin: performance.timeOrigin,
+      screenMark: mark ? mark.startTime : null,
+      lcp: lcp.length ? lcp[lcp.length - 1].startTime : null,
+      scriptBytes: scripts.reduce((n, r) => n + (r.decodedBodySize || 0), 0),
+    }));
+  }, 50);
+})`;
+
+async function oneRun(binary, dataDir) {
   const port = await freePort();
   const spawnedAt = Date.now();
   const t0 = performance.now();
@@ -103,7 +121,8 @@ async function oneRun(dataDir) {
       await sleep(5);
     }
     const { result: paint } = await client.Runtime.evaluate({
-      expression: `JSON.stringify({ origin: performance.timeOrigin })`,
+      expression: PAGE_FIGURES,
+      awaitPromise: true,
       returnByValue: true,
     });
     const p = JSON.parse(paint.value);
@@ -115,6 +134,9 @@ async function oneRun(dataDir) {
       readyMs,
       how,
       navigationStartMs: p.origin - spawnedAt,
+      pageScreenMs: p.screenMark,
+      pageLcpMs: p.lcp,
+      scriptBytes: p.scriptBytes,
       processes: pids.length,
       ...mem,
     };
@@ -130,32 +152,53 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-if (!existsSync(binary)) {
-  console.error(`${binary} is missing: run scripts/setup.sh first`);
-  process.exit(1);
+for (const binary of binaries) {
+  if (!existsSync(binary)) {
+    console.error(`${binary} is missing: run scripts/setup.sh first`);
+    process.exit(1);
+  }
 }
-const results = [];
-const warmDir = mkdtempSync(path.join(os.tmpdir(), "nurvela-bench-"));
-if (!cold) await oneRun(warmDir); // the first start creates the web profile
+const results = new Map(binaries.map((b) => [b, []]));
+const warmDirs = new Map(binaries.map((b) => [b, mkdtempSync(path.join(os.tmpdir(), "nurvela-bench-"))]));
+// The first start creates the web profile.
+if (!cold) for (const b of binaries) await oneRun(b, warmDirs.get(b));
 for (let i = 0; i < runs; i++) {
-  const dir = cold ? mkdtempSync(path.join(os.tmpdir(), "nurvela-bench-")) : warmDir;
-  const r = await oneRun(dir);
-  if (cold) rmSync(dir, { recursive: true, force: true });
-  results.push(r);
-  console.log(
-    `run ${i + 1}: first screen ${r.readyMs.toFixed(0)} ms (${r.how}), navigation start ${r.navigationStartMs.toFixed(0)} ms, ` +
-      `${r.processes} processes, RSS ${r.rssMiB.toFixed(1)} MiB, PSS ${r.pssMiB.toFixed(1)} MiB`,
-  );
+  for (const binary of binaries) {
+    const dir = cold ? mkdtempSync(path.join(os.tmpdir(), "nurvela-bench-")) : warmDirs.get(binary);
+    const r = await oneRun(binary, dir);
+    if (cold) rmSync(dir, { recursive: true, force: true });
+    results.get(binary).push(r);
+    const ms = (x) => (x === null ? "-" : x.toFixed(0));
+    console.log(
+      `run ${i + 1} ${path.basename(binary)}: first screen ${r.readyMs.toFixed(0)} ms (${r.how}), navigation start ${r.navigationStartMs.toFixed(0)} ms ` +
+        `(first screen - navigation ${(r.readyMs - r.navigationStartMs).toFixed(0)} ms), page: screen mark ${ms(r.pageScreenMs)} ms, ` +
+        `LCP ${ms(r.pageLcpMs)} ms, scripts ${(r.scriptBytes / 1024).toFixed(0)} KiB, ` +
+        `${r.processes} processes, RSS ${r.rssMiB.toFixed(1)} MiB, PSS ${r.pssMiB.toFixed(1)} MiB`,
+    );
+  }
 }
-rmSync(warmDir, { recursive: true, force: true });
-const summary = {
-  runs,
-  profile: cold ? "cold" : "warm",
-  readySignal: [...new Set(results.map((r) => r.how))].join(","),
-  medianFirstScreenMs: Math.round(median(results.map((r) => r.readyMs))),
-  medianNavigationStartMs: Math.round(median(results.map((r) => r.navigationStartMs))),
-  medianRssMiB: Number(median(results.map((r) => r.rssMiB)).toFixed(1)),
-  medianPssMiB: Number(median(results.map((r) => r.pssMiB)).toFixed(1)),
-  processes: median(results.map((r) => r.processes)),
-};
-console.log(JSON.stringify(summary));
+for (const dir of warmDirs.values()) rmSync(dir, { recursive: true, force: true });
+for (const binary of binaries) {
+  const rs = results.get(binary);
+  const med = (f) => {
+    const m = median(rs.map(f));
+    return m === null ? null : Math.round(m);
+  };
+  const summary = {
+    binary: path.relative(root, binary),
+    runs,
+    profile: cold ? "cold" : "warm",
+    readySignal: [...new Set(rs.map((r) => r.how))].join(","),
+    medianFirstScreenMs: med((r) => r.readyMs),
+    medianNavigationStartMs: med((r) => r.navigationStartMs),
+    // The target: first screen within 200 ms of the navigation the engine reached.
+    medianScreenAfterNavigationMs: med((r) => r.readyMs - r.navigationStartMs),
+    medianPageScreenMarkMs: med((r) => r.pageScreenMs),
+    medianPageLcpMs: med((r) => r.pageLcpMs),
+    scriptKiB: Math.round(median(rs.map((r) => r.scriptBytes)) / 1024),
+    medianRssMiB: Number(median(rs.map((r) => r.rssMiB)).toFixed(1)),
+    medianPssMiB: Number(median(rs.map((r) => r.pssMiB)).toFixed(1)),
+    processes: median(rs.map((r) => r.processes)),
+  };
+  console.log(JSON.stringify(summary));
+}

@@ -9,6 +9,7 @@ import { ayahSeal } from "../../../ui/views/text/ayahSeal";
 import { quranFontReady } from "../../../ui/views/text/quranFont";
 import { fitVerse, type FitProfile, type TextMeasurer } from "../../../ui/views/stage/fitter";
 import { DomTextMeasurer } from "../../../ui/views/stage/measurer";
+import { FitCache, type FitInputs } from "../../../ui/views/stage/fitCache";
 import { VerseStage } from "../../../ui/views/stage/VerseStage";
 import { VersePlayer, type VersePlayerInputs } from "../../../ui/audio/versePlayer";
 import type { Settings } from "../../../ui/model/record/studyRecord";
@@ -128,6 +129,42 @@ function benchFit(key: string, width: number, height: number, fit: FitProfile) {
   const ms = performance.now() - t0;
   m.dispose();
   return { ms, layouts, kind: layout.kind, pages: layout.pages.length, fontPx: layout.fontPx };
+}
+
+/**
+ * A session through consecutive verses as the stage runs it: each verse change
+ * reads the fit cache, the next verse is fitted ahead (untimed, as in idle
+ * time), then the same verse is asked again (a repeat). Times per verse change.
+ */
+function benchSession(keys: string[], width: number, height: number, fit: FitProfile) {
+  const m = new DomTextMeasurer(document);
+  const cache = new FitCache();
+  const inputsOf = (key: string): FitInputs => {
+    const verse = verseByKey(key)!;
+    return {
+      tokens: splitWords(verse.text),
+      seal: { text: ayahSeal(verse.ayahNumber, false), latin: false },
+      frame: { width, height },
+      fit,
+      tajweed: false,
+      fontState: m.fontState(),
+    };
+  };
+  const change: number[] = [];
+  const repeat: number[] = [];
+  const first: number[] = [];
+  keys.forEach((key, i) => {
+    let t0 = performance.now();
+    const fitsBefore = cache.fits;
+    cache.get(inputsOf(key), m);
+    (cache.fits > fitsBefore ? first : change).push(performance.now() - t0);
+    t0 = performance.now();
+    cache.get(inputsOf(key), m);
+    repeat.push(performance.now() - t0);
+    if (keys[i + 1]) cache.get(inputsOf(keys[i + 1]), m);
+  });
+  m.dispose();
+  return { change, repeat, first };
 }
 
 /** The shown page measured afresh by a measurer, at the drawn box's width and size. */
@@ -283,6 +320,7 @@ Object.assign(window, {
     show,
     state,
     benchFit,
+    benchSession,
     measureShown,
     audio,
     session,

@@ -1,5 +1,6 @@
 // The in-memory Quran: surahs, verses, juz starts and the lookups built on
-// them. Built once from the two embedded Tanzil texts, immutable afterwards.
+// them. Built from the two embedded Tanzil texts, immutable afterwards; the
+// lazy form builds a surah's verses when first asked, the whole on demand.
 
 export interface Surah {
   number: number;
@@ -43,6 +44,11 @@ export interface QuranCorpus {
   verseByKey: ReadonlyMap<string, Verse>;
   /** Verses of each surah in ayah order, so surah ranges are sliced, not searched. */
   versesBySurah: ReadonlyMap<number, readonly Verse[]>;
+  /** One surah's verses in ayah order; the lazy corpus builds only that surah. */
+  surahVerses(surah: number): readonly Verse[];
+  verse(key: string): Verse | undefined;
+  /** Builds whatever is still missing (the lazy corpus in idle time). */
+  complete(): void;
 }
 
 // ---------------------------------------------------------------- building
@@ -77,7 +83,13 @@ function numAttr(attrs: Map<string, string>, name: string): number {
 
 const VERSE_LINE = /^(\d+)\|(\d+)\|(.+)$/s;
 
-export function buildCorpus(metadataXml: string, verseText: string): QuranCorpus {
+interface Metadata {
+  surahs: Surah[];
+  startOf: Map<number, number>;
+  juzStarts: JuzStart[];
+}
+
+function readMetadata(metadataXml: string): Metadata {
   const els = elements(metadataXml, ["sura", "juz", "sajda"]);
   const sajdaSurahs = new Set<number>();
   for (const e of els) if (e.name === "sajda") sajdaSurahs.add(numAttr(e.attrs, "sura"));
@@ -108,6 +120,12 @@ export function buildCorpus(metadataXml: string, verseText: string): QuranCorpus
       });
     }
   }
+  return { surahs, startOf, juzStarts };
+}
+
+/** Builds every verse at once. */
+export function buildCorpus(metadataXml: string, verseText: string): QuranCorpus {
+  const { surahs, juzStarts } = readMetadata(metadataXml);
 
   const verses: Verse[] = [];
   let juzCursor = 0;
@@ -136,7 +154,136 @@ export function buildCorpus(metadataXml: string, verseText: string): QuranCorpus
     list.push(v);
   }
   for (const list of versesBySurah.values()) list.sort((a, b) => a.ayahNumber - b.ayahNumber);
-  return { surahs, juzStarts, verses, surahByNumber, verseByKey, versesBySurah };
+  return {
+    surahs,
+    juzStarts,
+    verses,
+    surahByNumber,
+    verseByKey,
+    versesBySurah,
+    surahVerses: (n) => versesBySurah.get(n) ?? [],
+    verse: (key) => verseByKey.get(key),
+    complete: () => {},
+  };
+}
+
+const verseKeyOf = (key: string): [number, number] | null => {
+  const m = /^(\d+):(\d+)$/.exec(key);
+  return m ? [Number(m[1]), Number(m[2])] : null;
+};
+
+/**
+ * The same corpus built a surah at a time: the metadata at once (small), a
+ * surah's verse lines when one of its verses is first asked for, the full
+ * lists on their first use or on complete(). Lines are expected grouped by
+ * surah in order, as the embedded text is; the tests compare every answer
+ * with the eager build.
+ */
+export function lazyCorpus(metadataXml: string, verseText: string): QuranCorpus {
+  const { surahs, startOf, juzStarts } = readMetadata(metadataXml);
+  const surahByNumber = new Map(surahs.map((s) => [s.number, s]));
+  const built = new Map<number, Verse[]>();
+  // Where each surah's lines start in the text, found once by a plain search.
+  const blockStart = new Map<number, number>();
+  let from = 0;
+  for (const s of surahs) {
+    const head = `${s.number}|1|`;
+    let at: number;
+    if (from === 0 && verseText.startsWith(head)) at = 0;
+    else {
+      const i = verseText.indexOf(`\n${head}`, from);
+      if (i < 0) continue;
+      at = i + 1;
+    }
+    blockStart.set(s.number, at);
+    from = at;
+  }
+  const juzAt = (position: number) => {
+    let juz = 1;
+    for (const j of juzStarts) {
+      if (position < j.absoluteVerseIndex) break;
+      juz = j.index;
+    }
+    return juz;
+  };
+
+  const surahVerses = (n: number): readonly Verse[] => {
+    const done = built.get(n);
+    if (done) return done;
+    const out: Verse[] = [];
+    const at = blockStart.get(n);
+    const surah = surahByNumber.get(n);
+    if (at !== undefined && surah) {
+      const prefix = `${n}|`;
+      let position = startOf.get(n) ?? 0;
+      let cursor = at;
+      while (cursor < verseText.length && verseText.startsWith(prefix, cursor)) {
+        const nl = verseText.indexOf("\n", cursor);
+        const end = nl < 0 ? verseText.length : nl;
+        const raw = verseText.slice(cursor, end);
+        const line = raw.endsWith("\r") ? raw.slice(0, -1) : raw;
+        const m = VERSE_LINE.exec(line);
+        if (m && Number(m[1]) === n) {
+          const ayahNumber = Number(m[2]);
+          out.push({
+            surahNumber: n,
+            ayahNumber,
+            verseKey: `${n}:${ayahNumber}`,
+            text: m[3],
+            juzNumber: juzAt(position),
+          });
+          position++;
+        }
+        cursor = end + 1;
+      }
+      out.sort((a, b) => a.ayahNumber - b.ayahNumber);
+    }
+    built.set(n, out);
+    return out;
+  };
+
+  let whole: { verses: Verse[]; verseByKey: Map<string, Verse>; versesBySurah: Map<number, Verse[]> } | null =
+    null;
+  const complete = () => {
+    if (whole) return whole;
+    const verses: Verse[] = [];
+    const versesBySurah = new Map<number, Verse[]>();
+    for (const s of surahs) {
+      const list = surahVerses(s.number) as Verse[];
+      if (list.length) versesBySurah.set(s.number, list);
+      verses.push(...list);
+    }
+    whole = { verses, verseByKey: new Map(verses.map((v) => [v.verseKey, v])), versesBySurah };
+    return whole;
+  };
+
+  return {
+    surahs,
+    juzStarts,
+    surahByNumber,
+    get verses() {
+      return complete().verses;
+    },
+    get verseByKey() {
+      return complete().verseByKey;
+    },
+    get versesBySurah() {
+      return complete().versesBySurah;
+    },
+    surahVerses,
+    verse(key) {
+      if (whole) return whole.verseByKey.get(key);
+      const parts = verseKeyOf(key);
+      if (!parts) return undefined;
+      const v = surahVerses(parts[0])[parts[1] - 1];
+      return v && v.ayahNumber === parts[1]
+        ? v
+        : surahVerses(parts[0]).find((x) => x.ayahNumber === parts[1]);
+    },
+    complete() {
+      complete();
+    },
+  };
 }
 
 // ---------------------------------------------------------------- the shared corpus
@@ -158,7 +305,7 @@ export function corpus(): QuranCorpus {
 
 export const surahs = (): readonly Surah[] => corpus().surahs;
 export const allVerses = (): readonly Verse[] => corpus().verses;
-export const verseByKey = (key: string): Verse | undefined => corpus().verseByKey.get(key);
+export const verseByKey = (key: string): Verse | undefined => corpus().verse(key);
 
 export function ayahCountOf(surah: number): number {
   return corpus().surahByNumber.get(surah)?.ayahCount ?? 1;
@@ -170,7 +317,7 @@ export function surahTitle(surah: number): string {
 }
 
 export function juzOfSurah(surah: number): number {
-  return corpus().verseByKey.get(`${surah}:1`)?.juzNumber ?? 1;
+  return corpus().verse(`${surah}:1`)?.juzNumber ?? 1;
 }
 
 function clampedRange(sel: { surahNumber: number; fromAyah: number; toAyah: number }) {
@@ -183,19 +330,34 @@ function clampedRange(sel: { surahNumber: number; fromAyah: number; toAyah: numb
 export function versesForSelection(sel: Selection): Verse[] {
   const c = corpus();
   switch (sel.mode) {
-    case "juz":
-      return c.verses.filter((v) => v.juzNumber === sel.juzNumber);
+    case "juz": {
+      // Only the surahs the juz crosses, so a stored juz needs no full build.
+      const j = c.juzStarts.findIndex((x) => x.index === sel.juzNumber);
+      if (j < 0) return [];
+      const low = c.juzStarts[j].absoluteVerseIndex;
+      const high = c.juzStarts[j + 1]?.absoluteVerseIndex ?? Infinity;
+      const out: Verse[] = [];
+      let start = 0;
+      for (const s of c.surahs) {
+        const end = start + s.ayahCount;
+        if (end > low && start < high) {
+          for (const v of c.surahVerses(s.number)) if (v.juzNumber === sel.juzNumber) out.push(v);
+        }
+        start = end;
+      }
+      return out;
+    }
     case "review": {
       const out: Verse[] = [];
       for (const key of sel.verseKeys) {
-        const v = c.verseByKey.get(key);
+        const v = c.verse(key);
         if (v) out.push(v);
       }
       return out;
     }
     case "surah": {
       const { first, last } = clampedRange(sel);
-      const list = c.versesBySurah.get(sel.surahNumber) ?? [];
+      const list = c.surahVerses(sel.surahNumber);
       return list.filter((v) => v.ayahNumber >= first && v.ayahNumber <= last);
     }
   }

@@ -1,15 +1,15 @@
-// The embedded Tanzil texts, bundled with the page (Qt 6.4's fetch cannot read
-// our own scheme, so nothing is fetched at run time).
+// The embedded Tanzil texts bundled into a script, for the tests, benchmarks
+// and harness pages; the application page reads them at start (corpusLoader).
 import metadataXml from "../../../data/generated/quran-data.xml?raw";
 import verseText from "../../../data/generated/quran-uthmani.txt?raw";
-import { buildCorpus, corpus as sharedCorpus, installCorpus, type QuranCorpus } from "./corpus";
+import { corpus as sharedCorpus, installCorpus, lazyCorpus, type QuranCorpus } from "./corpus";
 
 let built = false;
 
-/** Builds the shared corpus the first time it is asked for. */
+/** Installs the shared corpus (built lazily, as on the page) the first time it is asked for. */
 export function ensureCorpus(): QuranCorpus {
   if (!built) {
-    installCorpus(buildCorpus(metadataXml, verseText));
+    installCorpus(lazyCorpus(metadataXml, verseText));
     built = true;
   }
   return sharedCorpus();

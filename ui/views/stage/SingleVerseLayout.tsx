@@ -40,6 +40,7 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
       <DecorLayer app={app} />
       <VerseStage
         verse={verse}
+        nextVerse={state.nextVerse}
         displayText={state.displayText}
         isPlaying={state.playing}
         progress={progress}

@@ -65,9 +65,13 @@ function props(over: Partial<VerseStageProps> = {}): VerseStageProps {
     onWordAudio: vi.fn(),
     onReveal: vi.fn(),
     measurer: new FakeStageMeasurer(),
+    scheduleFit: fitNow,
     ...over,
   };
 }
+
+// Fits as soon as they are asked for: these tests check what is drawn, not when.
+const fitNow = (run: () => void) => (run(), () => {});
 
 const textBox = (c: HTMLElement) => c.querySelector(".nv-verse-text") as HTMLElement;
 
@@ -157,6 +161,42 @@ describe("VerseStage", () => {
     // Pausing keeps the page where the recitation stood.
     rerender(<VerseStage {...p} isPlaying={false} progress={0.9} />);
     expect(at(Math.floor(0.55 * n))).toBe("true");
+  });
+
+  it("fits outside render, fits the next verse ahead while playing, and then changes verse from the cache", () => {
+    vi.useFakeTimers();
+    const m = new FakeStageMeasurer();
+    const p = props({
+      verse: v("2:1"),
+      measurer: m,
+      scheduleFit: undefined,
+      isPlaying: true,
+      nextVerse: v("2:2"),
+    });
+    const { container, rerender } = render(<VerseStage {...p} />);
+    const layoutOf = () => container.querySelector(".nv-stage")!.getAttribute("data-layout");
+    // The render itself measured nothing: the fit waits for its own task.
+    expect(layoutOf()).toBe("pending");
+    expect(m.calls).toHaveLength(0);
+    act(() => void vi.runAllTimers());
+    expect(layoutOf()).toBe("single");
+    const ownFit = m.calls.length;
+    expect(ownFit).toBeGreaterThan(0);
+    act(() => void vi.runAllTimers());
+    const ahead = m.calls.length;
+    expect(m.calls.slice(ownFit).every((c) => c.tokens.join(" ").includes(v("2:2").text.split(" ")[0]))).toBe(
+      true,
+    );
+    expect(ahead).toBeGreaterThan(ownFit);
+
+    rerender(<VerseStage {...p} verse={v("2:2")} displayText={v("2:2").text} nextVerse={v("2:3")} />);
+    expect(layoutOf()).toBe("single");
+    expect(m.calls).toHaveLength(ahead);
+    // Back to the first verse: read again, nothing measured.
+    rerender(<VerseStage {...p} isPlaying={false} />);
+    expect(layoutOf()).toBe("single");
+    expect(m.calls).toHaveLength(ahead);
+    vi.useRealTimers();
   });
 
   it("shows a first-words text without seal and with an inert trailing ellipsis", () => {

@@ -1,13 +1,22 @@
 // The single-verse view: one verse fitted to the frame at the largest readable
 // size or cut into pages that follow the recitation, clickable words, the veil.
 import "./stage.css";
-import { useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+} from "react";
 import { splitWords, shownWordRefs } from "../../model/quran/words";
 import { verseCaption, type Verse, type WordRef } from "../../model/quran/corpus";
 import { ayahSeal } from "../text/ayahSeal";
 import { TAJWEED_COLORS, tokenSegments } from "../text/tajweed";
 import { isPauseMark, separatorAfter } from "../../model/quran/words";
-import { fitVerse, type FitProfile, type SealSpec, type StageLayout } from "./fitter";
+import type { FitProfile, SealSpec, StageLayout } from "./fitter";
+import { FitCache, type FitInputs } from "./fitCache";
 import { DomTextMeasurer, type StageMeasurer } from "./measurer";
 import { choosePage, withManualPage, type PageMemory } from "./pageChoice";
 import { useFrameSize } from "./useFrameSize";
@@ -33,9 +42,39 @@ export interface VerseStageProps {
   onReveal: () => void;
   /** The "micro" size tier: badges shrink behind the text. */
   micro?: boolean;
+  /** The verse after this one: fitted ahead in idle time while playing. */
+  nextVerse?: Verse | null;
   /** Replaces the hidden DOM measurer (tests). */
   measurer?: StageMeasurer;
+  /** Runs a fit that missed the cache; by default in a task of its own, after input. */
+  scheduleFit?: (run: () => void) => () => void;
 }
+
+/** A task of its own, so a long fit runs after pending input rather than inside a render. */
+export function fitInNextTask(run: () => void): () => void {
+  const id = setTimeout(run, 0);
+  return () => clearTimeout(id);
+}
+
+type IdleWindow = {
+  requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number;
+  cancelIdleCallback?: (id: number) => void;
+};
+
+function whenIdle(run: () => void): () => void {
+  const w = window as unknown as IdleWindow;
+  if (w.requestIdleCallback && w.cancelIdleCallback) {
+    const id = w.requestIdleCallback(run, { timeout: 1000 });
+    return () => w.cancelIdleCallback!(id);
+  }
+  const id = setTimeout(run, 100);
+  return () => clearTimeout(id);
+}
+
+const sealOf = (verse: Verse, latin: boolean): SealSpec => ({
+  text: ayahSeal(verse.ayahNumber, latin),
+  latin,
+});
 
 function useMeasurer(given?: StageMeasurer): StageMeasurer | null {
   const [own, setOwn] = useState<StageMeasurer | null>(null);
@@ -68,10 +107,37 @@ export function VerseStage(props: VerseStageProps) {
   const { readableMinPx, floorPx } = fit;
   // Colouring cuts words into spans, which shifts widths a little: fit what is drawn.
   const colored = props.tajweed && !!verse;
-  const layout = useMemo<StageLayout | null>(() => {
+  const [cache] = useState(() => new FitCache());
+  const [, setFitted] = useState(0);
+  const fontState = measurer?.fontState?.() ?? "-";
+  const inputs = useMemo<FitInputs | null>(() => {
     if (!frame || !measurer || veiled) return null;
-    return fitVerse(tokens, seal, frame, { readableMinPx, floorPx }, measurer, colored);
-  }, [frame, measurer, veiled, tokens, seal, readableMinPx, floorPx, colored]);
+    return { tokens, seal, frame, fit: { readableMinPx, floorPx }, tajweed: colored, fontState };
+  }, [frame, measurer, veiled, tokens, seal, readableMinPx, floorPx, colored, fontState]);
+  // Render only reads the cache; a miss is fitted outside render and drawn when done.
+  const layout: StageLayout | null = inputs ? (cache.peek(inputs) ?? null) : null;
+  const schedule = props.scheduleFit ?? fitInNextTask;
+  useEffect(() => {
+    if (!inputs || !measurer || layout) return;
+    return schedule(() => {
+      cache.get(inputs, measurer);
+      setFitted((n) => n + 1);
+    });
+  }, [inputs, measurer, layout, cache, schedule]);
+
+  // While playing, the next verse is fitted ahead so the change only reads the cache.
+  const next = props.isPlaying ? (props.nextVerse ?? null) : null;
+  useEffect(() => {
+    if (!next || !inputs || !measurer || !layout) return;
+    const ahead: FitInputs = {
+      ...inputs,
+      tokens: splitWords(next.text),
+      seal: sealOf(next, latinAyahNumbers),
+      tajweed: props.tajweed,
+    };
+    if (cache.peek(ahead)) return;
+    return whenIdle(() => cache.get(ahead, measurer));
+  }, [next, inputs, measurer, layout, cache, latinAyahNumbers, props.tajweed]);
 
   // Page state: kept across renders, reset by choosePage on a new verse or page count.
   const memoryRef = useRef<PageMemory | null>(null);

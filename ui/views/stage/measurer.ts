@@ -13,6 +13,8 @@ export interface StageMeasurer extends TextMeasurer {
   balancedWidth(req: MeasureRequest): number;
   /** Layouts made so far (for benchmarks). */
   readonly layouts: number;
+  /** Changes when the text face arrives, so fits made before it are not reused after. */
+  fontState?(): string;
   dispose(): void;
 }
 
@@ -119,6 +121,16 @@ export class DomTextMeasurer implements StageMeasurer {
     range.selectNodeContents(this.box);
     const textWidth = range.getBoundingClientRect().width;
     return { height, width: Math.max(width, textWidth) };
+  }
+
+  fontState(): string {
+    const fonts = (this.doc as unknown as { fonts?: { check?(font: string): boolean } }).fonts;
+    if (!fonts?.check) return "-";
+    try {
+      return fonts.check('32px "Amiri Quran"') ? "ready" : "loading";
+    } catch {
+      return "-";
+    }
   }
 
   measure(req: MeasureRequest): Measurement {
