@@ -33,6 +33,7 @@
 #include "contentPolicy.h"
 #include "cursorPosition.h"
 #include "dispatch.h"
+#include "files/tempSweep.h"
 #include "localFileScope.h"
 #include "identity.h"
 #include "mainWindow.h"
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
     auto* pool = new QThreadPool();
     pool->setMaxThreadCount(32);  // task bodies mostly wait on the network
     auto* dispatcher = new Dispatcher(config, desktopCursorPosition, serviceBodies(), pool);
+    // Temporary files a crash left behind, removed off the UI thread.
+    pool->start([dataDir = config.dataDir] { files::sweepStrayTemporaryFiles(dataDir); });
 
     auto* window = new MainWindow(profile);
     setMainWindow(window);
