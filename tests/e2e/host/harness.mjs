@@ -207,3 +207,10 @@ export async function startDesktop({ tray = false } = {}) {
 export function viewable(windowId) {
   return execFileSync("xwininfo", ["-id", String(windowId)], { encoding: "utf8" }).includes("IsViewable");
 }
+
+/** A fresh profile greets first: the first key only dismisses the welcome card. */
+export async function dismissWelcome(host) {
+  await host.evaluate(
+    `(window.dispatchEvent(new KeyboardEvent("keydown", { key: "Shift", code: "ShiftLeft", bubbles: true })), true)`,
+  );
+}

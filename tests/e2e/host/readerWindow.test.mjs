@@ -8,7 +8,7 @@ import { spawn, execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startHost, tempDir, removeDir, xdotool, waitFor, sleep, hostBuilt } from "./harness.mjs";
+import { startHost, tempDir, removeDir, xdotool, waitFor, sleep, hostBuilt, dismissWelcome } from "./harness.mjs";
 
 const shots = path.join(path.dirname(fileURLToPath(import.meta.url)), "screenshots");
 const SETTINGS_KEY = "nurvela.settings.v15";
@@ -41,6 +41,7 @@ async function openWindow(dataDir, settings) {
     host = await startHost({ dataDir });
   }
   await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
+  await dismissWelcome(host);
   xdotool("windowactivate", "--sync", host.windowId());
   await sleep(300);
   return host;

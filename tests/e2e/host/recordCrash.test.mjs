@@ -7,7 +7,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync, existsSync } from "node:fs";
 import path from "node:path";
-import { startHost, tempDir, removeDir, waitFor, sleep, hostBuilt } from "./harness.mjs";
+import { startHost, tempDir, removeDir, waitFor, sleep, hostBuilt, dismissWelcome } from "./harness.mjs";
 
 const KEY = "nurvela.settings.v15";
 const SAVE_DELAY_MS = 160;
@@ -31,6 +31,7 @@ async function pageRecord(host) {
 }
 
 async function pressA(host) {
+  await dismissWelcome(host);
   const { Input } = host.client;
   const key = { key: "a", code: "KeyA", text: "a", windowsVirtualKeyCode: 65, nativeVirtualKeyCode: 65 };
   await Input.dispatchKeyEvent({ type: "keyDown", ...key });

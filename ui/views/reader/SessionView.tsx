@@ -20,12 +20,16 @@ import { ReaderLayout } from "./ReaderLayout";
 import { useSizeTier } from "./useSizeTier";
 import { TafsirPanel } from "./TafsirPanel";
 import { usePassageContent } from "./usePassageContent";
+import type { VerseContentMap } from "./verseContent";
 
 export interface SessionViewProps {
   app: Pick<
     App,
     "store" | "controller" | "overlays" | "playback" | "windowSync" | "content" | "translations"
   >;
+  /** Test seams: content and credit given instead of asked of the service clients. */
+  content?: VerseContentMap;
+  credit?: string | null;
   measurer?: StageMeasurer;
 }
 
@@ -89,8 +93,8 @@ export function SessionView(props: SessionViewProps) {
           tier={tier}
           bar={bar}
           actions={actions}
-          content={content}
-          credit={credit}
+          content={props.content ?? content}
+          credit={props.credit === undefined ? credit : props.credit}
           tafsir={markers["data-tafsir"] ? <TafsirPanel app={app} /> : null}
         />
       ) : (
