@@ -19,7 +19,7 @@ describe("applyTheme", () => {
     const { properties, colorScheme } = themeTokens(id, 0.8);
     for (const [name, value] of Object.entries(properties)) expect(prop(name), name).toBe(value);
     expect(root().dataset.theme).toBe(id);
-    expect(root().style.colorScheme).toBe(colorScheme);
+    expect(document.body.style.colorScheme).toBe(colorScheme);
   });
 
   it("replaces every value when the theme changes", () => {
@@ -29,7 +29,7 @@ describe("applyTheme", () => {
     expect(prop("--accent")).not.toBe(before.accent);
     expect(prop("--accent-hover")).not.toBe(before.hover);
     expect(prop("--veil")).not.toBe(before.veil);
-    expect(root().style.colorScheme).toBe("light");
+    expect(document.body.style.colorScheme).toBe("light");
   });
 
   it("lets the window opacity change only the window paint", () => {

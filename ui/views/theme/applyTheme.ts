@@ -13,7 +13,9 @@ export function applyTheme(doc: Document, themeId: ThemeId, opacity: number): vo
   const root = doc.documentElement;
   const { properties, colorScheme } = themeTokens(themeId, opacity);
   setAll(root, properties);
-  root.style.colorScheme = colorScheme;
+  // On the body, not the root: a dark scheme on the root gives the page an
+  // opaque dark canvas, and the window must stay see-through at low opacity.
+  doc.body.style.colorScheme = colorScheme;
   root.dataset.theme = themeId;
 }
 
