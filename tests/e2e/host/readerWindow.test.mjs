@@ -8,7 +8,16 @@ import { spawn, execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startHost, tempDir, removeDir, xdotool, waitFor, sleep, hostBuilt, dismissWelcome } from "./harness.mjs";
+import {
+  startHost,
+  tempDir,
+  removeDir,
+  xdotool,
+  waitFor,
+  sleep,
+  hostBuilt,
+  dismissWelcome,
+} from "./harness.mjs";
 
 const shots = path.join(path.dirname(fileURLToPath(import.meta.url)), "screenshots");
 const SETTINGS_KEY = "nurvela.settings.v15";
