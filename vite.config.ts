@@ -38,8 +38,8 @@ export default defineConfig({
       workbox: {
         // One worker file: the Workbox runtime goes inside it.
         inlineWorkboxRuntime: true,
-        globPatterns: ["**/*.{html,js,css,ttf,txt,png}"],
-        // The Quran text travels inside the main script.
+        globPatterns: ["**/*.{html,js,css,ttf,txt,xml,png}"],
+        // The Quran text and its metadata are files read at start.
         maximumFileSizeToCacheInBytes: 8 * 1024 * 1024,
         navigateFallback: "/index.html",
         cleanupOutdatedCaches: true,

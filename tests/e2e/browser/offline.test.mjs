@@ -18,50 +18,43 @@ describe("the plain web page offline", () => {
     await server?.stop();
   });
 
-  // Broken since the Quran text moved out of the main script into files read at
-  // start: the offline second visit no longer reaches the main screen. Kept as
-  // a known failure until the worker serves those files.
-  it(
-    "a second visit shows the main screen with the network cut",
-    { todo: "offline corpus files" },
-    async () => {
-      const context = await browser.newContext();
-      try {
-        const page = await context.newPage();
-        await page.goto(server.origin);
-        await waitForMainScreen(page);
-        // Installed means every precached file is in the cache.
-        const scope = await page.evaluate(() =>
-          Promise.race([
-            navigator.serviceWorker.ready.then((r) => r.scope),
-            new Promise((resolve) => setTimeout(() => resolve("no worker after 20 s"), 20000)),
-          ]),
-        );
-        assert.equal(scope, `${server.origin}/`);
-        await context.setOffline(true);
-        assert.equal(
-          await page.evaluate(() =>
-            fetch("/").then(
-              () => "online",
-              () => "offline",
-            ),
+  it("a second visit shows the main screen with the network cut", async () => {
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(server.origin);
+      await waitForMainScreen(page);
+      // Installed means every precached file is in the cache.
+      const scope = await page.evaluate(() =>
+        Promise.race([
+          navigator.serviceWorker.ready.then((r) => r.scope),
+          new Promise((resolve) => setTimeout(() => resolve("no worker after 20 s"), 20000)),
+        ]),
+      );
+      assert.equal(scope, `${server.origin}/`);
+      await context.setOffline(true);
+      assert.equal(
+        await page.evaluate(() =>
+          fetch("/").then(
+            () => "online",
+            () => "offline",
           ),
-          "online",
-          "the worker answers the page's own requests",
-        );
-        for (const address of [server.origin, `${server.origin}/some/deep/link`]) {
-          const again = await context.newPage();
-          await again.goto(address);
-          await waitForMainScreen(again);
-          assert.equal(await again.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
-          assert.ok((await again.textContent(".verse-text"))?.length > 0, address);
-          await again.close();
-        }
-      } finally {
-        await context.close();
+        ),
+        "online",
+        "the worker answers the page's own requests",
+      );
+      for (const address of [server.origin, `${server.origin}/some/deep/link`]) {
+        const again = await context.newPage();
+        await again.goto(address);
+        await waitForMainScreen(again);
+        assert.equal(await again.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
+        assert.ok((await again.textContent(".nv-row[data-current]"))?.length > 0, address);
+        await again.close();
       }
-    },
-  );
+    } finally {
+      await context.close();
+    }
+  });
 
   it("serves the manifest and ships _headers and _redirects", async () => {
     const res = await fetch(`${server.origin}/manifest.webmanifest`);
