@@ -13,7 +13,7 @@ import {
   type StudyStore,
 } from "../model/record/store";
 import { createSessionController, type SessionController } from "../model/session/controller";
-import { handleKey } from "../model/session/keymap";
+import { createKeyListener } from "../model/session/keymap";
 import { createOverlayStore, type OverlayStore } from "../model/session/overlays";
 import { studyPorts } from "../model/session/studyPorts";
 import { countLetters } from "../model/quran/words";
@@ -127,11 +127,13 @@ export function createApp(deps: AppDeps): App {
   syncPlayer();
 
   // One key handler for the window, reading the latest state at each press.
-  const onKey = (e: KeyboardEvent) => {
-    const grading = controller.getState().gradingOffered;
-    const handlers = { ...controller, onGrade: grading ? controller.onGrade : undefined };
-    if (handleKey(e, store.get().locked, handlers)) e.preventDefault();
-  };
+  const onKey = createKeyListener({
+    locked: () => store.get().locked,
+    handlers: () => ({
+      ...controller,
+      onGrade: controller.getState().gradingOffered ? controller.onGrade : undefined,
+    }),
+  });
   deps.keyTarget?.addEventListener("keydown", onKey);
 
   return {
