@@ -22,7 +22,7 @@ file(MAKE_DIRECTORY ${NURVELA_EMBED_TEST}/out-missing ${NURVELA_EMBED_TEST}/out-
 add_test(NAME embedDist.stopsWithoutPage
   COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${NURVELA_EMBED_TEST}/no-dist -DOUT_DIR=${NURVELA_EMBED_TEST}/out-missing
           -DRCC=$<TARGET_FILE:Qt6::rcc> -P ${CMAKE_SOURCE_DIR}/host/embedDist.cmake)
-set_tests_properties(embedDist.stopsWithoutPage PROPERTIES PASS_REGULAR_EXPRESSION "index.html is missing")
+set_tests_properties(embedDist.stopsWithoutPage PROPERTIES PASS_REGULAR_EXPRESSION "so[ \n]+there[ \n]+is[ \n]+no[ \n]+page[ \n]+to[ \n]+embed")
 add_test(NAME embedDist.embedsPage
   COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${NURVELA_EMBED_TEST}/dist -DOUT_DIR=${NURVELA_EMBED_TEST}/out-present
           -DRCC=$<TARGET_FILE:Qt6::rcc> -P ${CMAKE_SOURCE_DIR}/host/embedDist.cmake)
