@@ -24,6 +24,7 @@ import { createTranslationClient, type TranslationClient } from "../services/tra
 import { realHost, type HostLink } from "./hostLink";
 import { createPlaybackView, type PlaybackView } from "./playbackView";
 import { createWindowSync, type WindowSync } from "./windowSync";
+import { createDownloadRunner, type DownloadRunner } from "../services/downloadRun";
 
 interface KeyTarget {
   addEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
@@ -58,6 +59,8 @@ export interface App {
   translations: TranslationClient;
   /** The audio hosts addresses are composed for (the configured ones inside the host). */
   audioHosts(): Promise<AudioHosts>;
+  /** The offline download sheet's runs (one at a time, outliving the sheet). */
+  downloads: DownloadRunner;
   dispose(): void;
 }
 
@@ -136,6 +139,16 @@ export function createApp(deps: AppDeps): App {
   });
   deps.keyTarget?.addEventListener("keydown", onKey);
 
+  const audioHosts = async () => host.audio.audioHosts();
+  const downloads = createDownloadRunner({
+    commands: host.commands,
+    audioHosts,
+    settings: () => {
+      const { reciter, wordAudio } = store.get();
+      return { reciter, wordAudio };
+    },
+  });
+
   return {
     store,
     controller,
@@ -146,7 +159,8 @@ export function createApp(deps: AppDeps): App {
     commands: host.commands,
     content,
     translations,
-    audioHosts: async () => host.audio.audioHosts(),
+    audioHosts,
+    downloads,
     dispose() {
       deps.keyTarget?.removeEventListener("keydown", onKey);
       for (const u of unsubscribers) u();

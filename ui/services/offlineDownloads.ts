@@ -148,12 +148,24 @@ export function verseCoverage(verses: readonly Verse[], cached: ReadonlySet<stri
   return { done, total: verses.length };
 }
 
+// Splitting every verse again each time a set changes would cost the whole
+// Quran's words; the corpus keeps its verse objects, so remember per verse.
+const wordKeysOfVerse = new WeakMap<Verse, readonly string[]>();
+function wordKeys(v: Verse): readonly string[] {
+  let keys = wordKeysOfVerse.get(v);
+  if (!keys) {
+    keys = positionedRefs(v).map((r) => wordCacheKey(r.surah, r.ayah, r.position));
+    wordKeysOfVerse.set(v, keys);
+  }
+  return keys;
+}
+
 /** A verse is covered when it has words and every one of their files is on disk. */
 export function wordCoverage(verses: readonly Verse[], cached: ReadonlySet<string>): Progress {
   let done = 0;
   for (const v of verses) {
-    const refs = positionedRefs(v);
-    if (refs.length > 0 && refs.every((r) => cached.has(wordCacheKey(r.surah, r.ayah, r.position)))) done++;
+    const keys = wordKeys(v);
+    if (keys.length > 0 && keys.every((k) => cached.has(k))) done++;
   }
   return { done, total: verses.length };
 }

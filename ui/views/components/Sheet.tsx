@@ -23,6 +23,8 @@ export interface SheetProps {
   footer?: ReactNode;
   /** Read out after the title. */
   description?: string;
+  /** The dialog's accessible name when it should differ from the title. */
+  label?: string;
   /**
    * Called first on Escape. Calling preventDefault() keeps the sheet open, so
    * the caller can apply its own order (close a sheet underneath too, …).
@@ -46,6 +48,7 @@ export function Sheet({
   children,
   footer,
   description,
+  label,
   onEscapeKeyDown,
   plainCloseTitle = false,
   initialFocus,
@@ -71,6 +74,7 @@ export function Sheet({
             style={style}
             // Without a description Radix would warn; none is then announced.
             {...(description === undefined ? { "aria-describedby": undefined } : {})}
+            {...(label === undefined ? {} : { "aria-label": label, "aria-labelledby": undefined })}
             onOpenAutoFocus={(event) => {
               const active = document.activeElement;
               opener.current = active instanceof HTMLElement && active !== document.body ? active : null;

@@ -8,6 +8,7 @@ import { SettingsSheet } from "./settings/SettingsSheet";
 import { AtlasSheet } from "./atlas/AtlasSheet";
 import { PassageSheet } from "./passage/PassageSheet";
 import { SurahPicker } from "./surahPicker/SurahPicker";
+import { DownloadSheet } from "./download/DownloadSheet";
 
 export interface SheetProps {
   app: App;
@@ -16,11 +17,12 @@ export interface SheetProps {
   onClose(): void;
 }
 
-const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
+const SHEETS: Record<SheetKind, ComponentType<SheetProps>> = {
   settings: SettingsSheet,
   passage: PassageSheet,
   atlas: AtlasSheet,
   surahPicker: SurahPicker,
+  download: DownloadSheet,
 };
 
 export function SheetLayer({ app }: { app: App }) {

@@ -1,0 +1,103 @@
+// One download run at a time for the offline download sheet: verse audio of
+// a list of verses, then (when word audio is on) its word audio. The run's
+// state lives here rather than in the sheet, so closing and reopening the
+// sheet shows a run still going and can still cancel it.
+import type { AudioHosts } from "../audio/reciters";
+import type { Verse } from "../model/quran/corpus";
+import type { CommandClient } from "./commands";
+import {
+  downloadVerseAudio,
+  downloadWordAudio,
+  type CancelToken,
+  type DownloadSummary,
+  type Progress,
+} from "./offlineDownloads";
+
+export type DownloadPhase = "verses" | "words";
+
+/** How the last run ended, when it needs saying. */
+export type RunOutcome =
+  | { kind: "cancelled"; label: string }
+  | { kind: "failures"; failed: number }
+  | { kind: "error" };
+
+export interface DownloadRunState {
+  running: boolean;
+  phase: DownloadPhase | null;
+  progress: Progress | null;
+  /** The last finished run's counts (cleared when a run starts). */
+  summary: DownloadSummary | null;
+  outcome: RunOutcome | null;
+}
+
+export interface DownloadRunDeps {
+  commands: CommandClient;
+  audioHosts(): Promise<AudioHosts>;
+  /** Read once, when a run starts. */
+  settings(): { reciter: string; wordAudio: boolean };
+}
+
+export interface DownloadRunner {
+  getState(): DownloadRunState;
+  subscribe(listener: () => void): () => void;
+  /** Does nothing for an empty list or while a run is going. */
+  start(verses: readonly Verse[], label: string): Promise<void>;
+  /** In-flight requests finish; no new one starts. */
+  cancel(): void;
+}
+
+const IDLE: DownloadRunState = { running: false, phase: null, progress: null, summary: null, outcome: null };
+
+function sum(a: DownloadSummary, b: DownloadSummary): DownloadSummary {
+  return {
+    total: a.total + b.total,
+    cached: a.cached + b.cached,
+    downloaded: a.downloaded + b.downloaded,
+    failed: a.failed + b.failed,
+    cancelled: b.cancelled,
+  };
+}
+
+export function createDownloadRunner(deps: DownloadRunDeps): DownloadRunner {
+  let state = IDLE;
+  let token: CancelToken = { cancelled: false };
+  const listeners = new Set<() => void>();
+  const set = (patch: Partial<DownloadRunState>) => {
+    state = { ...state, ...patch };
+    for (const l of [...listeners]) l();
+  };
+  const onProgress = (progress: Progress) => set({ progress });
+
+  return {
+    getState: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    cancel() {
+      token.cancelled = true;
+    },
+    async start(verses, label) {
+      if (verses.length === 0 || state.running) return;
+      const mine: CancelToken = { cancelled: false };
+      token = mine;
+      const { reciter, wordAudio } = deps.settings();
+      set({ running: true, phase: "verses", progress: { done: 0, total: verses.length }, summary: null, outcome: null });
+      let summary: DownloadSummary | null = null;
+      let outcome: RunOutcome | null = null;
+      try {
+        const hosts = await deps.audioHosts();
+        summary = await downloadVerseAudio(deps.commands, hosts, reciter, verses, onProgress, mine);
+        if (wordAudio && !mine.cancelled) {
+          set({ phase: "words" });
+          summary = sum(summary, await downloadWordAudio(deps.commands, hosts, verses, onProgress, mine));
+        }
+        if (mine.cancelled) outcome = { kind: "cancelled", label };
+        else if (summary.failed > 0) outcome = { kind: "failures", failed: summary.failed };
+      } catch {
+        outcome = { kind: "error" };
+      }
+      set({ running: false, phase: null, summary, outcome });
+    },
+  };
+}

@@ -1,0 +1,313 @@
+// The offline download sheet: choose a scope, see how much of it is on disk,
+// fill the offline audio cache. Only offered inside the host.
+import { Check, Download, X } from "lucide-react";
+import { useEffect, useId, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { RECITERS } from "../../../audio/reciters";
+import { selectionLabel, surahs, versesForSelection, type Verse } from "../../../model/quran/corpus";
+import type { DownloadRunner } from "../../../services/downloadRun";
+import {
+  listCachedVerseKeys,
+  listCachedWordKeys,
+  verseCoverage,
+  wordCoverage,
+} from "../../../services/offlineDownloads";
+import { Button } from "../../components/Button";
+import { Icon } from "../../components/Icon";
+import { Sheet } from "../../components/Sheet";
+import { useSetting } from "../../hooks";
+import type { SheetProps } from "../SheetLayer";
+import {
+  allVerses,
+  chosenPlaylist,
+  coverageBadge,
+  DOWNLOAD_LABEL,
+  DOWNLOAD_TITLE,
+  downloadTitle,
+  JUZ_NUMBERS,
+  juzLabel,
+  juzVerses,
+  playlistLabel,
+  playlistOption,
+  playlistVerses,
+  statusLine,
+  surahLabel,
+  surahOption,
+  surahVerses,
+  TEXT,
+  WHOLE_LABEL,
+  wholeButtonText,
+} from "./downloadModel";
+import "./DownloadSheet.css";
+
+interface Choices {
+  surah: number;
+  juz: number;
+  playlistId: string;
+}
+
+// The chosen surah, juz and playlist outlive the sheet, as its run does.
+const remembered = new WeakMap<DownloadRunner, Choices>();
+
+interface CachedSets {
+  verse: ReadonlySet<string>;
+  word: ReadonlySet<string>;
+}
+const NOTHING: CachedSets = { verse: new Set(), word: new Set() };
+
+function Badges({ verses, sets }: { verses: readonly Verse[]; sets: CachedSets }) {
+  const verse = useMemo(() => coverageBadge("verse", verseCoverage(verses, sets.verse)), [verses, sets.verse]);
+  const word = useMemo(() => coverageBadge("word", wordCoverage(verses, sets.word)), [verses, sets.word]);
+  return (
+    <span className="nv-coverage">
+      {[verse, word].map((b) => (
+        <span
+          key={b.word}
+          className={`nv-pill nv-pill-${b.word === "mots" ? "word" : "verse"} ${b.state}`}
+          title={b.title}
+        >
+          {b.full && <Icon of={Check} />}
+          <b>{b.word}</b>
+          {b.figures}
+        </span>
+      ))}
+    </span>
+  );
+}
+
+function Scope({
+  heading,
+  label,
+  verses,
+  sets,
+  busy,
+  onDownload,
+  field,
+}: {
+  heading: ReactNode;
+  label: string;
+  verses: readonly Verse[];
+  sets: CachedSets;
+  busy: boolean;
+  onDownload(verses: readonly Verse[], label: string): void;
+  field?: ReactNode;
+}) {
+  return (
+    <section className="nv-download-scope">
+      <h3>{heading}</h3>
+      <div className="nv-row">
+        {field}
+        <Button
+          icon={Download}
+          title={downloadTitle(label)}
+          disabled={busy || verses.length === 0}
+          onClick={() => onDownload(verses, label)}
+        >
+          {TEXT.download}
+        </Button>
+        <Badges verses={verses} sets={sets} />
+      </div>
+    </section>
+  );
+}
+
+function Choice({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: string;
+  options: readonly { value: string; label: string }[];
+  onChange(value: string): void;
+}) {
+  const id = useId();
+  return (
+    <div className="nv-field nv-grow">
+      <label htmlFor={id}>{label}</label>
+      <select id={id} value={value} onChange={(e) => onChange(e.target.value)}>
+        {options.map((o) => (
+          <option key={o.value} value={o.value}>
+            {o.label}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
+
+export function DownloadSheet({ app, onClose }: SheetProps) {
+  const { store, commands, downloads, controller } = app;
+  const reciter = useSetting(store, "reciter");
+  const wordAudio = useSetting(store, "wordAudio");
+  const selection = useSetting(store, "selection");
+  const playlists = useSetting(store, "playlists");
+  const run = useSyncExternalStore(downloads.subscribe, downloads.getState);
+
+  const [choices, setChoices] = useState<Choices>(
+    () => remembered.get(downloads) ?? { surah: 1, juz: 1, playlistId: playlists[0]?.id ?? "" },
+  );
+  const choose = (patch: Partial<Choices>) => {
+    const next = { ...choices, ...patch };
+    remembered.set(downloads, next);
+    setChoices(next);
+  };
+  const [confirming, setConfirming] = useState(false);
+
+  // What is on disk, read again when the reciter changes and around each run.
+  const [sets, setSets] = useState<CachedSets>(NOTHING);
+  useEffect(() => {
+    let current = true;
+    void Promise.all([listCachedVerseKeys(commands, reciter), listCachedWordKeys(commands)]).then(([verse, word]) => {
+      if (current) setSets({ verse, word });
+    });
+    return () => {
+      current = false;
+    };
+  }, [commands, reciter, run.summary]);
+
+  const selected = useMemo(() => versesForSelection(selection), [selection]);
+  const surahList = useMemo(() => surahVerses(choices.surah), [choices.surah]);
+  const juzList = useMemo(() => juzVerses(choices.juz), [choices.juz]);
+  const playlist = chosenPlaylist(playlists, choices.playlistId);
+  const playlistList = useMemo(() => playlistVerses(playlist), [playlist]);
+  const surahOptions = useMemo(() => surahs().map((s) => ({ value: String(s.number), label: surahOption(s) })), []);
+
+  const busy = run.running;
+  const start = (verses: readonly Verse[], label: string) => {
+    setConfirming(false);
+    void downloads.start(verses, label);
+  };
+  const status = statusLine(run);
+
+  return (
+    <Sheet
+      open
+      onClose={onClose}
+      title={DOWNLOAD_TITLE}
+      label={DOWNLOAD_LABEL}
+      plainCloseTitle
+      className="nv-download"
+      width={500}
+      onEscapeKeyDown={(e) => {
+        e.preventDefault();
+        controller.onEscape();
+      }}
+    >
+      <div className="nv-stack">
+        <Choice
+          label={TEXT.reciter}
+          value={reciter}
+          options={RECITERS.map((r) => ({ value: r.id, label: r.name }))}
+          onChange={(value) => store.update({ reciter: value })}
+        />
+        <label className="nv-check">
+          <input type="checkbox" checked={wordAudio} onChange={(e) => store.update({ wordAudio: e.target.checked })} />
+          {TEXT.wordAudio}
+        </label>
+
+        <Scope
+          heading={TEXT.selected + selectionLabel(selection)}
+          label={selectionLabel(selection)}
+          verses={selected}
+          sets={sets}
+          busy={busy}
+          onDownload={start}
+        />
+        <Scope
+          heading={TEXT.bySurah}
+          label={surahLabel(choices.surah)}
+          verses={surahList}
+          sets={sets}
+          busy={busy}
+          onDownload={start}
+          field={
+            <Choice
+              label={TEXT.surah}
+              value={String(choices.surah)}
+              options={surahOptions}
+              onChange={(v) => choose({ surah: Number(v) })}
+            />
+          }
+        />
+        <Scope
+          heading={TEXT.byJuz}
+          label={juzLabel(choices.juz)}
+          verses={juzList}
+          sets={sets}
+          busy={busy}
+          onDownload={start}
+          field={
+            <Choice
+              label={TEXT.juz}
+              value={String(choices.juz)}
+              options={JUZ_NUMBERS.map((n) => ({ value: String(n), label: juzLabel(n) }))}
+              onChange={(v) => choose({ juz: Number(v) })}
+            />
+          }
+        />
+        {playlist ? (
+          <Scope
+            heading={TEXT.byPlaylist}
+            label={playlistLabel(playlist)}
+            verses={playlistList}
+            sets={sets}
+            busy={busy}
+            onDownload={start}
+            field={
+              <Choice
+                label={TEXT.playlist}
+                value={playlist.id}
+                options={playlists.map((p) => ({ value: p.id, label: playlistOption(p) }))}
+                onChange={(v) => choose({ playlistId: v })}
+              />
+            }
+          />
+        ) : (
+          <section className="nv-download-scope">
+            <h3>{TEXT.byPlaylist}</h3>
+            <p className="nv-empty">{TEXT.noPlaylist}</p>
+          </section>
+        )}
+
+        <section className="nv-download-scope">
+          <h3>
+            {TEXT.whole}
+            <Badges verses={allVerses()} sets={sets} />
+          </h3>
+          <div className="nv-row">
+            <Button
+              icon={Download}
+              variant={confirming ? "primary" : "plain"}
+              disabled={busy}
+              onClick={() => (confirming ? start(allVerses(), WHOLE_LABEL) : setConfirming(true))}
+            >
+              {wholeButtonText(confirming, wordAudio)}
+            </Button>
+            {busy && (
+              <Button icon={X} danger onClick={() => downloads.cancel()}>
+                {TEXT.cancel}
+              </Button>
+            )}
+          </div>
+        </section>
+
+        {busy && run.progress && (
+          <div
+            className="nv-download-progress"
+            role="progressbar"
+            aria-valuemin={0}
+            aria-valuemax={run.progress.total}
+            aria-valuenow={run.progress.done}
+          >
+            <span style={{ width: `${(100 * run.progress.done) / Math.max(1, run.progress.total)}%` }} />
+          </div>
+        )}
+        {/* Always in the page, so screen readers hear each new line. */}
+        <p className={status?.danger ? "nv-download-status is-danger" : "nv-download-status"} role="status">
+          {status?.text}
+        </p>
+      </div>
+    </Sheet>
+  );
+}
