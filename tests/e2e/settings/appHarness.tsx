@@ -50,6 +50,11 @@ Object.assign(window, {
     record: () => app.store.get(),
     openSettings: () => flushSync(() => app.controller.onOpenSettings()),
     openHelp: () => flushSync(() => app.controller.onToggleHelp()),
+    /** Over the settings sheet, as its button opens it inside the host. */
+    openDownload: () => {
+      flushSync(() => app.controller.onOpenSettings());
+      flushSync(() => app.overlays.openSheet({ kind: "download" }));
+    },
     closeAll: () =>
       flushSync(() => {
         app.overlays.closeAllSheets();

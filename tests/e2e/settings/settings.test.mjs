@@ -128,6 +128,7 @@ describe("settings, help and welcome in Chromium", () => {
       ],
       ["settings", () => page.evaluate(() => window.appHarness.openSettings())],
       ["help", () => page.evaluate(() => window.appHarness.openHelp())],
+      ["download", () => page.evaluate(() => window.appHarness.openDownload())],
     ];
     for (const theme of THEMES) {
       for (const [name, show] of screens) {

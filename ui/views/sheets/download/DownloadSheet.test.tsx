@@ -57,7 +57,7 @@ const flush = () =>
   act(async () => {
     for (let i = 0; i < 20; i++) await Promise.resolve();
   });
-const scope = (heading: string | RegExp) => within(sheet()).getByRole("heading", { name: heading }).parentElement!;
+const scope = (heading: string | RegExp) => within(sheet()).getByRole("heading", { name: heading }).closest("section")!;
 const pills = (el: HTMLElement) => [...el.querySelectorAll(".nv-pill")].map((p) => `${p.textContent} ${p.className}`);
 
 describe("offline download sheet", { timeout: 20_000 }, () => {

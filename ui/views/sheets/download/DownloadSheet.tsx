@@ -93,8 +93,11 @@ function Scope({
 }) {
   return (
     <section className="nv-download-scope">
-      <h3>{heading}</h3>
-      <div className="nv-row">
+      <div className="nv-download-head">
+        <h3>{heading}</h3>
+        <Badges verses={verses} sets={sets} />
+      </div>
+      <div className="nv-download-line">
         {field}
         <Button
           icon={Download}
@@ -104,7 +107,6 @@ function Scope({
         >
           {TEXT.download}
         </Button>
-        <Badges verses={verses} sets={sets} />
       </div>
     </section>
   );
@@ -265,17 +267,19 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           />
         ) : (
           <section className="nv-download-scope">
-            <h3>{TEXT.byPlaylist}</h3>
+            <div className="nv-download-head">
+              <h3>{TEXT.byPlaylist}</h3>
+            </div>
             <p className="nv-empty">{TEXT.noPlaylist}</p>
           </section>
         )}
 
         <section className="nv-download-scope">
-          <h3>
-            {TEXT.whole}
+          <div className="nv-download-head">
+            <h3>{TEXT.whole}</h3>
             <Badges verses={allVerses()} sets={sets} />
-          </h3>
-          <div className="nv-row">
+          </div>
+          <div className="nv-download-line">
             <Button
               icon={Download}
               variant={confirming ? "primary" : "plain"}
