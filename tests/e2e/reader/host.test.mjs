@@ -4,71 +4,15 @@
 // web view cannot decode shows the banner, then is skipped.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:https";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { toneMp3 } from "../support/audio.mjs";
+import { startLoopbackHttps } from "../support/loopbackHttps.mjs";
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const AUDIO_ERROR =
   "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
-
-/** A CA and a certificate for 127.0.0.1 signed by it, made with openssl. */
-function testCertificates(dir) {
-  const run = (...args) => execFileSync("openssl", args, { cwd: dir, stdio: "ignore" });
-  run(
-    "req",
-    "-x509",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-days",
-    "2",
-    "-subj",
-    "/CN=Nurvela test CA",
-    "-keyout",
-    "ca.key",
-    "-out",
-    "ca.pem",
-  );
-  run(
-    "req",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-subj",
-    "/CN=127.0.0.1",
-    "-keyout",
-    "server.key",
-    "-out",
-    "server.csr",
-  );
-  writeFileSync(path.join(dir, "ext.cnf"), "subjectAltName=IP:127.0.0.1\n");
-  run(
-    "x509",
-    "-req",
-    "-in",
-    "server.csr",
-    "-CA",
-    "ca.pem",
-    "-CAkey",
-    "ca.key",
-    "-CAcreateserial",
-    "-days",
-    "2",
-    "-extfile",
-    "ext.cnf",
-    "-out",
-    "server.pem",
-  );
-  return {
-    ca: path.join(dir, "ca.pem"),
-    key: readFileSync(path.join(dir, "server.key")),
-    cert: readFileSync(path.join(dir, "server.pem")),
-  };
-}
 
 // Looks like an MP3 to the host's check (ID3 tag, long enough), decodes as nothing.
 const undecodable = Buffer.concat([
@@ -96,37 +40,28 @@ describe("single-verse layout in the real host", () => {
       return;
     }
     work = mkdtempSync(path.join(tmpdir(), "nurvela-host-audio-"));
-    const certs = testCertificates(work);
     const tone = toneMp3(1);
     const files = {
       "/Alafasy/mp3/001001.mp3": tone,
       "/Alafasy/mp3/001002.mp3": undecodable,
       "/Alafasy/mp3/001003.mp3": tone,
     };
-    server = createServer({ key: certs.key, cert: certs.cert }, (req, res) => {
+    server = await startLoopbackHttps(work, (req, res) => {
       requests.push(req.url);
       const body = files[req.url];
       if (!body) return res.writeHead(404).end();
       res.writeHead(200, { "content-type": "audio/mpeg", "content-length": body.length });
       res.end(body);
     });
-    await new Promise((r) => server.listen(0, "127.0.0.1", r));
-    const audioHost = `127.0.0.1:${server.address().port}`;
     host = await harness.startHost({
       dataDir: path.join(work, "data"),
-      env: {
-        NURVELA_VERSE_AUDIO_HOST: audioHost,
-        NURVELA_ALT_VERSE_AUDIO_HOST: audioHost,
-        NURVELA_MIRROR_AUDIO_HOST: audioHost,
-        NURVELA_WORD_AUDIO_HOST: audioHost,
-        NURVELA_CA_FILE: certs.ca,
-      },
+      env: server.env,
     });
   });
 
   after(async () => {
     await host?.stop();
-    server?.close();
+    await server?.close();
     if (work) rmSync(work, { recursive: true, force: true });
   });
 
