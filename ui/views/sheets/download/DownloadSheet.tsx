@@ -138,13 +138,39 @@ function Choice({
   );
 }
 
+function RunLine({ downloads }: { downloads: DownloadRunner }) {
+  const run = useSyncExternalStore(downloads.subscribe, downloads.getState);
+  const status = statusLine(run);
+  return (
+    <>
+      {run.running && run.progress && (
+        <div
+          className="nv-download-progress"
+          role="progressbar"
+          aria-valuemin={0}
+          aria-valuemax={run.progress.total}
+          aria-valuenow={run.progress.done}
+        >
+          <span style={{ width: `${(100 * run.progress.done) / Math.max(1, run.progress.total)}%` }} />
+        </div>
+      )}
+      {/* Always in the page, so screen readers hear each new line. */}
+      <p className={status?.danger ? "nv-download-status is-danger" : "nv-download-status"} role="status">
+        {status?.text}
+      </p>
+    </>
+  );
+}
+
 export function DownloadSheet({ app, onClose }: SheetProps) {
   const { store, commands, downloads, controller } = app;
   const reciter = useSetting(store, "reciter");
   const wordAudio = useSetting(store, "wordAudio");
   const selection = useSetting(store, "selection");
   const playlists = useSetting(store, "playlists");
-  const run = useSyncExternalStore(downloads.subscribe, downloads.getState);
+  // Only the run line follows each file; the rest redraws when a run starts or ends.
+  const busy = useSyncExternalStore(downloads.subscribe, () => downloads.getState().running);
+  const summary = useSyncExternalStore(downloads.subscribe, () => downloads.getState().summary);
 
   const [choices, setChoices] = useState<Choices>(
     () => remembered.get(downloads) ?? { surah: 1, juz: 1, playlistId: playlists[0]?.id ?? "" },
@@ -166,7 +192,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
     return () => {
       current = false;
     };
-  }, [commands, reciter, run.summary]);
+  }, [commands, reciter, summary]);
 
   const selected = useMemo(() => versesForSelection(selection), [selection]);
   const surahList = useMemo(() => surahVerses(choices.surah), [choices.surah]);
@@ -175,12 +201,10 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
   const playlistList = useMemo(() => playlistVerses(playlist), [playlist]);
   const surahOptions = useMemo(() => surahs().map((s) => ({ value: String(s.number), label: surahOption(s) })), []);
 
-  const busy = run.running;
   const start = (verses: readonly Verse[], label: string) => {
     setConfirming(false);
     void downloads.start(verses, label);
   };
-  const status = statusLine(run);
 
   return (
     <Sheet
@@ -296,21 +320,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           </div>
         </section>
 
-        {busy && run.progress && (
-          <div
-            className="nv-download-progress"
-            role="progressbar"
-            aria-valuemin={0}
-            aria-valuemax={run.progress.total}
-            aria-valuenow={run.progress.done}
-          >
-            <span style={{ width: `${(100 * run.progress.done) / Math.max(1, run.progress.total)}%` }} />
-          </div>
-        )}
-        {/* Always in the page, so screen readers hear each new line. */}
-        <p className={status?.danger ? "nv-download-status is-danger" : "nv-download-status"} role="status">
-          {status?.text}
-        </p>
+        <RunLine downloads={downloads} />
       </div>
     </Sheet>
   );
