@@ -21,6 +21,7 @@ for (const engine of ["chromium", "qt"]) {
       ev(async (o) => {
         await window.viewHarness.start(o);
         await window.viewHarness.frames(3);
+        await window.viewHarness.filled();
       }, o);
 
     before(async () => {
@@ -127,7 +128,8 @@ for (const engine of ["chromium", "qt"]) {
       });
       const at = await ev(async () => {
         const H = window.viewHarness;
-        await H.frames(4);
+        await H.filled();
+        await H.frames(1);
         const list = H.list();
         const row = list.querySelector('[data-verse-key="2:250"]');
         return {

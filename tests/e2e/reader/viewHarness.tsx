@@ -105,6 +105,15 @@ function list() {
   return document.querySelector<HTMLElement>(".nv-list")!;
 }
 
+/** Waits for a new passage's rows to be filled in (a few per frame). */
+async function filled(maxFrames = 120) {
+  for (let i = 0; i < maxFrames; i++) {
+    if (!list()?.querySelector(".nv-row-pending")) return;
+    await frames(1);
+  }
+  throw new Error("rows still pending");
+}
+
 const quantile = (xs: number[], q: number) =>
   [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 
@@ -224,6 +233,7 @@ Object.assign(window, {
     ready: quranFontReady(document).then(() => true),
     start,
     frames,
+    filled,
     setProgress,
     select: (key: string) => flushSync(() => app!.controller.onSelectVerse(key)),
     play: () => flushSync(() => app!.controller.onTogglePlay()),

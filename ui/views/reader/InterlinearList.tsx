@@ -61,8 +61,17 @@ export interface InterlinearListProps {
   tier: SizeTier;
 }
 
-const FIRST_ROWS_BEFORE = 10;
-const FIRST_ROWS_AFTER = 20;
+// Enough to fill a tall window around the current verse.
+const FIRST_ROWS_BEFORE = 4;
+const FIRST_ROWS_AFTER = 14;
+/** Rows added on each side per step while a passage fills in. */
+const ROWS_PER_STEP = 16;
+
+interface ShownRows {
+  verses: readonly Verse[];
+  from: number;
+  to: number;
+}
 
 interface Group {
   surah: number;
@@ -96,22 +105,31 @@ export function InterlinearList(props: InterlinearListProps) {
   const groups = useMemo(() => groupsOf(props.verses), [props.verses]);
 
   // A new passage first draws the rows around the current verse, the others as
-  // empty boxes of the rows' estimated height, and fills them in at the next frame.
+  // empty boxes of the rows' estimated height, and fills them in a few rows at
+  // a time after each painted frame: the first paint stays small and no single
+  // task builds thousands of word cells.
   const currentIndex = Math.max(
     0,
     props.verses.findIndex((v) => v.verseKey === currentKey),
   );
-  const [shownFor, setShownFor] = useState<readonly Verse[] | null>(null);
-  const shown =
-    shownFor === props.verses
-      ? { from: 0, to: Infinity }
-      : { from: currentIndex - FIRST_ROWS_BEFORE, to: currentIndex + FIRST_ROWS_AFTER };
+  const [filled, setFilled] = useState<ShownRows | null>(null);
+  const shown: ShownRows =
+    filled?.verses === props.verses
+      ? filled
+      : { verses: props.verses, from: currentIndex - FIRST_ROWS_BEFORE, to: currentIndex + FIRST_ROWS_AFTER };
   useEffect(() => {
-    if (shownFor === props.verses) return;
-    const verses = props.verses;
-    const frame = requestAnimationFrame(() => setShownFor(verses));
-    return () => cancelAnimationFrame(frame);
-  }, [props.verses, shownFor]);
+    if (shown.from <= 0 && shown.to >= shown.verses.length - 1) return;
+    const next = { verses: shown.verses, from: shown.from - ROWS_PER_STEP, to: shown.to + ROWS_PER_STEP };
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // A frame callback runs before that frame's paint; the task after it runs once it is painted.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setFilled(next), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [shown.verses, shown.from, shown.to]);
   const display: RowDisplay = useMemo(
     () => ({
       wordByWord,
