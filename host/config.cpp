@@ -5,7 +5,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -60,14 +60,16 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
     if (!std::filesystem::exists(file, ec)) return out;
     const std::string where = file.string();
     std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    if (!in || !(text << in.rdbuf()) || !std::filesystem::is_regular_file(file, ec)) {
+    std::string text;
+    if (std::filesystem::is_regular_file(file, ec) && in)
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!std::filesystem::is_regular_file(file, ec) || !in || in.bad()) {
         log(where + " illisible, ignore");
         return out;
     }
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text.str());
+        doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         log(where + " ignore (JSON invalide: " + e.what() + ")");
         return out;
