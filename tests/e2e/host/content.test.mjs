@@ -49,7 +49,13 @@ const relayRequests = () =>
         .filter((l) => l.startsWith("/api/v4/"))
     : [];
 
-const metaFile = () => path.join(dataDir, "content", "meta.json");
+// The store's time stamp, in the generation folder its pointer file names.
+function metaFile() {
+  const store = path.join(dataDir, "content");
+  const pointer = path.join(store, "current");
+  const generation = existsSync(pointer) ? readFileSync(pointer, "utf8").trim() : "";
+  return path.join(store, generation, "meta.json");
+}
 
 /** The current verse row as the reader draws it: key, word cells, translation line. */
 function currentRow(host) {
@@ -145,7 +151,7 @@ test(
       await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
       await dismissWelcome(host);
       const row = await waitForWordByWord(host);
-      await waitFor("the time stamp of the sync", () => existsSync(metaFile()));
+    await waitFor("the time stamp of the sync", () => existsSync(metaFile()));
       assert.deepEqual(relayRequests().sort(), [...RELAY_PATHS].sort(), "each snapshot fetched exactly once");
 
       // The tafsir panel opens with T and shows the current verse's tafsir.
