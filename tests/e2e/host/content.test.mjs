@@ -1,12 +1,13 @@
 // Word-by-word content and the tafsir in the real window, against the loopback
-// HTTPS server (small snapshots, translations that name their verse): the
+// HTTPS server with small snapshots and translations that name their verse
+// (the relay named in config.json, the other hosts in the environment): the
 // first start syncs once and shows word cells with glosses and the
 // translation line; a start within six days asks nothing of the relay; with
 // the server gone, a stale store and the cached translations still show
 // everything, and the tafsir panel shows its cached copy.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { dismissWelcome, hostBuilt, removeDir, sleep, startHost, tempDir, waitFor } from "./harness.mjs";
 import { serverBinary, startLoopbackServer } from "./cacheCrashTrials.mjs";
@@ -143,7 +144,14 @@ test(
   "word-by-word content and tafsir: first sync, fresh restart, server gone",
   { skip: !canRun },
   async (t) => {
-    const env = loopback.env;
+    // The relay and the CA come from config.json in the data folder, the other
+    // hosts from the environment: both ways reach the program.
+    const { NURVELA_RELAY_ORIGIN, NURVELA_CA_FILE, ...env } = loopback.env;
+    mkdirSync(dataDir, { recursive: true });
+    writeFileSync(
+      path.join(dataDir, "config.json"),
+      JSON.stringify({ NURVELA_RELAY_ORIGIN, NURVELA_CA_FILE, NURVELA_UNKNOWN: "x" }),
+    );
 
     // 1. Empty data folder: one sync, then word cells and the translation line.
     let host = await startHost({ dataDir, env });
@@ -151,8 +159,9 @@ test(
       await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
       await dismissWelcome(host);
       const row = await waitForWordByWord(host);
-    await waitFor("the time stamp of the sync", () => existsSync(metaFile()));
+      await waitFor("the time stamp of the sync", () => existsSync(metaFile()));
       assert.deepEqual(relayRequests().sort(), [...RELAY_PATHS].sort(), "each snapshot fetched exactly once");
+      assert.equal(host.output().match(/NURVELA_UNKNOWN inconnu, ignore/g)?.length, 1, host.output());
 
       // The tafsir panel opens with T and shows the current verse's tafsir.
       await host.evaluate(
