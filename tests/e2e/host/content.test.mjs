@@ -97,10 +97,12 @@ const tafsir = (host) =>
   host.evaluate(`(() => {
     const panel = document.querySelector(".nv-tafsir");
     if (!panel) return null;
+    const text = panel.querySelector(".nv-tafsir-text");
     return {
       title: panel.querySelector(".nv-tafsir-title")?.textContent ?? "",
-      text: panel.querySelector(".nv-tafsir-text")?.textContent ?? null,
-      notice: panel.querySelector(".nv-tafsir-notice")?.textContent ?? null,
+      text: text?.textContent ?? null,
+      // Drawn lines: the tafsir's own line breaks are kept.
+      lines: text ? Math.round(text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight)) : 0,
     };
   })()`);
 
@@ -118,10 +120,12 @@ async function checkTafsir(host, key) {
   const expect = {
     FR: {
       text: `Mukhtasar FR ${key}\nligne 2`,
+      lines: 2,
       credit: "Al-Mukhtasar fi Tafsir al-Quran al-Karim (FR), Centre Tafsir",
     },
     EN: {
       text: `Mukhtasar EN ${key}`,
+      lines: 1,
       credit: "Al-Mukhtasar fi Tafsir al-Quran al-Karim (EN), Centre Tafsir",
     },
   };
@@ -135,6 +139,7 @@ async function checkTafsir(host, key) {
       },
       { timeout: 15000 },
     );
+    assert.equal(shown.lines, expect[label].lines);
     assert.ok(shown.title.startsWith(expect[label].credit), shown.title);
     assert.ok(shown.title.endsWith(` · ${key}`), shown.title);
   }
