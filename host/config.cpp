@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -59,11 +59,11 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return out;
     const std::string where = file.string();
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
     std::string text;
-    if (std::filesystem::is_regular_file(file, ec) && in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!std::filesystem::is_regular_file(file, ec) || !in || in.bad()) {
+    if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
         log(where + " illisible, ignore");
         return out;
     }
