@@ -1,15 +1,107 @@
 #include "config.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "audio/remoteHosts.h"
+#include "contentPolicy.h"
 
 namespace nurvela {
 namespace {
 
-std::string envOr(const char* name, std::string_view fallback) {
+enum class Kind { Host, Origin, Path };
+
+// Every setting config.json may hold, under the name of its environment variable.
+struct Setting {
+    const char* name;
+    std::string Config::* field;
+    Kind kind;
+    std::string_view fallback;
+};
+
+const Setting kSettings[] = {
+    {"NURVELA_VERSE_AUDIO_HOST", &Config::verseAudioHost, Kind::Host, remote_hosts::kVerseAudio},
+    {"NURVELA_ALT_VERSE_AUDIO_HOST", &Config::altVerseAudioHost, Kind::Host, remote_hosts::kAltVerseAudio},
+    {"NURVELA_MIRROR_AUDIO_HOST", &Config::mirrorAudioHost, Kind::Host, remote_hosts::kMirrorAudio},
+    {"NURVELA_WORD_AUDIO_HOST", &Config::wordAudioHost, Kind::Host, remote_hosts::kWordAudio},
+    {"NURVELA_QURANENC_HOST", &Config::quranencHost, Kind::Host, remote_hosts::kQuranenc},
+    {"NURVELA_RELAY_ORIGIN", &Config::relayOrigin, Kind::Origin, remote_hosts::kRelayOrigin},
+    {"NURVELA_CA_FILE", &Config::caFile, Kind::Path, ""},
+};
+
+std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : std::string(fallback);
+    if (v && *v) return std::string(v);
+    return std::nullopt;
+}
+
+// What is wrong with a value from the file, or empty when it is usable.
+std::string faultOf(Kind kind, const std::string& value) {
+    switch (kind) {
+        case Kind::Host: return isPlainHost(value) ? "" : "host[:port] attendu";
+        case Kind::Origin: return isHttpsOrigin(value) ? "" : "origine https://host[:port] attendue";
+        case Kind::Path:
+            return !value.empty() && value.find('\0') == std::string::npos ? "" : "chemin de fichier attendu";
+    }
+    return "valeur inattendue";
+}
+
+// The usable values of config.json by setting name; everything else is
+// reported once and left out.
+std::map<std::string, std::string> readConfigFile(const std::filesystem::path& file, const ConfigLog& log) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return out;
+    const std::string where = file.string();
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+    std::string text;
+    if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        log(where + " illisible, ignore");
+        return out;
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        log(where + " ignore (JSON invalide: " + e.what() + ")");
+        return out;
+    }
+    if (!doc.is_object()) {
+        log(where + " ignore (objet JSON attendu)");
+        return out;
+    }
+    for (const auto& [name, value] : doc.items()) {
+        const Setting* s = nullptr;
+        for (const auto& candidate : kSettings)
+            if (name == candidate.name) s = &candidate;
+        if (!s) {
+            log(where + ": " + name +
+                (name == "NURVELA_DATA_DIR" ? " ignore (seule la variable d'environnement deplace le dossier)"
+                                            : " inconnu, ignore"));
+            continue;
+        }
+        if (!value.is_string()) {
+            log(where + ": " + name + " ignore (texte attendu)");
+            continue;
+        }
+        std::string v = value.get<std::string>();
+        if (const std::string fault = faultOf(s->kind, v); !fault.empty()) {
+            log(where + ": " + name + " ignore (" + fault + ")");
+            continue;
+        }
+        // A relative CA path means the file beside config.json, whatever the working folder.
+        if (s->kind == Kind::Path) v = (file.parent_path() / std::filesystem::path(v)).string();
+        out[name] = std::move(v);
+    }
+    return out;
 }
 
 std::filesystem::path homeDir() {
@@ -45,7 +137,16 @@ std::filesystem::path defaultLocalDataDir() {
 
 }  // namespace
 
-Config loadConfig() {
+void logToStderr(const std::string& line) {
+    std::fprintf(stderr, "nurvela: %s\n", line.c_str());
+}
+
+bool isHttpsOrigin(const std::string& origin) {
+    constexpr std::string_view scheme = "https://";
+    return origin.rfind(scheme, 0) == 0 && isPlainHost(origin.substr(scheme.size()));
+}
+
+Config loadConfig(const ConfigLog& log) {
     Config c;
     const char* dataDir = std::getenv("NURVELA_DATA_DIR");
     if (dataDir && *dataDir) {
@@ -56,13 +157,13 @@ Config loadConfig() {
         c.dataDir = defaultDataDir();
         c.localDataDir = defaultLocalDataDir();
     }
-    c.verseAudioHost = envOr("NURVELA_VERSE_AUDIO_HOST", remote_hosts::kVerseAudio);
-    c.altVerseAudioHost = envOr("NURVELA_ALT_VERSE_AUDIO_HOST", remote_hosts::kAltVerseAudio);
-    c.mirrorAudioHost = envOr("NURVELA_MIRROR_AUDIO_HOST", remote_hosts::kMirrorAudio);
-    c.wordAudioHost = envOr("NURVELA_WORD_AUDIO_HOST", remote_hosts::kWordAudio);
-    c.quranencHost = envOr("NURVELA_QURANENC_HOST", remote_hosts::kQuranenc);
-    c.relayOrigin = envOr("NURVELA_RELAY_ORIGIN", remote_hosts::kRelayOrigin);
-    c.caFile = envOr("NURVELA_CA_FILE", "");
+    const auto file = readConfigFile(c.dataDir / kConfigFileName, log);
+    for (const auto& s : kSettings) {
+        auto fromFile = file.find(s.name);
+        if (auto v = env(s.name)) c.*s.field = *v;
+        else if (fromFile != file.end()) c.*s.field = fromFile->second;
+        else c.*s.field = std::string(s.fallback);
+    }
     return c;
 }
 

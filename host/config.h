@@ -1,7 +1,9 @@
 #pragma once
 // Run-time configuration of the host: read once at start, every value has a
-// built-in default, environment variables override (tests, self-hosting).
+// built-in default, an optional config.json in the application data folder
+// overrides it, and environment variables override both (tests, self-hosting).
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace nurvela {
@@ -19,8 +21,21 @@ struct Config {
 };
 
 inline constexpr const char* kAppIdentifier = "com.kestrom.nurvela2";
+// The optional settings file in the application data folder.
+inline constexpr const char* kConfigFileName = "config.json";
 
-// Builds the configuration from the defaults and the NURVELA_* environment.
-Config loadConfig();
+// Receives one line per ignored part of config.json.
+using ConfigLog = std::function<void(const std::string&)>;
+
+// Writes a line to stderr with the program's prefix.
+void logToStderr(const std::string& line);
+
+// "https://" followed by a plain host[:port], nothing after it.
+bool isHttpsOrigin(const std::string& origin);
+
+// Builds the configuration from the defaults, config.json and the NURVELA_*
+// environment. A missing file is silent; anything in it that cannot be used
+// is reported through `log` and ignored, never fatal.
+Config loadConfig(const ConfigLog& log = logToStderr);
 
 }  // namespace nurvela

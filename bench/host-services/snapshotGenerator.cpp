@@ -88,5 +88,45 @@ Snapshots generateSnapshots() {
     return s;
 }
 
+int ayahCount(int surah) { return surah >= 1 && surah <= 114 ? kAyahs[surah - 1] : 0; }
+
+Snapshots smallSnapshots() {
+    // bism, allah, rabb: the tag around the first letter is dropped by the join.
+    const char* const words[3] = {
+        "<rule class=ikhfa>\xD8\xA8</rule>\xD9\x90\xD8\xB3\xD9\x92\xD9\x85\xD9\x90",
+        "\xD9\xB1\xD9\x84\xD9\x84\xD9\x91\xD9\x8E\xD9\x87\xD9\x90",
+        "<rule class=qalaqah>\xD8\xB1</rule>\xD9\x8E\xD8\xA8\xD9\x91\xD9\x90",
+    };
+    Snapshots s;
+    s.core = "{\"records\":[";
+    s.english = s.french = "{\"records\":[";
+    std::uint64_t id = 1;
+    bool first = true;
+    for (int surah = 1; surah <= 114; ++surah) {
+        for (int ayah = 1; ayah <= kAyahs[surah - 1]; ++ayah) {
+            const std::string key = std::to_string(surah) + ":" + std::to_string(ayah);
+            for (int pos = 1; pos <= 4; ++pos, ++id) {
+                const bool end = pos == 4;
+                const std::string sep = first ? "" : ",";
+                s.core += sep + "{\"id\":" + std::to_string(id) + ",\"record_type\":\"word\",\"verse_key\":\"" + key +
+                          "\",\"position\":" + std::to_string(pos) + ",\"char_type_name\":\"" +
+                          (end ? "end" : "word") + "\",\"text_uthmani_tajweed\":\"" +
+                          (end ? "\xD9\xA1" : words[pos - 1]) + "\"}";
+                ++s.records;
+                if (!end) {
+                    const std::string where = key + ":" + std::to_string(pos);
+                    s.english += sep + "{\"word_id\":" + std::to_string(id) + ",\"text\":\"en " + where + "\"}";
+                    s.french += sep + "{\"word_id\":" + std::to_string(id) + ",\"text\":\"fr " + where + " \xC3\xA9\"}";
+                    ++s.words;
+                }
+                first = false;
+            }
+        }
+    }
+    s.core += "]}";
+    s.english += "]}";
+    s.french += "]}";
+    return s;
+}
 
 }  // namespace nurvela::bench

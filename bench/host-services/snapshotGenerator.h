@@ -14,4 +14,13 @@ struct Snapshots {
 
 Snapshots generateSnapshots();
 
+// Small snapshots for tests that go through the whole sync quickly: three
+// words a verse in all 114 surahs (plus a verse-end record, which the join
+// skips), the Arabic with a colouring tag, glosses that name their word:
+// en "en S:A:P", fr "fr S:A:P é".
+Snapshots smallSnapshots();
+
+// The number of ayahs of surah 1..114.
+int ayahCount(int surah);
+
 }  // namespace nurvela::bench

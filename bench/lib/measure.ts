@@ -23,3 +23,24 @@ export function measure(name: string, runs: number, fn: () => number, warmUp = 5
   const median = times.length % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
   return { name, runs, medianMs: median, minMs: times[0], maxMs: times[times.length - 1], check };
 }
+
+/** As measure, for work that ends in a promise (each run awaited before the next starts). */
+export async function measureAsync(
+  name: string,
+  runs: number,
+  fn: () => Promise<number>,
+  warmUp = 5,
+): Promise<BenchResult> {
+  let check = 0;
+  for (let i = 0; i < warmUp; i++) check = await fn();
+  const times: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    check = await fn();
+    times.push(performance.now() - t0);
+  }
+  times.sort((a, b) => a - b);
+  const mid = times.length >> 1;
+  const median = times.length % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+  return { name, runs, medianMs: median, minMs: times[0], maxMs: times[times.length - 1], check };
+}

@@ -59,7 +59,7 @@ export async function runBundled(entry, fn, { runs, chromiumPath, node, chromium
     const file = await bundle(entry, outDir);
     if (node) {
       await import(pathToFileURL(file).href);
-      print(`node ${process.version}`, globalThis[fn](runs));
+      print(`node ${process.version}`, await globalThis[fn](runs));
     }
     if (chromium) {
       const { chromium: launcher } = await import("playwright-core");

@@ -8,6 +8,7 @@ add_executable(nurvela_host_tests
   ${NURVELA_HOST_TESTS}/windowStateFileTest.cpp
   ${NURVELA_HOST_TESTS}/recordMirrorTest.cpp
   ${NURVELA_HOST_TESTS}/contentPolicyTest.cpp
+  ${NURVELA_HOST_TESTS}/configTest.cpp
   ${NURVELA_HOST_TESTS}/nurvelaCmdTest.cpp)
 target_link_libraries(nurvela_host_tests PRIVATE nurvela_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(nurvela_host_tests PRIVATE NURVELA_CMD_PATH="$<TARGET_FILE:nurvela-cmd>")

@@ -60,6 +60,23 @@ describe("word-by-word content client", () => {
     expect(good.reads()).toBe(2);
   });
 
+  it("a build begun before the cache was cleared does not drop the build that replaced it", async () => {
+    // First start: the reader asks before the sync has stored anything, the
+    // sync then clears the cache and the reader asks again.
+    let failFirst: (e: Error) => void = () => undefined;
+    let calls = 0;
+    const t = setup(() =>
+      ++calls === 1 ? new Promise<string>((_, reject) => (failFirst = reject)) : STORED,
+    );
+    const before = t.content.loadSuraContent(2);
+    t.content.clearSuraContentCache();
+    const after = await t.content.loadSuraContent(2);
+    failFirst(new Error("Contenu non synchronise."));
+    expect(Object.keys(await before)).toEqual(["2:1", "2:2", "2:3"]);
+    expect(await t.content.loadSuraContent(2)).toBe(after);
+    expect(t.reads()).toBe(2);
+  });
+
   it("answers not ready and sends nothing outside the host; a failed sync answers the status", async () => {
     const outside = fakeCommands({ content_status: () => ({ ready: true, syncedAt: 9 }) }, false);
     const c = createContentClient(outside.client, translations({}));

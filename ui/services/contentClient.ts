@@ -40,6 +40,7 @@ function ayahOf(key: string): number {
 
 export function createContentClient(commands: CommandClient, translations: TranslationClient): ContentClient {
   const cache = new Map<number, Promise<SurahContent>>();
+  let clears = 0;
 
   const client: ContentClient = {
     async loadContentStatus() {
@@ -68,10 +69,17 @@ export function createContentClient(commands: CommandClient, translations: Trans
     },
     clearSuraContentCache() {
       cache.clear();
+      clears++;
     },
     loadSuraContent(surah) {
       const held = cache.get(surah);
       if (held) return held;
+      // Only this build's own entry: once the cache has been cleared, the
+      // entry may belong to a newer build.
+      const built = clears;
+      const drop = () => {
+        if (built === clears) cache.delete(surah);
+      };
       const request = (async (): Promise<SurahContent> => {
         try {
           const [text, en, fr] = await Promise.all([
@@ -81,7 +89,7 @@ export function createContentClient(commands: CommandClient, translations: Trans
           ]);
           const stored = text !== null && text !== "";
           // Without stored words the store is read again at the next call.
-          if (!stored) cache.delete(surah);
+          if (!stored) drop();
           const map: SurahContent = stored ? (JSON.parse(text) as SurahContent) : {};
           for (const [key, entry] of Object.entries(map)) {
             const ayah = ayahOf(key);
@@ -96,7 +104,7 @@ export function createContentClient(commands: CommandClient, translations: Trans
           }
           return map;
         } catch {
-          cache.delete(surah);
+          drop();
           return {};
         }
       })();

@@ -23,8 +23,8 @@ export const crashToolsBuilt = existsSync(cmdBinary) && existsSync(serverBinary)
 const temporaryName = /(\.\d+-\d+\.tmp|\.mp3\.\d+\.tmp)$/;
 const sha = (buf) => createHash("sha256").update(buf).digest("hex");
 
-export async function startLoopbackServer() {
-  const server = spawn(serverBinary, ["--large"], { stdio: ["ignore", "pipe", "inherit"] });
+export async function startLoopbackServer(args = ["--large"]) {
+  const server = spawn(serverBinary, args, { stdio: ["ignore", "pipe", "inherit"] });
   const exports = await new Promise((resolve, reject) => {
     let out = "";
     server.stdout.on("data", (d) => {

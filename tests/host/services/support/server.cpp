@@ -40,6 +40,10 @@ TestServer::TestServer(int threads) {
         {
             std::lock_guard lock(mutex_);
             hits_[req.path] += 1;
+            if (requestLog_) {
+                std::fprintf(requestLog_, "%s\n", req.path.c_str());
+                std::fflush(requestLog_);
+            }
             peers_.emplace(req.remote_addr, req.remote_port);
             auto& h = headers_[req.path];
             h.clear();
@@ -110,7 +114,10 @@ TestServer::TestServer(int threads) {
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer() {
+    stop();
+    if (requestLog_) std::fclose(requestLog_);
+}
 
 void TestServer::stop() {
     {
@@ -135,6 +142,13 @@ void TestServer::route(const std::string& path, Route r) {
 void TestServer::routePrefix(const std::string& prefix, Route r) {
     std::lock_guard lock(mutex_);
     prefixRoutes_.emplace_back(prefix, std::move(r));
+}
+
+void TestServer::logRequestsTo(const std::string& file) {
+    std::lock_guard lock(mutex_);
+    if (requestLog_) std::fclose(requestLog_);
+    requestLog_ = std::fopen(file.c_str(), "a");
+    if (!requestLog_) throw std::runtime_error("test server: cannot open the request log " + file);
 }
 
 int TestServer::hits(const std::string& path) const {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -49,6 +50,9 @@ public:
     int connections() const;
     int handshakes() const { return handshakes_; }
     int resumedHandshakes() const { return resumed_; }
+    // Appends the path of every request, one a line, to `file` from now on
+    // (for tests that watch the server from another process).
+    void logRequestsTo(const std::string& file);
     // Headers of the last request to `path` (names lower-cased).
     std::multimap<std::string, std::string> lastHeaders(const std::string& path) const;
 
@@ -72,6 +76,7 @@ private:
     std::map<std::string, Route> routes_;
     std::vector<std::pair<std::string, Route>> prefixRoutes_;
     std::map<std::string, int> hits_;
+    std::FILE* requestLog_ = nullptr;
     std::map<std::string, std::multimap<std::string, std::string>> headers_;
     std::set<std::pair<std::string, int>> peers_;
     std::atomic<int> handshakes_{0};
