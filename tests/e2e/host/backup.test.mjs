@@ -185,7 +185,7 @@ describe("backup round trip in the real host window", () => {
   const SAVE_SETTLE = 400; // past the store's 160 ms save delay
 
   /** A trusted click at the centre of the element the page expression finds. */
-  async function click(h, finder, what) {
+  async function click(h, finder, what, { modal = false } = {}) {
     const at = await h.evaluate(`(() => {
       const el = (${finder})();
       if (!el) return null;
@@ -194,8 +194,13 @@ describe("backup round trip in the real host window", () => {
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     })()`);
     assert.ok(at, `${what} is on screen`);
-    for (const type of ["mousePressed", "mouseReleased"])
-      await h.client.Input.dispatchMouseEvent({ type, x: at.x, y: at.y, button: "left", clickCount: 1 });
+    const mouse = (type) =>
+      h.client.Input.dispatchMouseEvent({ type, x: at.x, y: at.y, button: "left", clickCount: 1 });
+    await mouse("mousePressed");
+    // The release is answered only once a modal dialog it opens is closed.
+    const released = mouse("mouseReleased");
+    if (!modal) await released;
+    return released;
   }
   const sheetButton = (text) =>
     `() => [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === ${JSON.stringify(text)})`;
@@ -204,7 +209,8 @@ describe("backup round trip in the real host window", () => {
     h.evaluate(
       `[...document.querySelectorAll("[role=dialog] .nv-sheet-title")].some((t) => t.textContent === "Paramètres")`,
     );
-  const status = (h) => h.evaluate(`document.querySelector("[role=dialog] [role=status]")?.textContent ?? null`);
+  const status = (h) =>
+    h.evaluate(`document.querySelector("[role=dialog] [role=status]")?.textContent ?? null`);
   const currentVerse = (h) =>
     h.evaluate(`document.querySelector(".nv-row[data-current]")?.dataset.verseKey ?? null`);
   const isLocked = (h) => h.evaluate(`!!document.querySelector(".nv-view[data-locked]")`);
@@ -242,7 +248,10 @@ describe("backup round trip in the real host window", () => {
   async function chooseFile(h, file) {
     const { DOM } = h.client;
     const { root } = await DOM.getDocument({ depth: -1 });
-    const { nodeId } = await DOM.querySelector({ nodeId: root.nodeId, selector: '[data-testid="backup-file"]' });
+    const { nodeId } = await DOM.querySelector({
+      nodeId: root.nodeId,
+      selector: '[data-testid="backup-file"]',
+    });
     assert.ok(nodeId, "the import chooser");
     await DOM.setFileInputFiles({ nodeId, files: [file] });
   }
@@ -259,7 +268,9 @@ describe("backup round trip in the real host window", () => {
     return ids.filter((id) => id && id !== main);
   }
   async function exportThroughDialog(h, answer) {
-    await click(h, sheetButton("Exporter mes données"), "the export button");
+    const released = await click(h, sheetButton("Exporter mes données"), "the export button", {
+      modal: true,
+    });
     const [dialog] = await waitFor("the save dialog", () => {
       const d = dialogWindows(h);
       return d.length ? d : null;
@@ -270,6 +281,7 @@ describe("backup round trip in the real host window", () => {
     await sleep(300);
     await answer(dialog);
     await waitFor("the save dialog to close", () => dialogWindows(h).length === 0);
+    await released;
   }
   const typeKeys = (...keys) => xdotool("key", "--clearmodifiers", ...keys);
   const typeText = (text) => xdotool("type", "--delay", "15", "--clearmodifiers", text);
@@ -358,7 +370,15 @@ describe("backup round trip in the real host window", () => {
     assert.equal(backup.settings.locked, true);
     for (const f of FIELDS) assert.deepEqual(backup.settings[f], live[f], `exported ${f}`);
     const seeded = richRecord();
-    for (const f of ["selection", "repeat", "playlists", "srs", "fragileVerses", "reviewLog", "currentVerseKey"])
+    for (const f of [
+      "selection",
+      "repeat",
+      "playlists",
+      "srs",
+      "fragileVerses",
+      "reviewLog",
+      "currentVerseKey",
+    ])
       assert.deepEqual(backup.settings[f], seeded[f], `the seeded ${f}`);
 
     // 2. Another place and name, typed into the dialog.
@@ -383,70 +403,76 @@ describe("backup round trip in the real host window", () => {
     exported = { file: chosen, text: readFileSync(chosen, "utf8"), backup: second };
   });
 
-  it("imports: a bad file changes nothing, the backup restores every field unlocked on its verse", { skip }, async () => {
-    assert.ok(exported, "the export above succeeded");
-    // Change things through the sheet, unlocked.
-    await ctrlL(host);
-    await waitFor("the unlock", async () => !(await isLocked(host)));
-    await click(host, byTitle("Parchemin"), "the Parchemin swatch");
-    await choose(host, "Récitateur", "qf-1");
-    await choose(host, "Répéter", "progressive");
-    await choose(host, "Langue traduction", "fr");
-    await click(host, checkbox("Chiffres occidentaux dans le sceau d'ayah"), "the Latin digits box");
-    await click(host, checkbox("Épingler la fenêtre au-dessus des autres"), "the pin box");
-    await closeSettings(host);
-    for (let i = 0; i < 3; i++) await key(host, "ArrowRight", "ArrowRight", 39);
-    await waitFor("the verse to move", async () => (await currentVerse(host)) === "2:8");
-    await openSettings(host);
-    assert.equal(await status(host), STATUS.exported, "the message outlives the sheet");
-    await ctrlL(host);
-    await waitFor("the lock", () => isLocked(host));
-    await sleep(SAVE_SETTLE);
-    const changed = await stored(host);
-    assert.equal(changed.theme, "parchemin");
-    assert.equal(changed.reciter, "qf-1");
-    assert.equal(changed.repeat.mode, "progressive");
-    assert.equal(changed.latinAyahNumbers, false);
-    assert.equal(changed.alwaysOnTop, true);
-    assert.equal(changed.currentVerseKey, "2:8");
-    assert.equal(changed.locked, true);
+  it(
+    "imports: a bad file changes nothing, the backup restores every field unlocked on its verse",
+    { skip },
+    async () => {
+      assert.ok(exported, "the export above succeeded");
+      // Change things through the sheet, unlocked.
+      await ctrlL(host);
+      await waitFor("the unlock", async () => !(await isLocked(host)));
+      await click(host, byTitle("Parchemin"), "the Parchemin swatch");
+      await choose(host, "Récitateur", "qf-1");
+      await choose(host, "Répéter", "progressive");
+      await choose(host, "Langue traduction", "fr");
+      await click(host, checkbox("Chiffres occidentaux dans le sceau d'ayah"), "the Latin digits box");
+      await click(host, checkbox("Épingler la fenêtre au-dessus des autres"), "the pin box");
+      await closeSettings(host);
+      for (let i = 0; i < 3; i++) await key(host, "ArrowRight", "ArrowRight", 39);
+      await waitFor("the verse to move", async () => (await currentVerse(host)) === "2:8");
+      await openSettings(host);
+      assert.equal(await status(host), STATUS.exported, "the message outlives the sheet");
+      await ctrlL(host);
+      await waitFor("the lock", () => isLocked(host));
+      await sleep(SAVE_SETTLE);
+      const changed = await stored(host);
+      assert.equal(changed.theme, "parchemin");
+      assert.equal(changed.reciter, "qf-1");
+      assert.equal(changed.repeat.mode, "progressive");
+      assert.equal(changed.latinAyahNumbers, false);
+      assert.equal(changed.alwaysOnTop, true);
+      assert.equal(changed.currentVerseKey, "2:8");
+      assert.equal(changed.locked, true);
 
-    // Not JSON: nothing changes, the message says so.
-    const notJson = path.join(work, "pas-du-json.json");
-    writeFileSync(notJson, "{ pas du json");
-    await chooseFile(host, notJson);
-    await waitFor("the invalid message", async () => (await status(host)) === STATUS.invalid);
-    await sleep(SAVE_SETTLE);
-    await assertUnchanged(changed, "parchemin", "2:8", true, "not JSON");
+      // Not JSON: nothing changes, the message says so.
+      const notJson = path.join(work, "pas-du-json.json");
+      writeFileSync(notJson, "{ pas du json");
+      await chooseFile(host, notJson);
+      await waitFor("the invalid message", async () => (await status(host)) === STATUS.invalid);
+      await sleep(SAVE_SETTLE);
+      await assertUnchanged(changed, "parchemin", "2:8", true, "not JSON");
 
-    // The backup: every field back, opened on its verse, unlocked.
-    assert.equal(aboveOthers(host), true);
-    await chooseFile(host, exported.file);
-    await waitFor("the restored message", async () => (await status(host)) === STATUS.restored);
-    await sleep(SAVE_SETTLE);
-    const restored = await stored(host);
-    assertRestored(restored, exported.backup.settings, "after import");
-    await waitFor("the stored verse", async () => (await currentVerse(host)) === "2:5");
-    assert.equal(await isLocked(host), false);
-    assert.equal(await host.evaluate("document.documentElement.dataset.theme"), "rawda");
-    assert.equal(
-      await host.evaluate(`document.querySelector('[role=dialog] [title="Rawda (jardin)"]').getAttribute("aria-pressed")`),
-      "true",
-    );
-    await waitFor("the window to leave the top", () => !aboveOthers(host));
-    await closeSettings(host);
-    await openSettings(host);
-    assert.equal(await status(host), STATUS.restored, "the message outlives the sheet");
+      // The backup: every field back, opened on its verse, unlocked.
+      assert.equal(aboveOthers(host), true);
+      await chooseFile(host, exported.file);
+      await waitFor("the restored message", async () => (await status(host)) === STATUS.restored);
+      await sleep(SAVE_SETTLE);
+      const restored = await stored(host);
+      assertRestored(restored, exported.backup.settings, "after import");
+      await waitFor("the stored verse", async () => (await currentVerse(host)) === "2:5");
+      assert.equal(await isLocked(host), false);
+      assert.equal(await host.evaluate("document.documentElement.dataset.theme"), "rawda");
+      assert.equal(
+        await host.evaluate(
+          `document.querySelector('[role=dialog] [title="Rawda (jardin)"]').getAttribute("aria-pressed")`,
+        ),
+        "true",
+      );
+      await waitFor("the window to leave the top", () => !aboveOthers(host));
+      await closeSettings(host);
+      await openSettings(host);
+      assert.equal(await status(host), STATUS.restored, "the message outlives the sheet");
 
-    // A JSON list after that: again nothing changes.
-    const list = path.join(work, "liste.json");
-    writeFileSync(list, "[1, 2, 3]");
-    await chooseFile(host, list);
-    await waitFor("the invalid message", async () => (await status(host)) === STATUS.invalid);
-    await sleep(SAVE_SETTLE);
-    await assertUnchanged(restored, "rawda", "2:5", false, "a list");
-    await closeSettings(host);
-  });
+      // A JSON list after that: again nothing changes.
+      const list = path.join(work, "liste.json");
+      writeFileSync(list, "[1, 2, 3]");
+      await chooseFile(host, list);
+      await waitFor("the invalid message", async () => (await status(host)) === STATUS.invalid);
+      await sleep(SAVE_SETTLE);
+      await assertUnchanged(restored, "rawda", "2:5", false, "a list");
+      await closeSettings(host);
+    },
+  );
 
   it("a backup from the real window restores in a fresh profile", { skip }, async () => {
     assert.ok(exported, "the export above succeeded");
@@ -454,9 +480,7 @@ describe("backup round trip in the real host window", () => {
     fresh = await startHost({ dataDir, env: offline });
     await waitFor("the welcome card", () => fresh.evaluate(`!!document.querySelector(".nv-welcome")`));
     await dismissWelcome(fresh);
-    await waitFor("the welcome card to go", () =>
-      fresh.evaluate(`!document.querySelector(".nv-welcome")`),
-    );
+    await waitFor("the welcome card to go", () => fresh.evaluate(`!document.querySelector(".nv-welcome")`));
     await openSettings(fresh);
     await chooseFile(fresh, exported.file);
     await waitFor("the restored message", async () => (await status(fresh)) === STATUS.restored);
