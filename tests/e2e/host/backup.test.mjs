@@ -196,11 +196,10 @@ describe("backup round trip in the real host window", () => {
     assert.ok(at, `${what} is on screen`);
     const mouse = (type) =>
       h.client.Input.dispatchMouseEvent({ type, x: at.x, y: at.y, button: "left", clickCount: 1 });
-    await mouse("mousePressed");
-    // The release is answered only once a modal dialog it opens is closed.
-    const released = mouse("mouseReleased");
-    if (!modal) await released;
-    return released;
+    // A modal dialog the click opens holds back the answers until it closes.
+    const done = Promise.all([mouse("mousePressed"), mouse("mouseReleased")]);
+    if (!modal) await done;
+    return { done }; // not the promise itself: returning it would wait for it
   }
   const sheetButton = (text) =>
     `() => [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === ${JSON.stringify(text)})`;
@@ -258,17 +257,17 @@ describe("backup round trip in the real host window", () => {
 
   // The save dialog: a visible top-level window of the program besides the main one.
   function dialogWindows(h) {
-    let ids = [];
+    let ids;
     try {
       ids = xdotool("search", "--all", "--onlyvisible", "--pid", h.child.pid, "--name", ".*").split("\n");
     } catch {
-      return [];
+      return []; // xdotool fails when nothing matches
     }
     const main = h.windowId();
     return ids.filter((id) => id && id !== main);
   }
   async function exportThroughDialog(h, answer) {
-    const released = await click(h, sheetButton("Exporter mes données"), "the export button", {
+    const { done: released } = await click(h, sheetButton("Exporter mes données"), "the export button", {
       modal: true,
     });
     const [dialog] = await waitFor("the save dialog", () => {
