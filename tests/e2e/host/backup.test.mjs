@@ -111,7 +111,7 @@ function richRecord() {
     fragileVerses: { "2:3": { markedAt: "2026-01-02T03:04:05.678Z", count: 2 } },
     masteredVerses: { "2:1": { masteredAt: "2026-01-03T00:00:00.000Z" } },
     masteryProfile: "excellence",
-    autoMaster: false,
+    autoMaster: true,
     playlists: [
       {
         id: "pl-1",
@@ -368,17 +368,9 @@ describe("backup round trip in the real host window", () => {
     assert.deepEqual(Object.keys(backup.settings), FIELDS);
     assert.equal(backup.settings.locked, true);
     for (const f of FIELDS) assert.deepEqual(backup.settings[f], live[f], `exported ${f}`);
-    const seeded = richRecord();
-    for (const f of [
-      "selection",
-      "repeat",
-      "playlists",
-      "srs",
-      "fragileVerses",
-      "reviewLog",
-      "currentVerseKey",
-    ])
-      assert.deepEqual(backup.settings[f], seeded[f], `the seeded ${f}`);
+    // The record seeded before the page loaded, every field as the page kept it.
+    const seeded = { ...richRecord(), locked: true };
+    for (const f of FIELDS) assert.deepEqual(backup.settings[f], seeded[f], `the seeded ${f}`);
 
     // 2. Another place and name, typed into the dialog.
     const chosen = path.join(work, "ailleurs", "ma-copie.json");
