@@ -146,7 +146,7 @@ describe("backup round trip in the real host window", () => {
   let downloads;
   let host;
   let fresh;
-  let exported; // { file, text } of the backup the first window wrote
+  let exported; // { file, text, backup }: the backup the first window wrote
   const skip = !hostBuilt && "host not built";
 
   // Nothing leaves the machine: every remote host points at a closed loopback port.
