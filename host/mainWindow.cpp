@@ -38,8 +38,12 @@ bool isAppUrl(const QUrl& url) {
 QWebEngineScript navigationGuard() {
     QWebEngineScript s;
     s.setName(QStringLiteral("navigation-guard"));
+    // A file the page made itself (a backup) may leave as a download: the
+    // host then asks the user where to save it. Never as a page.
     s.setSourceCode(QStringLiteral("if (typeof navigation === 'object') navigation.addEventListener('navigate', (e) => {"
-                                   " if (!e.destination.url.startsWith('%1')) e.preventDefault(); });")
+                                   " const to = e.destination.url;"
+                                   " if (e.downloadRequest !== null && to.startsWith('blob:%1')) return;"
+                                   " if (!to.startsWith('%1')) e.preventDefault(); });")
                         .arg(appPrefix()));
     s.setInjectionPoint(QWebEngineScript::DocumentCreation);
     s.setWorldId(QWebEngineScript::ApplicationWorld);

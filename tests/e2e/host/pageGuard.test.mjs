@@ -64,6 +64,14 @@ describe("the page", { skip: !hostBuilt }, () => {
     ["another origin", "location.href = 'https://example.invalid/'"],
     ["the local-file protocol", "location.href = 'nurvela-file://local/%2Fetc%2Fhostname'"],
     [
+      "a file of its own opened as a page",
+      "location.href = URL.createObjectURL(new Blob(['<p>x</p>'], { type: 'text/html' }))",
+    ],
+    [
+      "a link to another origin marked as a download",
+      "(() => { const a = document.createElement('a'); a.href = 'https://example.invalid/x.json'; a.download = 'x.json'; document.body.append(a); a.click(); a.remove(); })()",
+    ],
+    [
       "a form posted away",
       "(() => { const f = document.createElement('form'); f.action = 'about:blank'; document.body.append(f); f.submit(); })()",
     ],
