@@ -1,23 +1,4 @@
-// Builds the components harness page for the browser tests, for the same
-// Chromium target as the product.
-import { fileURLToPath } from "node:url";
-import path from "node:path";
-import react from "@vitejs/plugin-react";
+// Builds the components harness page for the browser tests.
+import { harnessConfig } from "../support/harnessVite.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, "../../..");
-
-export default {
-  root: here,
-  publicDir: path.join(repo, "public"),
-  base: "./",
-  logLevel: "warn",
-  plugins: [react()],
-  build: {
-    target: "chrome102",
-    cssTarget: "chrome102",
-    emptyOutDir: true,
-    assetsInlineLimit: 0,
-    rollupOptions: { input: path.join(here, "sheet.html") },
-  },
-};
+export default harnessConfig(import.meta.url, ["sheet.html"]);

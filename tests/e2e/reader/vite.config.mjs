@@ -1,25 +1,5 @@
-// Builds the verse stage and reader view harness pages for the browser tests and the stage
-// benchmark, for the same Chromium target as the product.
-import { fileURLToPath } from "node:url";
-import path from "node:path";
-import react from "@vitejs/plugin-react";
+// Builds the verse stage and reader view harness pages for the browser tests
+// and the stage and reader benchmarks.
+import { harnessConfig } from "../support/harnessVite.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, "../../..");
-
-export default {
-  root: here,
-  publicDir: path.join(repo, "public"),
-  base: "./",
-  logLevel: "warn",
-  plugins: [react()],
-  build: {
-    target: "chrome102",
-    cssTarget: "chrome102",
-    emptyOutDir: true,
-    assetsInlineLimit: 0,
-    // The harness bundles the whole Quran text on purpose.
-    chunkSizeWarningLimit: 8000,
-    rollupOptions: { input: [path.join(here, "stage.html"), path.join(here, "view.html")] },
-  },
-};
+export default harnessConfig(import.meta.url, ["stage.html", "view.html"]);
