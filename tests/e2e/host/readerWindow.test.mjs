@@ -31,6 +31,7 @@ before(async () => {
     execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).includes("window id"),
   );
   compositor = spawn("xcompmgr", [], { stdio: "ignore" });
+  await sleep(300); // it takes the compositing selection before any window is made
   mkdirSync(shots, { recursive: true });
 });
 
@@ -41,15 +42,23 @@ after(() => {
 
 /** Starts the program, waits for the full layout, focuses the window. */
 async function openWindow(dataDir, settings) {
-  let host = await startHost({ dataDir });
+  const host = await startHost({ dataDir });
   if (settings) {
+    // Stored, then read by a reload; nothing the page writes meanwhile can
+    // replace it. (A restart might find the engine's storage not yet on disk.)
     await host.evaluate(
-      `(localStorage.setItem(${JSON.stringify(SETTINGS_KEY)}, ${JSON.stringify(JSON.stringify(settings))}), true)`,
+      `localStorage.setItem(${JSON.stringify(SETTINGS_KEY)}, ${JSON.stringify(JSON.stringify(settings))});` +
+        "window.__beforeReload = true; Storage.prototype.setItem = function () {}; location.reload(); true",
     );
-    await host.stop();
-    host = await startHost({ dataDir });
   }
-  await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
+  await waitFor("the session view", () =>
+    host.evaluate(`!window.__beforeReload && !!document.querySelector(".nv-view")`),
+  );
+  if (settings) {
+    const stored = JSON.parse(await host.evaluate(`localStorage.getItem(${JSON.stringify(SETTINGS_KEY)})`));
+    for (const [k, v] of Object.entries(settings))
+      assert.deepEqual(stored[k], v, `the record's ${k} at start`);
+  }
   await dismissWelcome(host);
   xdotool("windowactivate", "--sync", host.windowId());
   await sleep(300);
@@ -212,9 +221,7 @@ test(
 
 test(
   "opacity 0.3: the backdrop lets the desktop through, text and controls stay opaque",
-  // Passes alone, fails inside the whole suite (the window paints opaque): a
-  // known failure under investigation, kept visible rather than skipped.
-  { skip: !hostBuilt, todo: "opaque in the whole suite" },
+  { skip: !hostBuilt },
   async () => {
     const dataDir = tempDir();
     let host;

@@ -12,7 +12,7 @@ for (const engine of ["chromium", "qt"]) {
   describe(`verse player in ${engine === "qt" ? "Qt WebEngine" : "Chromium"}`, () => {
     let h;
     before(async () => {
-      const tone = toneMp3(2);
+      const tone = toneMp3(3);
       h = await openHarness({
         engine,
         files: {
@@ -33,13 +33,15 @@ for (const engine of ["chromium", "qt"]) {
       assert.notEqual(await audio("canPlayMp3"), "");
       await audio("start", { "1:1": "audio/001001.mp3", "1:2": "audio/001002.mp3" });
       await audio("update", { verse: "1:1", next: "1:2", playing: true });
-      await wait(1000);
+      await wait(1500);
       let r = await audio("report");
       assert.equal(r.output.paused, false, "playing");
       assert.equal(r.output.preservesPitch, true);
       const during = r.states.filter((s) => s.progress > 0 && s.progress < 1);
-      // Over about a second of playback: several updates, strictly growing.
-      assert.ok(during.length >= 5, `only ${during.length} progress updates`);
+      // Over a second and a half: several updates, strictly growing. The
+      // engine's time updates come about four times a second, fewer on a busy
+      // machine, so this asks for a little under that.
+      assert.ok(during.length >= 4, `only ${during.length} progress updates`);
       for (let i = 1; i < during.length; i++) assert.ok(during[i].progress > during[i - 1].progress);
       // Speed change: same source, position kept.
       const before = r.output.currentTime;
