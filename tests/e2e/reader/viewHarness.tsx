@@ -155,6 +155,8 @@ async function benchFollower(steps: number) {
     settings: { selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 }, autoScroll: true },
     content: true,
   });
+  // Following is measured on the drawn passage, once its rows have filled in.
+  await filled();
   flushSync(() => app!.controller.onSelectVerse("2:282"));
   await frames(2);
   flushSync(() => app!.controller.onTogglePlay());
