@@ -99,6 +99,16 @@ describe("download run", () => {
     });
   });
 
+  it("tells the count at most every 250 ms while files finish, and the end at once", async () => {
+    const many = versesForSelection({ mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 });
+    const { runner, seen } = setup({}, { reciter: "r1", wordAudio: false });
+    await runner.start(many, "Sourate 2");
+    // Start (0/286) and end; the cache answers at once, so no count in between.
+    expect(seen.length).toBeLessThanOrEqual(3);
+    expect(seen[seen.length - 1]).toMatchObject({ running: false, progress: { done: 286, total: 286 } });
+    expect(seen[0]).toMatchObject({ running: true, progress: { done: 0, total: 286 } });
+  });
+
   it("turns a failure outside the tasks into an error and ends the run", async () => {
     const { client } = fakeCommands({});
     const runner = createDownloadRunner({

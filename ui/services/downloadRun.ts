@@ -46,6 +46,9 @@ export interface DownloadRunner {
   cancel(): void;
 }
 
+/** How often a running download's count is told to its viewers. */
+export const PROGRESS_EVERY_MS = 250;
+
 const IDLE: DownloadRunState = { running: false, phase: null, progress: null, summary: null, outcome: null };
 
 function sum(a: DownloadSummary, b: DownloadSummary): DownloadSummary {
@@ -62,11 +65,22 @@ export function createDownloadRunner(deps: DownloadRunDeps): DownloadRunner {
   let state = IDLE;
   let token: CancelToken = { cancelled: false };
   const listeners = new Set<() => void>();
-  const set = (patch: Partial<DownloadRunState>) => {
-    state = { ...state, ...patch };
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const emit = () => {
+    clearTimeout(timer);
+    timer = undefined;
     for (const l of [...listeners]) l();
   };
-  const onProgress = (progress: Progress) => set({ progress });
+  const set = (patch: Partial<DownloadRunState>) => {
+    state = { ...state, ...patch };
+    emit();
+  };
+  // Files finish by the hundred per second from the cache: the count is told
+  // at most every PROGRESS_EVERY_MS, so redrawing never slows the run.
+  const onProgress = (progress: Progress) => {
+    state = { ...state, progress };
+    timer ??= setTimeout(emit, PROGRESS_EVERY_MS);
+  };
 
   return {
     getState: () => state,

@@ -4,6 +4,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { createApp, type App } from "../../../app/createApp";
 import { realHost } from "../../../app/hostLink";
 import type { Settings } from "../../../model/record/studyRecord";
+import { PROGRESS_EVERY_MS } from "../../../services/downloadRun";
 import { deferred, type Deferred } from "../../../testing/deferred";
 import { fakeCommands } from "../../../testing/fakeCommands";
 import { MemoryStorage } from "../../../testing/memoryStorage";
@@ -104,6 +105,8 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
 
     gates[0].resolve();
     await flush();
+    // The count is told a little later, not on every file.
+    await act(() => new Promise((r) => setTimeout(r, PROGRESS_EVERY_MS + 20)));
     expect(within(sheet()).getByRole("status").textContent).toBe("Versets 1/564");
     fireEvent.click(within(sheet()).getByRole("button", { name: "Annuler" }));
     for (const g of gates) g.resolve();

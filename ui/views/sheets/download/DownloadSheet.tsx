@@ -151,7 +151,7 @@ function RunLine({ downloads }: { downloads: DownloadRunner }) {
           aria-valuemax={run.progress.total}
           aria-valuenow={run.progress.done}
         >
-          <span style={{ width: `${(100 * run.progress.done) / Math.max(1, run.progress.total)}%` }} />
+          <span style={{ transform: `scaleX(${run.progress.done / Math.max(1, run.progress.total)})` }} />
         </div>
       )}
       {/* Always in the page, so screen readers hear each new line. */}
