@@ -7,9 +7,10 @@
 namespace nurvela {
 
 void registerBridgeTypes() {
-    // Qt registers the QFuture<QString> to QFuture<void> conversion the
-    // channel relies on; the type itself must be known by name.
+    // Qt registers the QFuture<T> to QFuture<void> conversion the channel
+    // relies on; the types themselves must be known by name.
     qRegisterMetaType<QFuture<QString>>();
+    qRegisterMetaType<QFuture<bool>>();
 }
 
 CommandBridge::CommandBridge(Dispatcher& dispatcher, QObject* parent) : QObject(parent), dispatcher_(dispatcher) {}

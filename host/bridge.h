@@ -33,7 +33,7 @@ private:
     Dispatcher& dispatcher_;
 };
 
-// Lets the web channel hand QFuture<QString> answers to the page.
+// Lets the web channel hand QFuture answers (commands, record saves) to the page.
 void registerBridgeTypes();
 
 }  // namespace nurvela

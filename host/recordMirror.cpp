@@ -191,12 +191,17 @@ RecordMirrorWriter::~RecordMirrorWriter() {
     thread_.join();
 }
 
-void RecordMirrorWriter::post(std::string text) {
+QFuture<bool> RecordMirrorWriter::post(std::string text) {
+    QPromise<bool> done;
+    QFuture<bool> future = done.future();
+    done.start();
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(text));
+        waiting_.push_back(std::move(done));
     }
     wake_.notify_all();
+    return future;
 }
 
 void RecordMirrorWriter::waitIdle() {
@@ -226,10 +231,17 @@ void RecordMirrorWriter::run() {
             continue;
         }
         std::vector<std::string> batch;
+        std::vector<QPromise<bool>> waiting;
         batch.swap(queue_);
+        waiting.swap(waiting_);
         busy_ = true;
         lock.unlock();
-        mirror_.save(batch);
+        const bool saved = mirror_.save(batch);
+        // Only now may the page take the record as kept.
+        for (auto& done : waiting) {
+            done.addResult(saved);
+            done.finish();
+        }
         lock.lock();
         busy_ = false;
         idle_.notify_all();

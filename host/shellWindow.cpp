@@ -76,10 +76,9 @@ bool ShellWindow::restoreWindowState(int flags) {
     return keeper_->restore(window_, static_cast<std::uint32_t>(flags) & (kStateSize | kStatePosition | kStateMaximized));
 }
 
-bool ShellWindow::saveRecord(const QString& text) {
-    if (!records_ || text.isEmpty()) return false;
-    records_->post(text.toStdString());
-    return true;
+QFuture<bool> ShellWindow::saveRecord(const QString& text) {
+    if (!records_ || text.isEmpty()) return QtFuture::makeReadyFuture(false);
+    return records_->post(text.toStdString());
 }
 
 QString ShellWindow::recordAtStart(const QString& pageText) {

@@ -3,6 +3,7 @@
 // "shellWindow". Showing, moving, resizing, focusing the window and changing
 // its decorations are deliberately absent. Geometry answers are in physical
 // pixels.
+#include <QFuture>
 #include <QObject>
 #include <QVariantMap>
 
@@ -35,9 +36,10 @@ public slots:
     bool saveWindowState(int flags);
     bool restoreWindowState(int flags);
     // The study record's durable copy in the data folder: the page hands
-    // over each record it saves, and at start its own stored text ("" when
-    // it has none) to learn which record to load ("" keeps its own).
-    bool saveRecord(const QString& text);
+    // over each record it saves (answered once the copy is on disk), and at
+    // start its own stored text ("" when it has none) to learn which record
+    // to load ("" keeps its own).
+    QFuture<bool> saveRecord(const QString& text);
     QString recordAtStart(const QString& pageText);
 
 private:

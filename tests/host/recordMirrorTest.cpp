@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <QFuture>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "recordMirror.h"
 
@@ -169,6 +171,37 @@ TEST_F(RecordMirrorTest, WriterSavesInOrderAndCoalesces) {
     RecordMirror again = opened();
     // Every posted text is known, even those written as part of a batch.
     EXPECT_EQ(again.atStart(std::string("{\"n\":7}")), kNew);
+}
+
+TEST_F(RecordMirrorTest, APostIsAnsweredOnlyOnceItsTextIsOnDisk) {
+    RecordMirror m = opened();
+    RecordMirrorWriter writer(m);
+    constexpr int kPosts = 50;
+    std::vector<std::string> onDiskWhenAnswered(kPosts);
+    std::vector<QFuture<void>> answered;
+    for (int i = 0; i < kPosts; ++i) {
+        // Runs in the writer's thread the moment the answer is given.
+        answered.push_back(writer.post("{\"n\":" + std::to_string(i) + "}").then(QtFuture::Launch::Sync, [&, i](bool ok) {
+            EXPECT_TRUE(ok);
+            onDiskWhenAnswered[i] = slurp(dir / kRecordFileName);
+        }));
+    }
+    for (auto& f : answered) f.waitForFinished();
+    for (int i = 0; i < kPosts; ++i) {
+        // Its own text, or a later one written in the same batch.
+        const auto& text = onDiskWhenAnswered[i];
+        ASSERT_GT(text.size(), 6u) << i;
+        EXPECT_GE(std::stoi(text.substr(5)), i) << text;
+    }
+    EXPECT_EQ(onDiskWhenAnswered.back(), "{\"n\":" + std::to_string(kPosts - 1) + "}");
+}
+
+TEST_F(RecordMirrorTest, APostWhoseWriteFailsIsAnsweredFalse) {
+    RecordMirror m = opened();
+    RecordMirrorWriter writer(m);
+    EXPECT_TRUE(writer.post(kOld).result());
+    fs::remove_all(dir);  // the folder is gone: the write cannot happen
+    EXPECT_FALSE(writer.post(kNew).result());
 }
 
 }  // namespace
