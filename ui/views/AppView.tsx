@@ -1,6 +1,10 @@
 // The page's root view: the session view in its layout, once the Quran font
 // is ready (until then only the empty background shows; the keys already work).
+import { useEffect } from "react";
 import type { App } from "../app/createApp";
+import type { StudyStore } from "../model/record/store";
+import { currentAtlasTiles } from "./sheets/atlas/atlasModel";
+import { currentReviewPanel } from "./sheets/review/reviewPanelModel";
 import { SessionView } from "./reader/SessionView";
 import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
@@ -16,8 +20,47 @@ export interface AppViewProps {
   fontDocument?: Document;
 }
 
+type IdleWindow = {
+  requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number;
+  cancelIdleCallback?: (id: number) => void;
+};
+
+/**
+ * Works out the atlas's figures (every verse's heat, the due list, the week
+ * ahead) while the page is idle, at start and after each change of the
+ * record, so opening the atlas mostly draws.
+ */
+function useIdleAtlasFigures(store: StudyStore) {
+  useEffect(() => {
+    const w = window as unknown as IdleWindow;
+    let cancel: (() => void) | null = null;
+    const warm = () => {
+      const r = store.get();
+      currentAtlasTiles(r, r.masteryProfile);
+      currentReviewPanel(r);
+    };
+    const schedule = () => {
+      cancel?.();
+      if (w.requestIdleCallback && w.cancelIdleCallback) {
+        const id = w.requestIdleCallback(warm, { timeout: 5000 });
+        cancel = () => w.cancelIdleCallback!(id);
+      } else {
+        const id = setTimeout(warm, 1000);
+        cancel = () => clearTimeout(id);
+      }
+    };
+    schedule();
+    const unsubscribe = store.subscribe(schedule);
+    return () => {
+      unsubscribe();
+      cancel?.();
+    };
+  }, [store]);
+}
+
 export function AppView({ app, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
+  useIdleAtlasFigures(app.store);
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
   // The session view picks the layout from the display mode and the window's size tier.
   return (

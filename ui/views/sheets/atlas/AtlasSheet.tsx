@@ -23,7 +23,7 @@ import type { SheetProps } from "../SheetLayer";
 import { ReviewPanel } from "../review/ReviewPanel";
 import {
   ATLAS_TITLE,
-  atlasTileViews,
+  currentAtlasTiles,
   drillCellViews,
   HEAT_LEGEND,
   MASTERY_PROFILE_LABELS,
@@ -62,7 +62,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
   );
 
   const marks = useMemo(() => ({ fragileVerses, masteredVerses }), [fragileVerses, masteredVerses]);
-  const atlas = useMemo(() => atlasTileViews(marks, profile, Date.now()), [marks, profile]);
+  const atlas = useMemo(() => currentAtlasTiles(marks, profile), [marks, profile]);
   const cells = useMemo(
     () => (grid ? drillCellViews(grid, marks, profile, Date.now()) : []),
     [grid, marks, profile],

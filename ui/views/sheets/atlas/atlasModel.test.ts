@@ -3,7 +3,7 @@ import { cycleDrillCell, openDrillGrid, type Marks } from "../../../model/study/
 import { HEAT_COLOURS } from "../../theme/markColours";
 import { THEMES } from "../../theme/palettes";
 import { themeTokens } from "../../theme/tokens";
-import { atlasTileViews, drillCellViews, scarDot } from "./atlasModel";
+import { atlasTileViews, currentAtlasTiles, drillCellViews, scarDot } from "./atlasModel";
 
 const NOW = Date.UTC(2026, 5, 1, 12);
 const DAY = 86_400_000;
@@ -73,4 +73,20 @@ describe("heat colours", () => {
       }
     },
   );
+});
+
+describe("atlas tiles kept between openings", () => {
+  it("reuses the tiles for the same marks within a minute, and works them out again otherwise", () => {
+    const m = marks({ "2:5": [1, 2] }, { "1:1": 3 });
+    const first = currentAtlasTiles(m, "serenity", NOW);
+    expect(currentAtlasTiles({ ...m }, "serenity", NOW + 59_000)).toBe(first);
+    expect(first).toEqual(atlasTileViews(m, "serenity", NOW));
+    const later = currentAtlasTiles(m, "serenity", NOW + 61_000);
+    expect(later).not.toBe(first);
+    const changed = marks({ "2:5": [1, 2], "2:6": [1, 1] }, { "1:1": 3 });
+    const after = currentAtlasTiles(changed, "serenity", NOW + 61_000);
+    expect(after).not.toBe(later);
+    expect(after.tiles[1].needsReview).toBe(first.tiles[1].needsReview + 1);
+    expect(currentAtlasTiles(changed, "excellence", NOW + 61_000)).not.toBe(after);
+  });
 });

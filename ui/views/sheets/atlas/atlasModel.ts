@@ -59,6 +59,36 @@ export function atlasTileViews(
   };
 }
 
+const MINUTE_MS = 60_000;
+let lastTiles: {
+  marks: Marks;
+  profile: MasteryProfile;
+  minute: number;
+  views: ReturnType<typeof atlasTileViews>;
+} | null = null;
+
+/**
+ * The tiles for these marks, kept while the marks, the profile and the minute
+ * stay the same: heat moves over days, and going over every verse again on
+ * each opening of the atlas is a good part of its cost.
+ */
+export function currentAtlasTiles(marks: Marks, profile: MasteryProfile, now: number = Date.now()) {
+  const minute = Math.floor(now / MINUTE_MS);
+  const last = lastTiles;
+  if (
+    last &&
+    last.marks.fragileVerses === marks.fragileVerses &&
+    last.marks.masteredVerses === marks.masteredVerses &&
+    last.profile === profile &&
+    last.minute === minute
+  ) {
+    return last.views;
+  }
+  const views = atlasTileViews(marks, profile, now);
+  lastTiles = { marks, profile, minute, views };
+  return views;
+}
+
 // ------------------------------------------------------------------ drill grid
 
 /** The more failures, the larger and redder the dot. */

@@ -9,7 +9,7 @@ import { Button } from "../../components/Button";
 import {
   CUSTOMIZE_TITLE,
   DAILY_CAP_LABEL,
-  dailyReviewPanel,
+  currentReviewPanel,
   FORECAST_TITLE,
   PACE_FIELD_LABEL,
   PACE_LABELS,
@@ -24,7 +24,7 @@ export function ReviewPanel({ store, onStart }: { store: StudyStore; onStart(key
   const srsDailyCap = useStore(store.api, (s) => s.srsDailyCap);
   const today = localDay();
   const panel = useMemo(
-    () => dailyReviewPanel({ srs, reviewLog, srsDailyCap }, today),
+    () => currentReviewPanel({ srs, reviewLog, srsDailyCap }, today),
     [srs, reviewLog, srsDailyCap, today],
   );
   return (

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { SrsRecord } from "../../../model/record/studyRecord";
 import { dueForecast } from "../../../model/study/scheduler";
 import {
+  currentReviewPanel,
   dailyReviewPanel,
   forecastColumns,
   NO_SCHEDULE_TEXT,
@@ -99,5 +100,17 @@ describe("regularity grid texts", () => {
       future: true,
       tooltip: "2026-03-12 : 0 évaluation(s)",
     });
+  });
+});
+
+describe("review panel kept between openings", () => {
+  it("is the same panel while the schedule, the log, the cap and the day stay the same", () => {
+    const input = { srs: { "1:1": rec(TODAY), "1:2": rec("2026-03-20") }, reviewLog: {}, srsDailyCap: 10 };
+    const first = currentReviewPanel(input, TODAY);
+    expect(first).toEqual(dailyReviewPanel(input, TODAY));
+    expect(currentReviewPanel({ ...input }, TODAY)).toBe(first);
+    expect(currentReviewPanel(input, "2026-03-12")).not.toBe(first);
+    const graded = { ...input, srs: { ...input.srs, "1:1": rec("2026-03-15") } };
+    expect(currentReviewPanel(graded, "2026-03-12").dueAll).toBe(0);
   });
 });

@@ -110,3 +110,23 @@ export function dailyReviewPanel(
     regularity: regularityView(s.reviewLog, today),
   };
 }
+
+type PanelInput = Pick<Settings, "srs" | "reviewLog" | "srsDailyCap">;
+let lastPanel: { input: PanelInput; today: string; panel: DailyReviewPanel } | null = null;
+
+/** The panel for this record and day, kept while neither changes (the atlas opens on it). */
+export function currentReviewPanel(s: PanelInput, today: string = localDay()): DailyReviewPanel {
+  const last = lastPanel;
+  if (
+    last &&
+    last.today === today &&
+    last.input.srs === s.srs &&
+    last.input.reviewLog === s.reviewLog &&
+    last.input.srsDailyCap === s.srsDailyCap
+  ) {
+    return last.panel;
+  }
+  const panel = dailyReviewPanel(s, today);
+  lastPanel = { input: { srs: s.srs, reviewLog: s.reviewLog, srsDailyCap: s.srsDailyCap }, today, panel };
+  return panel;
+}
