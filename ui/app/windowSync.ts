@@ -7,7 +7,7 @@ import type { StudyStore } from "../model/record/store";
 import type { Settings } from "../model/record/studyRecord";
 import type { ShellWindow } from "../services/bridge";
 import { WindowStateFlags } from "../services/bridge";
-import { GHOST_POLL_MS, MIN_WINDOW_SIZE, ghostPassThrough } from "../views/chrome/windowModes";
+import { GHOST_POLL_MS, MIN_WINDOW_SIZE, ghostPassThrough } from "./windowModes";
 
 export interface WindowEvents {
   addEventListener(type: string, listener: () => void): void;

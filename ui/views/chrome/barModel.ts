@@ -3,7 +3,6 @@
 // inside the window shell.
 import type { Settings } from "../../model/record/studyRecord";
 
-export const BAR_HEIGHT_PX = 38;
 export const BRAND_GLYPH = "۞";
 
 export type BarButtonId =

@@ -2,20 +2,15 @@
 // Each kind of sheet registers its component in SHEETS.
 import type { ComponentType } from "react";
 import type { App } from "../../app/createApp";
-import type { SheetKind, SheetState } from "../../model/session/overlays";
+import type { SheetKind } from "../../model/session/overlays";
 import { useOverlays } from "../hooks";
+import type { SheetProps } from "./sheetProps";
 import { SettingsSheet } from "./settings/SettingsSheet";
 import { AtlasSheet } from "./atlas/AtlasSheet";
 import { PassageSheet } from "./passage/PassageSheet";
 import { SurahPicker } from "./surahPicker/SurahPicker";
 import { DownloadSheet } from "./download/DownloadSheet";
 
-export interface SheetProps {
-  app: App;
-  sheet: SheetState;
-  /** Closes this sheet (and what lies over it). */
-  onClose(): void;
-}
 
 const SHEETS: Record<SheetKind, ComponentType<SheetProps>> = {
   settings: SettingsSheet,

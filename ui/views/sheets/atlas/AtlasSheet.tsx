@@ -19,7 +19,7 @@ import { Button } from "../../components/Button";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
 import { HEAT_COLOURS } from "../../theme/markColours";
-import type { SheetProps } from "../SheetLayer";
+import type { SheetProps } from "../sheetProps";
 import { ReviewPanel } from "../review/ReviewPanel";
 import {
   ATLAS_TITLE,

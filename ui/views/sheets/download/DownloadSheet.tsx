@@ -15,7 +15,7 @@ import { Button } from "../../components/Button";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
 import { useSetting } from "../../hooks";
-import type { SheetProps } from "../SheetLayer";
+import type { SheetProps } from "../sheetProps";
 import {
   allVerses,
   chosenPlaylist,

@@ -8,7 +8,7 @@ import { selectionLabel, surahs, ayahCountOf, type Selection } from "../../../mo
 import { readAyahField } from "../../../model/study/playlists";
 import { Button } from "../../components/Button";
 import { Sheet } from "../../components/Sheet";
-import type { SheetProps } from "../SheetLayer";
+import type { SheetProps } from "../sheetProps";
 import { FragileBoardView } from "./FragileBoardView";
 import {
   chooseButton,

@@ -10,7 +10,7 @@ import { Sheet } from "../../components/Sheet";
 import { useStoreRecord } from "../../hooks";
 import { THEME_IDS, THEMES } from "../../theme/palettes";
 import { swatchOrb } from "../../theme/tokens";
-import type { SheetProps } from "../SheetLayer";
+import type { SheetProps } from "../sheetProps";
 import {
   BACKUP_ACCEPT,
   BACKUP_TYPE,

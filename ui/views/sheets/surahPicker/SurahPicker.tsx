@@ -8,7 +8,7 @@ import { pickSurahs } from "../../../model/study/playlists";
 import { Button } from "../../components/Button";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
-import type { SheetProps } from "../SheetLayer";
+import type { SheetProps } from "../sheetProps";
 import {
   pickerAddText,
   pickerHint,

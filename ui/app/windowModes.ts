@@ -1,7 +1,9 @@
 // Pure decisions of the window modes: minimum sizes per display mode and the
 // ghost mode's hot strip.
-import type { Settings } from "../../model/record/studyRecord";
-import { BAR_HEIGHT_PX } from "./barModel";
+import type { Settings } from "../model/record/studyRecord";
+
+/** Height of the window bar: the ghost mode's hot strip is as tall. */
+export const BAR_HEIGHT_PX = 38;
 
 export interface LogicalSize {
   width: number;
