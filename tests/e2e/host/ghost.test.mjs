@@ -2,24 +2,27 @@
 // window beneath; off again, it reaches the page.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { startHost, tempDir, removeDir, xdotool, waitFor, sleep, hostBuilt } from "./harness.mjs";
+import {
+  startHost,
+  tempDir,
+  removeDir,
+  xdotool,
+  waitFor,
+  sleep,
+  hostBuilt,
+  windowBeneath,
+} from "./harness.mjs";
 
 test(
   "click-through sends clicks to the window beneath, and back to the page when off",
   { skip: !hostBuilt },
   async () => {
-    // xev's own window lies under Nurvela's and reports the clicks it receives.
-    const beneath = spawn("stdbuf", ["-oL", "xev", "-geometry", "1280x800+0+0", "-event", "button"], {
-      stdio: ["ignore", "pipe", "ignore"],
-    });
-    let events = "";
-    beneath.stdout.on("data", (d) => (events += d));
-    const presses = () => (events.match(/^ButtonPress event/gm) ?? []).length;
     const dataDir = tempDir();
     let host;
+    // xev's own window lies under Nurvela's and counts the clicks it receives.
+    const beneath = await windowBeneath();
+    const presses = beneath.presses;
     try {
-      await waitFor("the window beneath", () => xdotool("search", "--name", "^Event Tester$").length > 0);
       host = await startHost({ dataDir });
       await host.evaluate(
         `(window.__clicks = [], addEventListener("mousedown", (e) => __clicks.push([e.clientX, e.clientY]), true), true)`,
@@ -50,7 +53,7 @@ test(
       assert.equal(presses(), 1);
     } finally {
       await host?.stop();
-      beneath.kill();
+      beneath.stop();
       removeDir(dataDir);
     }
   },

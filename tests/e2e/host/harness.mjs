@@ -208,6 +208,28 @@ export function viewable(windowId) {
   return execFileSync("xwininfo", ["-id", String(windowId)], { encoding: "utf8" }).includes("IsViewable");
 }
 
+/**
+ * A full-screen X window (xev's) that counts the button presses it receives:
+ * put under the program, it shows where a click went. Resolves once mapped.
+ */
+export async function windowBeneath() {
+  const child = spawn("stdbuf", ["-oL", "xev", "-geometry", "1280x800+0+0", "-event", "button"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let events = "";
+  child.stdout.on("data", (d) => (events += d));
+  try {
+    await waitFor("the window beneath", () => xdotool("search", "--name", "^Event Tester$").length > 0);
+  } catch (e) {
+    child.kill();
+    throw e;
+  }
+  return {
+    presses: () => (events.match(/^ButtonPress event/gm) ?? []).length,
+    stop: () => child.kill(),
+  };
+}
+
 /** A fresh profile greets first: the first key only dismisses the welcome card. */
 export async function dismissWelcome(host) {
   await host.evaluate(

@@ -17,6 +17,7 @@ import {
   sleep,
   hostBuilt,
   dismissWelcome,
+  windowBeneath,
 } from "./harness.mjs";
 
 const shots = path.join(path.dirname(fileURLToPath(import.meta.url)), "screenshots");
@@ -110,16 +111,12 @@ test(
   "ghost mode: clicks pass to the window beneath, except on the 38-pixel strip at the top",
   { skip: !hostBuilt },
   async () => {
-    const beneath = spawn("stdbuf", ["-oL", "xev", "-geometry", "1280x800+0+0", "-event", "button"], {
-      stdio: ["ignore", "pipe", "ignore"],
-    });
-    let events = "";
-    beneath.stdout.on("data", (d) => (events += d));
-    const presses = () => (events.match(/^ButtonPress event/gm) ?? []).length;
     const dataDir = tempDir();
     let host;
+    // xev's own window lies under Nurvela's and counts the clicks it receives.
+    const beneath = await windowBeneath();
+    const presses = beneath.presses;
     try {
-      await waitFor("the window beneath", () => xdotool("search", "--name", "^Event Tester$").length > 0);
       host = await openWindow(dataDir);
       await host.evaluate(`(window.__downs = 0, addEventListener("mousedown", () => __downs++, true), true)`);
       xdotool("key", "g");
@@ -158,7 +155,7 @@ test(
       assert.equal(presses(), 2);
     } finally {
       await host?.stop();
-      beneath.kill();
+      beneath.stop();
       removeDir(dataDir);
     }
   },

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { toneMp3 } from "../support/audio.mjs";
 import { startLoopbackHttps } from "../support/loopbackHttps.mjs";
+import * as harness from "../host/harness.mjs";
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const AUDIO_ERROR =
@@ -20,25 +21,13 @@ const undecodable = Buffer.concat([
   Buffer.alloc(4000, 0x5a),
 ]);
 
-describe("single-verse layout in the real host", () => {
-  let harness = null;
-  let skipReason = null;
+describe("single-verse layout in the real host", { skip: !harness.hostBuilt && "host not built" }, () => {
   let host;
   let server;
   let work;
   const requests = [];
 
   before(async () => {
-    try {
-      harness = await import("../host/harness.mjs");
-    } catch {
-      skipReason = "host test harness not in this tree";
-      return;
-    }
-    if (!harness.hostBuilt) {
-      skipReason = "host not built";
-      return;
-    }
     work = mkdtempSync(path.join(tmpdir(), "nurvela-host-audio-"));
     const tone = toneMp3(1);
     const files = {
@@ -66,7 +55,6 @@ describe("single-verse layout in the real host", () => {
   });
 
   it("Space plays verse 1 from the offline cache, advances, shows the banner on a bad file and skips it", async (t) => {
-    if (skipReason) return t.skip(skipReason);
     const record = {
       selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 3 },
       repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },

@@ -9,26 +9,15 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { toneMp3 } from "../support/audio.mjs";
 import { startLoopbackHttps } from "../support/loopbackHttps.mjs";
+import * as harness from "../host/harness.mjs";
 
-describe("study loop in the real host", () => {
-  let harness = null;
-  let skipReason = null;
+describe("study loop in the real host", { skip: !harness.hostBuilt && "host not built" }, () => {
   let host;
   let server;
   let work;
   const requests = [];
 
   before(async () => {
-    try {
-      harness = await import("../host/harness.mjs");
-    } catch {
-      skipReason = "host test harness not in this tree";
-      return;
-    }
-    if (!harness.hostBuilt) {
-      skipReason = "host not built";
-      return;
-    }
     work = mkdtempSync(path.join(tmpdir(), "nurvela-host-loop-"));
     const tone = toneMp3(0.5);
     server = await startLoopbackHttps(work, (req, res) => {
@@ -71,8 +60,7 @@ describe("study loop in the real host", () => {
       return true;
     })()`);
 
-  it("choose a passage, play, veil, reveal, grade: the verse appears in the forecast", async (t) => {
-    if (skipReason) return t.skip(skipReason);
+  it("choose a passage, play, veil, reveal, grade: the verse appears in the forecast", async () => {
     const record = {
       selection: { mode: "juz", juzNumber: 30 },
       repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },

@@ -3,7 +3,7 @@
 import { Check, Download, X } from "lucide-react";
 import { useEffect, useId, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
-import { selectionLabel, surahs, versesForSelection, type Verse } from "../../../model/quran/corpus";
+import { allVerses, selectionLabel, surahs, versesForSelection, type Verse } from "../../../model/quran/corpus";
 import type { DownloadRunner } from "../../../services/downloadRun";
 import {
   listCachedVerseKeys,
@@ -17,7 +17,6 @@ import { Sheet } from "../../components/Sheet";
 import { useSetting } from "../../hooks";
 import type { SheetProps } from "../sheetProps";
 import {
-  allVerses,
   chosenPlaylist,
   coverageBadge,
   DOWNLOAD_LABEL,

@@ -1,6 +1,6 @@
 // What the offline download sheet shows: its texts, its scopes as verse
 // lists, the coverage badges and the status line.
-import { allVerses, ayahCountOf, versesForSelection, type Surah, type Verse } from "../../../model/quran/corpus";
+import { ayahCountOf, versesForSelection, type Surah, type Verse } from "../../../model/quran/corpus";
 import type { Playlist } from "../../../model/record/studyRecord";
 import type { DownloadRunState, RunOutcome } from "../../../services/downloadRun";
 import { coverageState, type CoverageState, type Progress } from "../../../services/offlineDownloads";
@@ -45,8 +45,6 @@ export function surahVerses(surah: number): Verse[] {
 }
 
 export const juzVerses = (juz: number): Verse[] => versesForSelection({ mode: "juz", juzNumber: juz });
-
-export { allVerses };
 
 /** The playlist the sheet's id names, else the first one. */
 export function chosenPlaylist(playlists: readonly Playlist[], id: string): Playlist | null {
