@@ -30,8 +30,10 @@ const fmt = (s) =>
 try {
   console.log(`${engine}: ${h.version}`);
   const atlas = await h.evaluate((n) => window.sheetsHarness.bench.atlas(n), runs);
+  console.log(`atlas open   render: ${fmt(atlas.render)}`);
   console.log(`atlas open   layout: ${fmt(atlas.layout)}; to paint: ${fmt(atlas.paint)}  (target 50 ms)`);
   const drill = await h.evaluate((n) => window.sheetsHarness.bench.drill(n), runs);
+  console.log(`drill grid 2 render: ${fmt(drill.render)}`);
   console.log(`drill grid 2 layout: ${fmt(drill.layout)}; to paint: ${fmt(drill.paint)}  (target 30 ms)`);
   const picker = await h.evaluate((n) => window.sheetsHarness.bench.picker(n), runs * 10);
   console.log(`picker key   layout: ${fmt(picker.keystroke)}  (target 8 ms)`);

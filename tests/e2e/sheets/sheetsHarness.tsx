@@ -118,11 +118,13 @@ const bench = {
     start({ settings: heavyRecord() });
     await laidOut(".nv-session, main");
     await afterPaint();
+    const render: number[] = [];
     const layout: number[] = [];
     const paint: number[] = [];
     for (let i = 0; i < runs; i++) {
       const t0 = performance.now();
       flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
+      render.push(performance.now() - t0);
       await laidOut(".nv-atlas-grid");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
@@ -130,7 +132,7 @@ const bench = {
       while (document.querySelector(".nv-atlas-grid")) await yieldTask();
       await frame();
     }
-    return { layout: summary(layout), paint: summary(paint) };
+    return { render: summary(render), layout: summary(layout), paint: summary(paint) };
   },
   /** Drill grid of surah 2 from the open atlas. */
   async drill(runs: number) {
@@ -138,12 +140,14 @@ const bench = {
     flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
     await laidOut(".nv-atlas-grid");
     await afterPaint();
+    const render: number[] = [];
     const layout: number[] = [];
     const paint: number[] = [];
     for (let i = 0; i < runs; i++) {
       const tile = document.querySelectorAll<HTMLButtonElement>(".nv-tile")[1];
       const t0 = performance.now();
       flushSync(() => tile.click());
+      render.push(performance.now() - t0);
       await laidOut(".nv-drill");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
@@ -151,7 +155,7 @@ const bench = {
       await laidOut(".nv-atlas-grid");
       await frame();
     }
-    return { layout: summary(layout), paint: summary(paint) };
+    return { render: summary(render), layout: summary(layout), paint: summary(paint) };
   },
   /** One keystroke in the surah picker's search, from input event to layout. */
   async picker(runs: number) {

@@ -18,7 +18,6 @@ import type { Selection } from "../../../model/quran/corpus";
 import { Button } from "../../components/Button";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
-import { HEAT_COLOURS } from "../../theme/markColours";
 import type { SheetProps } from "../sheetProps";
 import { ReviewPanel } from "../review/ReviewPanel";
 import {
@@ -104,7 +103,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           <ul className="nv-legend" aria-label="Légende">
             {HEAT_LEGEND.map(({ heat, label }) => (
               <li key={heat}>
-                <span className="nv-swatch" style={{ background: HEAT_COLOURS[heat].background }} />
+                <span className="nv-swatch" data-heat={heat} />
                 {label}
               </li>
             ))}
@@ -163,7 +162,6 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
               className="nv-drill-cell"
               data-heat={c.heat}
               title={c.tooltip}
-              style={{ background: HEAT_COLOURS[c.heat].background, color: HEAT_COLOURS[c.heat].text }}
               onClick={() => setGrid(cycleDrillCell(grid, c.ayah))}
             >
               {c.ayah}
@@ -194,10 +192,6 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
                 data-heat={t.dominant}
                 title={t.tooltip}
                 aria-label={t.tooltip}
-                style={{
-                  background: HEAT_COLOURS[t.dominant].background,
-                  color: HEAT_COLOURS[t.dominant].text,
-                }}
                 onClick={() => setGrid(openDrillGrid(t.surah, marks))}
               >
                 {t.surah}

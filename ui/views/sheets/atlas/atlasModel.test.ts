@@ -1,6 +1,6 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { cycleDrillCell, openDrillGrid, type Marks } from "../../../model/study/marks";
-import { HEAT_COLOURS } from "../../theme/markColours";
+import { cycleDrillCell, HEAT_ORDER, openDrillGrid, type Marks } from "../../../model/study/marks";
 import { THEMES } from "../../theme/palettes";
 import { themeTokens } from "../../theme/tokens";
 import { atlasTileViews, currentAtlasTiles, drillCellViews, scarDot } from "./atlasModel";
@@ -60,19 +60,32 @@ describe("drill grid cells", () => {
 });
 
 describe("heat colours", () => {
+  const css = readFileSync(new URL("../sheets.css", import.meta.url), "utf8");
+  /** The background and text of each `[data-heat="…"]` rule, as custom property names. */
+  const rule = (heat: string) => {
+    const body = new RegExp(`\\[data-heat="${heat}"\\]\\s*\\{([^}]*)\\}`).exec(css)?.[1] ?? "";
+    const prop = (name: string) => new RegExp(`(?:^|;)\\s*${name}:\\s*var\\((--[\\w-]+)\\)`).exec(body)?.[1];
+    return { background: prop("background"), text: prop("color") };
+  };
+
   it.each(Object.values(THEMES).map((t) => t.id))(
-    "are custom properties defined by the %s theme",
+    "every heat has a background and a text colour the %s theme defines",
     (themeId) => {
       const defined = new Set(Object.keys(themeTokens(themeId, 1).properties));
-      for (const [heat, pair] of Object.entries(HEAT_COLOURS)) {
-        for (const value of [pair.background, pair.text]) {
-          const name = /^var\((--[\w-]+)\)$/.exec(value)?.[1];
-          expect(name, `${heat}: ${value}`).toBeDefined();
-          expect(defined.has(name!), `${name} defined`).toBe(true);
+      for (const heat of Object.keys(HEAT_ORDER)) {
+        const { background, text } = rule(heat);
+        for (const name of [background, text]) {
+          expect(name, `${heat} rule`).toBeDefined();
+          expect(defined.has(name!), `${heat}: ${name} defined`).toBe(true);
         }
       }
     },
   );
+
+  it("gives each marked heat a colour of its own", () => {
+    const marked = Object.keys(HEAT_ORDER).filter((h) => h !== "blank");
+    expect(new Set(marked.map((h) => rule(h).background)).size).toBe(marked.length);
+  });
 });
 
 describe("atlas tiles kept between openings", () => {
