@@ -69,6 +69,12 @@ const PAGE_FIGURES = `new Promise((resolve) => {
       screenMark: mark ? mark.startTime : null,
       lcp: lcp.length ? lcp[lcp.length - 1].startTime : null,
       scriptBytes: scripts.reduce((n, r) => n + (r.decodedBodySize || 0), 0),
+      nav: (() => {
+        const n = performance.getEntriesByType("navigation")[0];
+        return n ? { response: n.responseEnd, interactive: n.domInteractive, contentLoaded: n.domContentLoadedEventEnd } : null;
+      })(),
+      // When each file the page fetched arrived (name without its hash).
+      files: performance.getEntriesByType("resource").map((r) => [r.name.split("/").pop().replace(/-[\\w-]{8}\\./, "."), Math.round(r.startTime), Math.round(r.responseEnd)]),
     }));
   }, 50);
 })`;
@@ -137,6 +143,8 @@ async function oneRun(binary, dataDir) {
       pageScreenMs: p.screenMark,
       pageLcpMs: p.lcp,
       scriptBytes: p.scriptBytes,
+      nav: p.nav,
+      files: p.files,
       processes: pids.length,
       ...mem,
     };
@@ -175,6 +183,11 @@ for (let i = 0; i < runs; i++) {
         `LCP ${ms(r.pageLcpMs)} ms, scripts ${(r.scriptBytes / 1024).toFixed(0)} KiB, ` +
         `${r.processes} processes, RSS ${r.rssMiB.toFixed(1)} MiB, PSS ${r.pssMiB.toFixed(1)} MiB`,
     );
+    if (r.nav)
+      console.log(
+        `      page clock: index.html ${ms(r.nav.response)}, interactive ${ms(r.nav.interactive)}, content loaded ${ms(r.nav.contentLoaded)}; ` +
+          r.files.map(([name, start, end]) => `${name} ${start}-${end}`).join(", "),
+      );
   }
 }
 for (const dir of warmDirs.values()) rmSync(dir, { recursive: true, force: true });

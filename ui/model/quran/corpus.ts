@@ -198,13 +198,16 @@ export function lazyCorpus(metadataXml: string, verseText: string): QuranCorpus 
     blockStart.set(s.number, at);
     from = at;
   }
+  // The last juz starting at or before the position (starts are in order).
   const juzAt = (position: number) => {
-    let juz = 1;
-    for (const j of juzStarts) {
-      if (position < j.absoluteVerseIndex) break;
-      juz = j.index;
+    let lo = 0;
+    let hi = juzStarts.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (juzStarts[mid].absoluteVerseIndex <= position) lo = mid + 1;
+      else hi = mid;
     }
-    return juz;
+    return lo === 0 ? 1 : juzStarts[lo - 1].index;
   };
 
   const surahVerses = (n: number): readonly Verse[] => {

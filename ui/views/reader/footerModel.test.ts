@@ -136,6 +136,8 @@ describe("due and effort", () => {
   it.each([
     [true, 12, 12345, "12 ayahs · 12\u202f345 lettres"],
     [true, 1, 980, "1 ayahs · 980 lettres"],
+    [true, 3, 1000, "3 ayahs · 1\u202f000 lettres"],
+    [true, 114, 1234567, "114 ayahs · 1\u202f234\u202f567 lettres"],
     [false, 12, 12345, null],
     [true, 0, 0, null],
   ])("decor %s, %i ayahs, %i letters", (decor, ayahs, letters, text) => {

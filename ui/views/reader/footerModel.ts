@@ -80,11 +80,20 @@ export function dueButton(dueCount: number, passageIsReview: boolean): DueButton
   return { text: `${count} à réviser`, title: "Lancer la révision du jour" };
 }
 
-const frenchGrouping = new Intl.NumberFormat("fr-FR", { maximumFractionDigits: 0 });
+/**
+ * A whole number with French digit groups ("12 345", narrow no-break space).
+ * Written out rather than Intl.NumberFormat: the formatter's first use loads
+ * locale data, about 10 ms at start, for one counter.
+ */
+function frenchGrouping(n: number): string {
+  const digits = String(Math.abs(Math.round(n)));
+  const grouped = digits.replace(/\B(?=(\d{3})+$)/g, "\u202f");
+  return n < 0 && digits !== "0" ? `-${grouped}` : grouped;
+}
 
 export function effortCounter(ambientDecor: boolean, ayahs: number, letters: number): DueButton | null {
   if (!ambientDecor || ayahs <= 0) return null;
-  return { text: `${ayahs} ayahs · ${frenchGrouping.format(letters)} lettres`, title: "Effort du jour" };
+  return { text: `${ayahs} ayahs · ${frenchGrouping(letters)} lettres`, title: "Effort du jour" };
 }
 
 export interface FooterTierRules {
