@@ -260,10 +260,10 @@ describe("study sheets in Chromium", () => {
       true,
     );
     await picker.getByRole("radio", { name: "Mémorisées" }).click();
-    assert.equal(await picker.locator(".nv-picker-row").count(), 1);
+    assert.equal(await picker.locator(".nv-picker-row:not([hidden])").count(), 1);
     await picker.getByRole("radio", { name: "Toutes" }).click();
     await picker.getByPlaceholder("Rechercher…").fill("ikhl");
-    await picker.locator(".nv-picker-row").first().click();
+    await picker.locator(".nv-picker-row:not([hidden])").first().click();
     await picker.getByPlaceholder("Rechercher…").fill("");
     await picker.locator(".nv-picker-row").nth(110).click(); // 111. Al-Masad
     await picker

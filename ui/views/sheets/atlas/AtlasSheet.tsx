@@ -18,6 +18,7 @@ import type { Selection } from "../../../model/quran/corpus";
 import { Button } from "../../components/Button";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
+import { usePaintedOnce } from "../../hooks";
 import type { SheetProps } from "../sheetProps";
 import { ReviewPanel } from "../review/ReviewPanel";
 import {
@@ -35,6 +36,8 @@ import {
 import "../sheets.css";
 
 const PROFILES = Object.keys(MASTERY_PROFILE_LABELS) as MasteryProfile[];
+/** About what a tall sheet shows of a drill grid: the rest is drawn after the first paint. */
+const DRILL_FIRST_CELLS = 160;
 
 export function AtlasSheet({ app, onClose }: SheetProps) {
   const { store } = app;
@@ -66,6 +69,8 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
     () => (grid ? drillCellViews(grid, marks, profile, Date.now()) : []),
     [grid, marks, profile],
   );
+  const drillPainted = usePaintedOnce(grid?.surah ?? null);
+  const drawnCells = drillPainted ? cells : cells.slice(0, DRILL_FIRST_CELLS);
 
   // Every review started here closes the atlas only: the passage sheet stays under it.
   const closeAtlas = () => app.overlays.closeSheet("atlas");
@@ -155,7 +160,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
       </div>
       {grid ? (
         <div className="nv-drill" role="grid" aria-label={surahTitle(grid.surah)}>
-          {cells.map((c) => (
+          {drawnCells.map((c) => (
             <button
               key={c.ayah}
               type="button"

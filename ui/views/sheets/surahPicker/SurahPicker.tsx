@@ -1,8 +1,11 @@
 // The surah picker over the playlist manager: search, filter, tick surahs in
-// any order and append them to the playlist in that order.
-import { useMemo, useRef, useState } from "react";
+// any order and append them to the playlist in that order. All 114 rows stay
+// mounted and the search only hides the others, so a keystroke changes a few
+// attributes instead of building rows again.
+import { memo, useCallback, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { Search } from "lucide-react";
+import { surahs } from "../../../model/quran/corpus";
 import type { SurahFilter } from "../../../model/study/playlists";
 import { pickSurahs } from "../../../model/study/playlists";
 import { Button } from "../../components/Button";
@@ -13,6 +16,7 @@ import {
   pickerAddText,
   pickerHint,
   pickerRows,
+  type PickerRow,
   SURAH_FILTERS,
   SURAH_PICKER_TEXTS as T,
   toggleTick,
@@ -26,10 +30,13 @@ export function SurahPicker({ app, sheet, onClose }: SheetProps) {
   const [filter, setFilter] = useState<SurahFilter>("all");
   const [ticked, setTicked] = useState<number[]>([]);
   const searchField = useRef<HTMLInputElement>(null);
-  const rows = useMemo(
-    () => pickerRows(pickSurahs(filter, search, memorized), ticked, memorized),
-    [filter, search, memorized, ticked],
+  const rows = useMemo(() => pickerRows(surahs(), ticked, memorized), [ticked, memorized]);
+  const shown = useMemo(
+    () => new Set(pickSurahs(filter, search, memorized).map((s) => s.number)),
+    [filter, search, memorized],
   );
+  const toggle = useCallback((n: number) => setTicked((t) => toggleTick(t, n)), []);
+  const toggleMemorized = useCallback((n: number) => store.toggleMemorized(n), [store]);
   const add = () => {
     if (sheet.target) store.addSurahsToPlaylist(sheet.target, ticked);
     onClose();
@@ -88,46 +95,64 @@ export function SurahPicker({ app, sheet, onClose }: SheetProps) {
       </div>
       <ul className="nv-list nv-picker-rows">
         {rows.map((r) => (
-          <li
+          <PickerRowView
             key={r.surah.number}
-            className="nv-picker-row"
-            data-ticked={r.ticked || undefined}
-            onClick={() => setTicked((t) => toggleTick(t, r.surah.number))}
-          >
-            <input
-              type="checkbox"
-              checked={r.ticked}
-              aria-label={`${r.surah.number}. ${r.surah.transliteration}`}
-              onChange={() => setTicked((t) => toggleTick(t, r.surah.number))}
-              onClick={(e) => e.stopPropagation()}
-            />
-            <span className="nv-picker-num">{r.surah.number}.</span>
-            <span className="nv-grow nv-ellipsis">{r.surah.transliteration}</span>
-            {r.surah.hasSajda && (
-              <span className="nv-sajda" role="img" aria-label={T.sajda} title={T.sajda}>
-                ↵
-              </span>
-            )}
-            <span className="nv-picker-arabic" lang="ar" dir="rtl">
-              {r.surah.arabicName}
-            </span>
-            <span className="nv-muted nv-picker-count">{r.ayahs}</span>
-            <button
-              type="button"
-              className="nv-memo-dot"
-              data-on={r.memorized || undefined}
-              title={r.memorizedTitle}
-              aria-label={r.memorizedTitle}
-              aria-pressed={r.memorized}
-              onClick={(e) => {
-                e.stopPropagation();
-                store.toggleMemorized(r.surah.number);
-              }}
-            />
-            <span className="nv-muted nv-picker-juz">{r.juz}</span>
-          </li>
+            row={r}
+            hidden={!shown.has(r.surah.number)}
+            onToggle={toggle}
+            onToggleMemorized={toggleMemorized}
+          />
         ))}
       </ul>
     </Sheet>
   );
 }
+
+const PickerRowView = memo(function PickerRowView({
+  row: r,
+  hidden,
+  onToggle,
+  onToggleMemorized,
+}: {
+  row: PickerRow;
+  hidden: boolean;
+  onToggle(surah: number): void;
+  onToggleMemorized(surah: number): void;
+}) {
+  const n = r.surah.number;
+  return (
+    <li className="nv-picker-row" hidden={hidden} data-ticked={r.ticked || undefined} onClick={() => onToggle(n)}>
+      <input
+        type="checkbox"
+        checked={r.ticked}
+        aria-label={`${n}. ${r.surah.transliteration}`}
+        onChange={() => onToggle(n)}
+        onClick={(e) => e.stopPropagation()}
+      />
+      <span className="nv-picker-num">{n}.</span>
+      <span className="nv-grow nv-ellipsis">{r.surah.transliteration}</span>
+      {r.surah.hasSajda && (
+        <span className="nv-sajda" role="img" aria-label={T.sajda} title={T.sajda}>
+          ↵
+        </span>
+      )}
+      <span className="nv-picker-arabic" lang="ar" dir="rtl">
+        {r.surah.arabicName}
+      </span>
+      <span className="nv-muted nv-picker-count">{r.ayahs}</span>
+      <button
+        type="button"
+        className="nv-memo-dot"
+        data-on={r.memorized || undefined}
+        title={r.memorizedTitle}
+        aria-label={r.memorizedTitle}
+        aria-pressed={r.memorized}
+        onClick={(e) => {
+          e.stopPropagation();
+          onToggleMemorized(n);
+        }}
+      />
+      <span className="nv-muted nv-picker-juz">{r.juz}</span>
+    </li>
+  );
+});
