@@ -45,7 +45,13 @@ describe("download run", () => {
     expect(end).toMatchObject({
       running: false,
       phase: null,
-      summary: { total: 4 + wordCalls.length, downloaded: 3, cached: wordCalls.length, failed: 1, cancelled: false },
+      summary: {
+        total: 4 + wordCalls.length,
+        downloaded: 3,
+        cached: wordCalls.length,
+        failed: 1,
+        cancelled: false,
+      },
       outcome: { kind: "failures", failed: 1 },
     });
     expect(seen.some((s) => s.phase === "words")).toBe(true);

@@ -17,9 +17,7 @@ export type DownloadPhase = "verses" | "words";
 
 /** How the last run ended, when it needs saying. */
 export type RunOutcome =
-  | { kind: "cancelled"; label: string }
-  | { kind: "failures"; failed: number }
-  | { kind: "error" };
+  { kind: "cancelled"; label: string } | { kind: "failures"; failed: number } | { kind: "error" };
 
 export interface DownloadRunState {
   running: boolean;
@@ -96,7 +94,13 @@ export function createDownloadRunner(deps: DownloadRunDeps): DownloadRunner {
       const mine: CancelToken = { cancelled: false };
       token = mine;
       const { reciter, wordAudio } = deps.settings();
-      set({ running: true, phase: "verses", progress: { done: 0, total: verses.length }, summary: null, outcome: null });
+      set({
+        running: true,
+        phase: "verses",
+        progress: { done: 0, total: verses.length },
+        summary: null,
+        outcome: null,
+      });
       let summary: DownloadSummary | null = null;
       let outcome: RunOutcome | null = null;
       try {

@@ -10,7 +10,19 @@ import path from "node:path";
 export function testCertificates(dir) {
   const run = (...args) => execFileSync("openssl", args, { cwd: dir, stdio: "ignore" });
   const key = ["-newkey", "rsa:2048", "-nodes"];
-  run("req", "-x509", ...key, "-days", "2", "-subj", "/CN=Nurvela test CA", "-keyout", "ca.key", "-out", "ca.pem");
+  run(
+    "req",
+    "-x509",
+    ...key,
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Nurvela test CA",
+    "-keyout",
+    "ca.key",
+    "-out",
+    "ca.pem",
+  );
   run("req", ...key, "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr");
   writeFileSync(path.join(dir, "ext.cnf"), "subjectAltName=IP:127.0.0.1\n");
   run(

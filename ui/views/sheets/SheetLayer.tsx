@@ -11,7 +11,6 @@ import { PassageSheet } from "./passage/PassageSheet";
 import { SurahPicker } from "./surahPicker/SurahPicker";
 import { DownloadSheet } from "./download/DownloadSheet";
 
-
 const SHEETS: Record<SheetKind, ComponentType<SheetProps>> = {
   settings: SettingsSheet,
   passage: PassageSheet,

@@ -58,8 +58,10 @@ const flush = () =>
   act(async () => {
     for (let i = 0; i < 20; i++) await Promise.resolve();
   });
-const scope = (heading: string | RegExp) => within(sheet()).getByRole("heading", { name: heading }).closest("section")!;
-const pills = (el: HTMLElement) => [...el.querySelectorAll(".nv-pill")].map((p) => `${p.textContent} ${p.className}`);
+const scope = (heading: string | RegExp) =>
+  within(sheet()).getByRole("heading", { name: heading }).closest("section")!;
+const pills = (el: HTMLElement) =>
+  [...el.querySelectorAll(".nv-pill")].map((p) => `${p.textContent} ${p.className}`);
 
 describe("offline download sheet", { timeout: 20_000 }, () => {
   it("shows each scope's coverage from what is on disk, per reciter", async () => {
@@ -76,7 +78,9 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
       "versets3/7 nv-pill nv-pill-verse is-partial",
       "mots0/7 nv-pill nv-pill-word is-none",
     ]);
-    expect(within(selected).getByRole("button", { name: "Télécharger" }).title).toBe("Télécharger : 1. Al-Faatiha");
+    expect(within(selected).getByRole("button", { name: "Télécharger" }).title).toBe(
+      "Télécharger : 1. Al-Faatiha",
+    );
     // Surah 1 is also the "Par sourate" default; no playlist yet.
     expect(pills(scope("Par sourate"))[0]).toMatch(/^versets3\/7 /);
     expect(within(sheet()).getByText("Aucune playlist enregistrée.")).toBeTruthy();
@@ -84,7 +88,10 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
     fireEvent.change(within(sheet()).getByLabelText("Récitateur"), { target: { value: "qf-3" } });
     await flush();
     expect(app.store.get().reciter).toBe("qf-3");
-    expect(sent.filter(([c]) => c === "list_cached_verses").map(([, a]) => a.reciter)).toEqual(["qf-1", "qf-3"]);
+    expect(sent.filter(([c]) => c === "list_cached_verses").map(([, a]) => a.reciter)).toEqual([
+      "qf-1",
+      "qf-3",
+    ]);
     expect(pills(selected)[0]).toBe("versets7/7 nv-pill nv-pill-verse is-full");
     expect(selected.querySelector(".nv-pill-verse svg")).not.toBeNull();
   });
@@ -101,7 +108,8 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
     expect(within(sheet()).getByRole("status").textContent).toBe("Versets 0/564");
     expect(within(sheet()).getByRole("progressbar").getAttribute("aria-valuemax")).toBe("564");
     // Every download button waits for the run.
-    for (const b of within(sheet()).getAllByRole("button", { name: "Télécharger" })) expect(b).toHaveProperty("disabled", true);
+    for (const b of within(sheet()).getAllByRole("button", { name: "Télécharger" }))
+      expect(b).toHaveProperty("disabled", true);
 
     gates[0].resolve();
     await flush();
@@ -120,7 +128,10 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
   });
 
   it("asks before fetching the whole Quran and keeps a run across closing the sheet", async () => {
-    const { app, sent, gates, holdRequests } = setup({ reciter: "qf-1", wordAudio: true }, { verses: {}, words: [] });
+    const { app, sent, gates, holdRequests } = setup(
+      { reciter: "qf-1", wordAudio: true },
+      { verses: {}, words: [] },
+    );
     await flush();
     holdRequests();
     const whole = within(sheet()).getByRole("button", { name: "Tout le Coran (~2,5 Go)" });

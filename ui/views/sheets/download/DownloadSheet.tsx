@@ -3,7 +3,13 @@
 import { Check, Download, X } from "lucide-react";
 import { useEffect, useId, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
-import { allVerses, selectionLabel, surahs, versesForSelection, type Verse } from "../../../model/quran/corpus";
+import {
+  allVerses,
+  selectionLabel,
+  surahs,
+  versesForSelection,
+  type Verse,
+} from "../../../model/quran/corpus";
 import type { DownloadRunner } from "../../../services/downloadRun";
 import {
   listCachedVerseKeys,
@@ -54,7 +60,10 @@ interface CachedSets {
 const NOTHING: CachedSets = { verse: new Set(), word: new Set() };
 
 function Badges({ verses, sets }: { verses: readonly Verse[]; sets: CachedSets }) {
-  const verse = useMemo(() => coverageBadge("verse", verseCoverage(verses, sets.verse)), [verses, sets.verse]);
+  const verse = useMemo(
+    () => coverageBadge("verse", verseCoverage(verses, sets.verse)),
+    [verses, sets.verse],
+  );
   const word = useMemo(() => coverageBadge("word", wordCoverage(verses, sets.word)), [verses, sets.word]);
   return (
     <span className="nv-coverage">
@@ -185,9 +194,11 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
   const [sets, setSets] = useState<CachedSets>(NOTHING);
   useEffect(() => {
     let current = true;
-    void Promise.all([listCachedVerseKeys(commands, reciter), listCachedWordKeys(commands)]).then(([verse, word]) => {
-      if (current) setSets({ verse, word });
-    });
+    void Promise.all([listCachedVerseKeys(commands, reciter), listCachedWordKeys(commands)]).then(
+      ([verse, word]) => {
+        if (current) setSets({ verse, word });
+      },
+    );
     return () => {
       current = false;
     };
@@ -198,7 +209,10 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
   const juzList = useMemo(() => juzVerses(choices.juz), [choices.juz]);
   const playlist = chosenPlaylist(playlists, choices.playlistId);
   const playlistList = useMemo(() => playlistVerses(playlist), [playlist]);
-  const surahOptions = useMemo(() => surahs().map((s) => ({ value: String(s.number), label: surahOption(s) })), []);
+  const surahOptions = useMemo(
+    () => surahs().map((s) => ({ value: String(s.number), label: surahOption(s) })),
+    [],
+  );
 
   const start = (verses: readonly Verse[], label: string) => {
     setConfirming(false);
@@ -227,7 +241,11 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           onChange={(value) => store.update({ reciter: value })}
         />
         <label className="nv-check">
-          <input type="checkbox" checked={wordAudio} onChange={(e) => store.update({ wordAudio: e.target.checked })} />
+          <input
+            type="checkbox"
+            checked={wordAudio}
+            onChange={(e) => store.update({ wordAudio: e.target.checked })}
+          />
           {TEXT.wordAudio}
         </label>
 

@@ -17,7 +17,12 @@ const SUMMARY = { total: 12, cached: 3, downloaded: 7, failed: 2, cancelled: fal
 describe("download sheet texts", () => {
   it.each<[string, Partial<DownloadRunState>, string | null, boolean]>([
     ["nothing yet", {}, null, false],
-    ["verse phase", { running: true, phase: "verses", progress: { done: 3, total: 10 } }, "Versets 3/10", false],
+    [
+      "verse phase",
+      { running: true, phase: "verses", progress: { done: 3, total: 10 } },
+      "Versets 3/10",
+      false,
+    ],
     ["word phase", { running: true, phase: "words", progress: { done: 0, total: 40 } }, "Mots 0/40", false],
     ["after a run", { summary: SUMMARY }, "10/12 prêts", false],
     [

@@ -121,7 +121,12 @@ const PickerRowView = memo(function PickerRowView({
 }) {
   const n = r.surah.number;
   return (
-    <li className="nv-picker-row" hidden={hidden} data-ticked={r.ticked || undefined} onClick={() => onToggle(n)}>
+    <li
+      className="nv-picker-row"
+      hidden={hidden}
+      data-ticked={r.ticked || undefined}
+      onClick={() => onToggle(n)}
+    >
       <input
         type="checkbox"
         checked={r.ticked}
