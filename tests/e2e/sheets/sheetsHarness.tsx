@@ -102,6 +102,12 @@ async function laidOut(selector: string) {
   el.getBoundingClientRect();
 }
 
+/** Waits until `count` elements match, then for the paint that shows them; the time it was painted. */
+async function paintedAll(selector: string, count: number) {
+  while (document.querySelectorAll(selector).length < count) await frame();
+  return afterPaint();
+}
+
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p90 = (xs: number[]) =>
   [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.9))];
@@ -121,6 +127,7 @@ const bench = {
     const render: number[] = [];
     const layout: number[] = [];
     const paint: number[] = [];
+    const full: number[] = [];
     for (let i = 0; i < runs; i++) {
       const t0 = performance.now();
       flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
@@ -128,11 +135,12 @@ const bench = {
       await laidOut(".nv-atlas-grid");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
+      full.push((await paintedAll(".nv-tile", 114)) - t0);
       flushSync(() => app!.overlays.closeSheet("atlas"));
       while (document.querySelector(".nv-atlas-grid")) await yieldTask();
       await frame();
     }
-    return { render: summary(render), layout: summary(layout), paint: summary(paint) };
+    return { render: summary(render), layout: summary(layout), paint: summary(paint), full: summary(full) };
   },
   /** Drill grid of surah 2 from the open atlas. */
   async drill(runs: number) {
@@ -143,7 +151,9 @@ const bench = {
     const render: number[] = [];
     const layout: number[] = [];
     const paint: number[] = [];
+    const full: number[] = [];
     for (let i = 0; i < runs; i++) {
+      await paintedAll(".nv-tile", 114);
       const tile = document.querySelectorAll<HTMLButtonElement>(".nv-tile")[1];
       const t0 = performance.now();
       flushSync(() => tile.click());
@@ -151,11 +161,12 @@ const bench = {
       await laidOut(".nv-drill");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
+      full.push((await paintedAll(".nv-drill-cell", 286)) - t0);
       flushSync(() => document.querySelector<HTMLButtonElement>(".nv-back")!.click());
       await laidOut(".nv-atlas-grid");
       await frame();
     }
-    return { render: summary(render), layout: summary(layout), paint: summary(paint) };
+    return { render: summary(render), layout: summary(layout), paint: summary(paint), full: summary(full) };
   },
   /** One keystroke in the surah picker's search, from input event to layout. */
   async picker(runs: number) {

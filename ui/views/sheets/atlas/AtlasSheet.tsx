@@ -36,7 +36,9 @@ import {
 import "../sheets.css";
 
 const PROFILES = Object.keys(MASTERY_PROFILE_LABELS) as MasteryProfile[];
-/** About what a tall sheet shows of a drill grid: the rest is drawn after the first paint. */
+// About what a tall sheet shows at once of the atlas (under the review panel)
+// and of a drill grid: the rest is drawn right after the first paint.
+const ATLAS_FIRST_TILES = 60;
 const DRILL_FIRST_CELLS = 160;
 
 export function AtlasSheet({ app, onClose }: SheetProps) {
@@ -70,6 +72,8 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
     [grid, marks, profile],
   );
   const drillPainted = usePaintedOnce(grid?.surah ?? null);
+  const atlasPainted = usePaintedOnce(grid === null);
+  const drawnTiles = atlasPainted ? atlas.tiles : atlas.tiles.slice(0, ATLAS_FIRST_TILES);
   const drawnCells = drillPainted ? cells : cells.slice(0, DRILL_FIRST_CELLS);
 
   // Every review started here closes the atlas only: the passage sheet stays under it.
@@ -189,7 +193,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
             }}
           />
           <div className="nv-atlas-grid">
-            {atlas.tiles.map((t) => (
+            {drawnTiles.map((t) => (
               <button
                 key={t.surah}
                 type="button"
