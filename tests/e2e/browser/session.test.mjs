@@ -45,33 +45,30 @@ describe("main screen in Chromium", () => {
     await page.close();
   });
 
-  // Known to fail now and then since the stage fits in a task of its own: the
-  // stage can stay pending past the wait. Reported, not yet understood.
-  it(
-    "veils with H and reveals with H on the verse stage, in the Quran font",
-    { todo: "stage left pending" },
-    async () => {
-      const page = await browser.newPage();
-      await page.goto(server.origin);
-      // The veil applies to the single-verse layout; the list always shows every verse.
-      await page.evaluate(() =>
-        localStorage.setItem("nurvela.settings.v15", JSON.stringify({ displayMode: "minimalist" })),
-      );
-      await page.reload();
-      await waitForMainScreen(page);
-      await page.waitForSelector(".nv-verse-text:not(.nv-stage-pending)");
-      const text = await page.textContent(".nv-stage .nv-verse-text");
-      assert.ok(text && text.length > 0);
-      assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
-      await dismissWelcome(page);
-      await page.keyboard.press("h");
-      await page.waitForSelector(".nv-veil");
-      assert.equal(await page.locator(".nv-stage .nv-verse-text").count(), 0);
-      assert.match(await page.textContent("button.nv-reveal"), /Révéler/);
-      await page.keyboard.press("h");
-      await page.waitForSelector(".nv-stage .nv-verse-text");
-      assert.equal(await page.textContent(".nv-stage .nv-verse-text"), text);
-      await page.close();
-    },
-  );
+  it("veils with H and reveals with H on the verse stage, in the Quran font", async () => {
+    const page = await browser.newPage();
+    // The veil applies to the single-verse layout; the list always shows every verse.
+    // Seeded before the page's first script: a page already open saves its own
+    // record when it unloads, which would undo a value written just before a reload.
+    await page.addInitScript(() => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("nurvela.settings.v15", JSON.stringify({ displayMode: "minimalist" }));
+    });
+    await page.goto(server.origin);
+    await waitForMainScreen(page);
+    await page.waitForSelector(".nv-verse-text:not(.nv-stage-pending)");
+    const text = await page.textContent(".nv-stage .nv-verse-text");
+    assert.ok(text && text.length > 0);
+    assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
+    await dismissWelcome(page);
+    await page.keyboard.press("h");
+    await page.waitForSelector(".nv-veil");
+    assert.equal(await page.locator(".nv-stage .nv-verse-text").count(), 0);
+    assert.match(await page.textContent("button.nv-reveal"), /Révéler/);
+    await page.keyboard.press("h");
+    await page.waitForSelector(".nv-stage .nv-verse-text");
+    assert.equal(await page.textContent(".nv-stage .nv-verse-text"), text);
+    await page.close();
+  });
 });
