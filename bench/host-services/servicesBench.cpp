@@ -114,8 +114,12 @@ void benchSync(const char* self) {
         parseReused = median(reused);
         writeAlone = median(write);
         const double mb = (snap.core.size() + snap.english.size() + snap.french.size()) / 1e6;
-        std::printf("sync: simdjson (%s kernel) parsing the three snapshots alone: %.0f ms with a parser each (%.0f MB/s), "
-                    "%.0f ms with one parser reused (%.0f MB/s)\n",
+        // Stage 1 (indexing) and string unescaping run the kernel chosen at run
+        // time for this CPU; the On-Demand walk itself is compiled for the
+        // build's target (the portable one unless the build asks for more).
+        std::printf("sync: simdjson (%s kernel for indexing and strings, %s for the walk) parsing the three snapshots "
+                    "alone: %.0f ms with a parser each (%.0f MB/s), %.0f ms with one parser reused (%.0f MB/s)\n",
+                    simdjson::get_active_implementation()->name().c_str(),
                     simdjson::builtin_implementation()->name().c_str(), parseFresh, mb * 1e3 / parseFresh, parseReused,
                     mb * 1e3 / parseReused);
         std::printf("sync: join and serialise alone: %.0f ms; writing and flushing the 115 files alone: %.0f ms\n",
