@@ -124,9 +124,9 @@ void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-std::string fetchSnapshot(const Config& cfg, const char* path) {
+net::BodyBuffer fetchSnapshot(const Config& cfg, const char* path) {
     try {
-        return net::get(cfg.relayOrigin + path, net::kSnapshotLimits, cfg.caFile, simdjson::SIMDJSON_PADDING).body;
+        return net::getLarge(cfg.relayOrigin + path, net::kSnapshotLimits, cfg.caFile, simdjson::SIMDJSON_PADDING).body;
     } catch (const net::FetchError& e) {
         switch (e.kind) {
             case net::FailureKind::Client:
@@ -143,9 +143,9 @@ std::string fetchSnapshot(const Config& cfg, const char* path) {
 }
 
 template <typename Parse>
-auto parseBody(std::string body, Parse parse) {
+auto parseBody(net::BodyBuffer body, Parse parse) {
     try {
-        return parse(body);
+        return parse(body.view(), body.capacity());
     } catch (const SnapshotError& e) {
         throw CommandError(std::string("Donnees de synchronisation invalides: ") + e.what());
     }
@@ -347,7 +347,7 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
 }
 
 ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& clock) {
-    std::string coreBody = fetchSnapshot(cfg, kCorePath);
+    net::BodyBuffer coreBody = fetchSnapshot(cfg, kCorePath);
     // The glosses download while the core snapshot parses. A failure of the
     // core still waits for them (the futures join on destruction), so no
     // request outlives the synchronisation.
@@ -356,9 +356,9 @@ ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& cloc
 
     // One parser for the three: its buffers, sized by the core, are reused.
     SnapshotParser parser;
-    std::vector<CoreWord> words = parseBody(std::move(coreBody), [&](const std::string& b) { return parser.core(b); });
-    const GlossTable english = parseBody(englishBody.get(), [&](const std::string& b) { return parser.gloss(b); });
-    const GlossTable french = parseBody(frenchBody.get(), [&](const std::string& b) { return parser.gloss(b); });
+    std::vector<CoreWord> words = parseBody(std::move(coreBody), [&](std::string_view b, std::size_t capacity) { return parser.core(b, capacity); });
+    const GlossTable english = parseBody(englishBody.get(), [&](std::string_view b, std::size_t capacity) { return parser.gloss(b, capacity); });
+    const GlossTable french = parseBody(frenchBody.get(), [&](std::string_view b, std::size_t capacity) { return parser.gloss(b, capacity); });
 
     const auto surahs = buildSurahFiles(std::move(words), english, french);
     // 114 distinct numbers that are not 1-114 would write a store that never counts as ready

@@ -223,10 +223,10 @@ std::optional<std::uint32_t> positionMember(od::value& v, int depth) {
 // Iterates the `records` array of the snapshot object, calling `onRecord`
 // with each record object and its index. Other members are validated only.
 template <typename Fn>
-void forEachRecord(od::parser& parser, const std::string& body, Fn&& onRecord) {
-    if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) fail("internal: body without padding");
+void forEachRecord(od::parser& parser, std::string_view body, std::size_t capacity, Fn&& onRecord) {
+    if (capacity < body.size() + simdjson::SIMDJSON_PADDING) fail("internal: body without padding");
     od::document doc;
-    check(parser.iterate(simdjson::padded_string_view(body.data(), body.size(), body.capacity())).get(doc),
+    check(parser.iterate(simdjson::padded_string_view(body.data(), body.size(), capacity)).get(doc),
           "document");
     od::object top;
     check(doc.get_object().get(top), "document");
@@ -306,13 +306,13 @@ std::string stripTags(std::string_view text) {
 SnapshotParser::SnapshotParser() : impl_(std::make_unique<Impl>()) {}
 SnapshotParser::~SnapshotParser() = default;
 
-std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
+std::vector<CoreWord> SnapshotParser::core(std::string_view body, std::size_t capacity) {
     std::vector<CoreWord> words;
     // Sized from the body (a word record takes some 300 bytes): a full
     // snapshot reserves once, a small one does not pay for a full one.
     words.reserve(std::min<std::size_t>(body.size() / 256, 100000));
     MemberNames others;
-    forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
+    forEachRecord(impl_->parser, body, capacity, [&](od::object& record, std::size_t index) {
         bool isWordRecord = false, isWordChar = false;
         std::optional<std::string_view> verseKey, tajweed;
         std::optional<std::uint32_t> position;
@@ -362,11 +362,11 @@ std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
     return words;
 }
 
-GlossTable SnapshotParser::gloss(const std::string& body) {
+GlossTable SnapshotParser::gloss(std::string_view body, std::size_t capacity) {
     GlossTable table;
     table.reserve(std::min<std::size_t>(body.size() / 64, 100000));  // a gloss record takes some 80 bytes
     MemberNames others;
-    forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
+    forEachRecord(impl_->parser, body, capacity, [&](od::object& record, std::size_t index) {
         std::optional<std::uint64_t> wordId;
         std::optional<std::string_view> text;
         others.clear();
