@@ -10,6 +10,8 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "../files/files.h"
 #include "../net/http.h"
@@ -37,6 +39,7 @@ namespace {
 constexpr const char* kPointerName = "current";
 constexpr const char* kLockName = "sync.lock";
 constexpr std::string_view kGenerationPrefix = "gen-";
+constexpr int kFileWorkers = 8;  // threads writing and flushing the store's files
 
 ordered_json status(bool ready, std::uint64_t syncedAt) {
     ordered_json r;
@@ -208,25 +211,6 @@ private:
 #endif
 };
 
-// Flushes a file already written to the disk. Returns the cause on failure.
-std::optional<std::string> flushFile(const fs::path& file) {
-#ifdef _WIN32
-    const int fd = _wopen(file.c_str(), _O_RDWR | _O_BINARY);
-    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
-    const bool ok = _commit(fd) == 0;
-    const int err = errno;
-    _close(fd);
-#else
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
-    const bool ok = ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-#endif
-    if (!ok) return std::string(std::strerror(err)) + " [" + files::pathText(file) + "]";
-    return std::nullopt;
-}
-
 // Flushes a folder's entries (new names, renames) to the disk. Windows has no
 // such call; its renames are made durable by the file system's journal.
 void syncFolder(const fs::path& folder) {
@@ -317,20 +301,32 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
     fs::create_directory(folder, ec);
     if (ec) abandon(files::describe(ec, folder));
 
-    // Written first and flushed after: the first flush commits most of the
-    // others' data with it, instead of one disk commit per file.
-    std::vector<fs::path> written;
-    written.reserve(surahs.size() + 1);
-    for (const auto& [surah, text] : surahs) {
-        written.push_back(folder / surahName(surah));
-        if (auto err = files::writeFile(written.back(), text, false)) abandon(*err);
-    }
+    // Each file is written and flushed by one of a few workers: the file
+    // system folds flushes that wait at the same time into one journal commit,
+    // where flushes one after the other would wait for a commit each.
     const std::uint64_t stamp = clock().value_or(0);
     const std::string meta = "{\"syncedAt\":" + std::to_string(stamp) + "}";
-    written.push_back(folder / "meta.json");
-    if (auto err = files::writeFile(written.back(), meta, false)) abandon(*err);
-    for (const auto& file : written)
-        if (auto err = flushFile(file)) abandon(*err);
+    std::vector<std::pair<fs::path, std::string_view>> jobs;
+    jobs.reserve(surahs.size() + 1);
+    for (const auto& [surah, text] : surahs) jobs.emplace_back(folder / surahName(surah), text);
+    jobs.emplace_back(folder / "meta.json", meta);
+    std::vector<std::optional<std::string>> errors(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t i; !failed && (i = next++) < jobs.size();)
+            if ((errors[i] = files::writeFile(jobs[i].first, jobs[i].second, true))) failed = true;
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (int k = 1; k < kFileWorkers; ++k) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer workers, same files.
+    }
+    work();
+    for (auto& w : workers) w.join();
+    for (const auto& err : errors)
+        if (err) abandon(*err);
     syncFolder(folder);
 
     if (auto err = files::replaceFile(store / kPointerName, generation, true)) abandon(*err);
@@ -348,17 +344,27 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
 
 ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& clock) {
     net::BodyBuffer coreBody = fetchSnapshot(cfg, kCorePath);
-    // The glosses download while the core snapshot parses. A failure of the
-    // core still waits for them (the futures join on destruction), so no
-    // request outlives the synchronisation.
-    auto englishBody = std::async(std::launch::async, [&cfg] { return fetchSnapshot(cfg, kEnglishPath); });
-    auto frenchBody = std::async(std::launch::async, [&cfg] { return fetchSnapshot(cfg, kFrenchPath); });
+    // The glosses download while the core snapshot parses, and each is parsed
+    // where it arrived (one gloss parser, taken in turn), so with a second core
+    // the core's parse is the only long step left. A failure of the core still
+    // waits for them (the futures join on destruction, before the gloss parser
+    // goes), so no request outlives the synchronisation.
+    SnapshotParser glossParser;
+    std::mutex glossParserMutex;
+    const auto glossTable = [&](const char* path) {
+        net::BodyBuffer body = fetchSnapshot(cfg, path);
+        std::lock_guard<std::mutex> lock(glossParserMutex);
+        return parseBody(std::move(body),
+                         [&](std::string_view b, std::size_t capacity) { return glossParser.gloss(b, capacity); });
+    };
+    auto englishTable = std::async(std::launch::async, glossTable, kEnglishPath);
+    auto frenchTable = std::async(std::launch::async, glossTable, kFrenchPath);
 
-    // One parser for the three: its buffers, sized by the core, are reused.
     SnapshotParser parser;
-    std::vector<CoreWord> words = parseBody(std::move(coreBody), [&](std::string_view b, std::size_t capacity) { return parser.core(b, capacity); });
-    const GlossTable english = parseBody(englishBody.get(), [&](std::string_view b, std::size_t capacity) { return parser.gloss(b, capacity); });
-    const GlossTable french = parseBody(frenchBody.get(), [&](std::string_view b, std::size_t capacity) { return parser.gloss(b, capacity); });
+    std::vector<CoreWord> words =
+        parseBody(std::move(coreBody), [&](std::string_view b, std::size_t capacity) { return parser.core(b, capacity); });
+    const GlossTable english = englishTable.get();
+    const GlossTable french = frenchTable.get();
 
     const auto surahs = buildSurahFiles(std::move(words), english, french);
     // 114 distinct numbers that are not 1-114 would write a store that never counts as ready

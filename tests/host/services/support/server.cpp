@@ -68,7 +68,9 @@ TestServer::TestServer(int threads) {
         if (r->delay.count() > 0 && !sleepFor(r->delay)) return;
         res.status = r->status;
         for (const auto& [k, v] : r->headers) res.set_header(k, v);
-        const bool plain = !r->declaredLength && !r->chunked && r->stall.count() == 0;
+        // A large body is sent from the shared copy: set_content would copy it
+        // into every answer (tens of MiB of fresh memory for a snapshot).
+        const bool plain = !r->declaredLength && !r->chunked && r->stall.count() == 0 && r->body.size() < (1u << 20);
         if (plain) {
             res.set_content(r->body, r->contentType.c_str());
             return;
