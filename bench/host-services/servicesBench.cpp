@@ -99,13 +99,13 @@ void benchSync(const char* self) {
             const auto frTable = parser.gloss(fr);
             reused.push_back(msSince(t0));
             t0 = Clock::now();
-            const auto files = content::buildSurahFiles(std::move(words), enTable, frTable);
+            const auto joined = content::joinSurahs(std::move(words), enTable, frTable);
             join.push_back(msSince(t0));
             // 114 surah files and the time stamp, each flushed to the disk.
             const fs::path dir = out.path() / std::to_string(i);
             fs::create_directories(dir);
             t0 = Clock::now();
-            for (const auto& [surah, text] : files)
+            for (const auto& [surah, text] : joined.files)
                 if (files::writeFile(dir / ("words_" + std::to_string(surah) + ".json"), text, true)) std::abort();
             if (files::writeFile(dir / "meta.json", "{\"syncedAt\":1}", true)) std::abort();
             write.push_back(msSince(t0));

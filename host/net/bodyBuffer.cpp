@@ -1,5 +1,6 @@
 #include "bodyBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +96,7 @@ void BodyBuffer::reserve(std::size_t capacity) {
 
 void BodyBuffer::append(const char* bytes, std::size_t n) {
     if (n == 0) return;
-    if (capacity_ - size_ < n) reserve(size_ + n);
+    if (capacity_ - size_ < n) reserve(std::max(size_ + n, capacity_ * 2));
     std::memcpy(data_ + size_, bytes, n);
     size_ += n;
 }

@@ -24,7 +24,7 @@ public:
 
     // Keeps the contents; the bytes past size() read as zero. Throws std::bad_alloc.
     void reserve(std::size_t capacity);
-    void append(const char* bytes, std::size_t n);
+    void append(const char* bytes, std::size_t n);  // grows by doubling
 
 private:
     void release() noexcept;
