@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <chrono>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -316,9 +317,17 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
     std::vector<std::optional<std::string>> errors(jobs.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    std::mutex thrownMutex;
+    std::exception_ptr thrown;  // an exception of a worker, raised again here
     const auto work = [&] {
-        for (std::size_t i; !failed && (i = next++) < jobs.size();)
-            if ((errors[i] = files::writeFile(jobs[i].first, jobs[i].second, true))) failed = true;
+        try {
+            for (std::size_t i; !failed && (i = next++) < jobs.size();)
+                if ((errors[i] = files::writeFile(jobs[i].first, jobs[i].second, true))) failed = true;
+        } catch (...) {
+            failed = true;
+            std::lock_guard<std::mutex> lock(thrownMutex);
+            if (!thrown) thrown = std::current_exception();
+        }
     };
     std::vector<std::thread> workers;
     try {
@@ -328,6 +337,11 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
     }
     work();
     for (auto& w : workers) w.join();
+    if (thrown) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        std::rethrow_exception(thrown);
+    }
     for (const auto& err : errors)
         if (err) abandon(*err);
     syncFolder(folder);
