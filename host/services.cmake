@@ -9,6 +9,7 @@ add_library(nurvela_services STATIC
   host/files/files.cpp
   host/files/tempSweep.cpp
   host/net/http.cpp
+  host/net/bodyBuffer.cpp
   host/audio/remoteHosts.cpp
   host/audio/audioCache.cpp
   host/content/snapshot.cpp

@@ -77,9 +77,9 @@ void benchSync(const char* self) {
                 snap.records, snap.words, snap.core.size() / 1048576.0, snap.english.size() / 1048576.0,
                 snap.french.size() / 1048576.0, msSince(t));
     // Same-run references: each part of the sync alone, in this process.
-    double parseFresh = 0, parseReused = 0, writeAlone = 0;
+    double parseFresh = 0, parseReused = 0, writeAlone = 0, writeAtOnce = 0;
     {
-        std::vector<double> fresh, reused, join, write;
+        std::vector<double> fresh, reused, join, write, atOnce;
         testing::TempDir out("bench-write");
         for (int i = 0; i < 5; ++i) {
             std::string core = snap.core, en = snap.english, fr = snap.french;
@@ -99,27 +99,51 @@ void benchSync(const char* self) {
             const auto frTable = parser.gloss(fr);
             reused.push_back(msSince(t0));
             t0 = Clock::now();
-            const auto files = content::buildSurahFiles(std::move(words), enTable, frTable);
+            const auto joined = content::joinSurahs(std::move(words), enTable, frTable);
             join.push_back(msSince(t0));
             // 114 surah files and the time stamp, each flushed to the disk.
             const fs::path dir = out.path() / std::to_string(i);
             fs::create_directories(dir);
             t0 = Clock::now();
-            for (const auto& [surah, text] : files)
+            for (const auto& [surah, text] : joined.files)
                 if (files::writeFile(dir / ("words_" + std::to_string(surah) + ".json"), text, true)) std::abort();
             if (files::writeFile(dir / "meta.json", "{\"syncedAt\":1}", true)) std::abort();
             write.push_back(msSince(t0));
+            // The same files written and flushed by eight threads at once, as the store does.
+            const fs::path dir8 = out.path() / (std::to_string(i) + "-8");
+            fs::create_directories(dir8);
+            t0 = Clock::now();
+            std::atomic<std::size_t> next{0};
+            std::vector<std::thread> writers;
+            for (int w = 0; w < 8; ++w)
+                writers.emplace_back([&] {
+                    for (std::size_t k; (k = next++) <= joined.files.size();) {
+                        const bool meta = k == joined.files.size();
+                        const fs::path file = dir8 / (meta ? std::string("meta.json")
+                                                           : "words_" + std::to_string(joined.files[k].first) + ".json");
+                        if (files::writeFile(file, meta ? std::string_view("{\"syncedAt\":1}") : joined.files[k].second, true))
+                            std::abort();
+                    }
+                });
+            for (auto& w : writers) w.join();
+            atOnce.push_back(msSince(t0));
         }
         parseFresh = median(fresh);
         parseReused = median(reused);
         writeAlone = median(write);
+        writeAtOnce = median(atOnce);
         const double mb = (snap.core.size() + snap.english.size() + snap.french.size()) / 1e6;
-        std::printf("sync: simdjson (%s kernel) parsing the three snapshots alone: %.0f ms with a parser each (%.0f MB/s), "
-                    "%.0f ms with one parser reused (%.0f MB/s)\n",
+        // Stage 1 (indexing) and string unescaping run the kernel chosen at run
+        // time for this CPU; the On-Demand walk itself is compiled for the
+        // build's target (the portable one unless the build asks for more).
+        std::printf("sync: simdjson (%s kernel for indexing and strings, %s for the walk) parsing the three snapshots "
+                    "alone: %.0f ms with a parser each (%.0f MB/s), %.0f ms with one parser reused (%.0f MB/s)\n",
+                    simdjson::get_active_implementation()->name().c_str(),
                     simdjson::builtin_implementation()->name().c_str(), parseFresh, mb * 1e3 / parseFresh, parseReused,
                     mb * 1e3 / parseReused);
-        std::printf("sync: join and serialise alone: %.0f ms; writing and flushing the 115 files alone: %.0f ms\n",
-                    median(join), writeAlone);
+        std::printf("sync: join and serialise alone: %.0f ms; writing and flushing the 115 files alone: %.0f ms one "
+                    "after the other, %.0f ms eight at once (as the store does)\n",
+                    median(join), writeAlone, writeAtOnce);
     }
     testing::TestServer server;
     server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
@@ -177,9 +201,10 @@ void benchSync(const char* self) {
         std::printf("sync: median %.0f ms, median peak RSS %.1f MiB over %zu runs\n", median(times),
                     median(peaks) / 1024.0, times.size());
         std::printf("sync: %.0f ms = %.2fx (parse with a reused parser + write alone = %.0f ms), "
+                    "%.2fx (parse with a reused parser + write eight at once = %.0f ms), "
                     "%.2fx (parse with a parser each + write alone = %.0f ms)\n",
-                    median(times), median(times) / limit, limit, median(times) / (parseFresh + writeAlone),
-                    parseFresh + writeAlone);
+                    median(times), median(times) / limit, limit, median(times) / (parseReused + writeAtOnce),
+                    parseReused + writeAtOnce, median(times) / (parseFresh + writeAlone), parseFresh + writeAlone);
     }
 }
 

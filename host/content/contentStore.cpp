@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <chrono>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "../files/files.h"
 #include "../net/http.h"
@@ -37,6 +40,7 @@ namespace {
 constexpr const char* kPointerName = "current";
 constexpr const char* kLockName = "sync.lock";
 constexpr std::string_view kGenerationPrefix = "gen-";
+constexpr int kFileWorkers = 8;  // threads writing and flushing the store's files
 
 ordered_json status(bool ready, std::uint64_t syncedAt) {
     ordered_json r;
@@ -98,35 +102,38 @@ StoreState readState(const fs::path& store) {
 }
 
 // JSON string with only the escapes JSON requires; non-ASCII written as is.
-void appendJsonString(std::string& out, std::string_view s) {
+// `Out` is std::string or net::BodyBuffer (append(bytes, n)).
+template <class Out>
+void appendJsonString(Out& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
+    out.append("\"", 1);
+    std::size_t run = 0;  // start of the bytes not yet appended
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.data() + run, i - run);
+        run = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += ch;
-                }
+            case '"': out.append("\\\"", 2); break;
+            case '\\': out.append("\\\\", 2); break;
+            case '\b': out.append("\\b", 2); break;
+            case '\f': out.append("\\f", 2); break;
+            case '\n': out.append("\\n", 2); break;
+            case '\r': out.append("\\r", 2); break;
+            case '\t': out.append("\\t", 2); break;
+            default: {
+                const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                out.append(u, 6);
+            }
         }
     }
-    out += '"';
+    out.append(s.data() + run, s.size() - run);
+    out.append("\"", 1);
 }
 
-std::string fetchSnapshot(const Config& cfg, const char* path) {
+net::BodyBuffer fetchSnapshot(const Config& cfg, const char* path) {
     try {
-        return net::get(cfg.relayOrigin + path, net::kSnapshotLimits, cfg.caFile, simdjson::SIMDJSON_PADDING).body;
+        return net::getLarge(cfg.relayOrigin + path, net::kSnapshotLimits, cfg.caFile, simdjson::SIMDJSON_PADDING).body;
     } catch (const net::FetchError& e) {
         switch (e.kind) {
             case net::FailureKind::Client:
@@ -143,9 +150,9 @@ std::string fetchSnapshot(const Config& cfg, const char* path) {
 }
 
 template <typename Parse>
-auto parseBody(std::string body, Parse parse) {
+auto parseBody(net::BodyBuffer body, Parse parse) {
     try {
-        return parse(body);
+        return parse(body.view(), body.capacity());
     } catch (const SnapshotError& e) {
         throw CommandError(std::string("Donnees de synchronisation invalides: ") + e.what());
     }
@@ -207,25 +214,6 @@ private:
     int fd_ = -1;
 #endif
 };
-
-// Flushes a file already written to the disk. Returns the cause on failure.
-std::optional<std::string> flushFile(const fs::path& file) {
-#ifdef _WIN32
-    const int fd = _wopen(file.c_str(), _O_RDWR | _O_BINARY);
-    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
-    const bool ok = _commit(fd) == 0;
-    const int err = errno;
-    _close(fd);
-#else
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
-    const bool ok = ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-#endif
-    if (!ok) return std::string(std::strerror(err)) + " [" + files::pathText(file) + "]";
-    return std::nullopt;
-}
 
 // Flushes a folder's entries (new names, renames) to the disk. Windows has no
 // such call; its renames are made durable by the file system's journal.
@@ -294,7 +282,7 @@ std::string newGenerationName() {
 // Writes the surah files and the time stamp into a new generation folder,
 // then makes it current with one rename of the pointer file. Until that
 // rename every reader sees the previous store whole; after it, the new one.
-std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std::uint32_t, std::string>>& surahs,
+std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std::uint32_t, std::string_view>>& surahs,
                          const Clock& clock) {
     std::error_code ec;
     fs::create_directories(store, ec);
@@ -317,20 +305,45 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
     fs::create_directory(folder, ec);
     if (ec) abandon(files::describe(ec, folder));
 
-    // Written first and flushed after: the first flush commits most of the
-    // others' data with it, instead of one disk commit per file.
-    std::vector<fs::path> written;
-    written.reserve(surahs.size() + 1);
-    for (const auto& [surah, text] : surahs) {
-        written.push_back(folder / surahName(surah));
-        if (auto err = files::writeFile(written.back(), text, false)) abandon(*err);
-    }
+    // Each file is written and flushed by one of a few workers: the file
+    // system folds flushes that wait at the same time into one journal commit,
+    // where flushes one after the other would wait for a commit each.
     const std::uint64_t stamp = clock().value_or(0);
     const std::string meta = "{\"syncedAt\":" + std::to_string(stamp) + "}";
-    written.push_back(folder / "meta.json");
-    if (auto err = files::writeFile(written.back(), meta, false)) abandon(*err);
-    for (const auto& file : written)
-        if (auto err = flushFile(file)) abandon(*err);
+    std::vector<std::pair<fs::path, std::string_view>> jobs;
+    jobs.reserve(surahs.size() + 1);
+    for (const auto& [surah, text] : surahs) jobs.emplace_back(folder / surahName(surah), text);
+    jobs.emplace_back(folder / "meta.json", meta);
+    std::vector<std::optional<std::string>> errors(jobs.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex thrownMutex;
+    std::exception_ptr thrown;  // an exception of a worker, raised again here
+    const auto work = [&] {
+        try {
+            for (std::size_t i; !failed && (i = next++) < jobs.size();)
+                if ((errors[i] = files::writeFile(jobs[i].first, jobs[i].second, true))) failed = true;
+        } catch (...) {
+            failed = true;
+            std::lock_guard<std::mutex> lock(thrownMutex);
+            if (!thrown) thrown = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (int k = 1; k < kFileWorkers; ++k) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer workers, same files.
+    }
+    work();
+    for (auto& w : workers) w.join();
+    if (thrown) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        std::rethrow_exception(thrown);
+    }
+    for (const auto& err : errors)
+        if (err) abandon(*err);
     syncFolder(folder);
 
     if (auto err = files::replaceFile(store / kPointerName, generation, true)) abandon(*err);
@@ -347,20 +360,31 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
 }
 
 ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& clock) {
-    std::string coreBody = fetchSnapshot(cfg, kCorePath);
-    // The glosses download while the core snapshot parses. A failure of the
-    // core still waits for them (the futures join on destruction), so no
-    // request outlives the synchronisation.
-    auto englishBody = std::async(std::launch::async, [&cfg] { return fetchSnapshot(cfg, kEnglishPath); });
-    auto frenchBody = std::async(std::launch::async, [&cfg] { return fetchSnapshot(cfg, kFrenchPath); });
+    net::BodyBuffer coreBody = fetchSnapshot(cfg, kCorePath);
+    // The glosses download while the core snapshot parses, and each is parsed
+    // where it arrived (one gloss parser, taken in turn), so with a second core
+    // the core's parse is the only long step left. A failure of the core still
+    // waits for them (the futures join on destruction, before the gloss parser
+    // goes), so no request outlives the synchronisation.
+    SnapshotParser glossParser;
+    std::mutex glossParserMutex;
+    const auto glossTable = [&](const char* path) {
+        net::BodyBuffer body = fetchSnapshot(cfg, path);
+        std::lock_guard<std::mutex> lock(glossParserMutex);
+        return parseBody(std::move(body),
+                         [&](std::string_view b, std::size_t capacity) { return glossParser.gloss(b, capacity); });
+    };
+    auto englishTable = std::async(std::launch::async, glossTable, kEnglishPath);
+    auto frenchTable = std::async(std::launch::async, glossTable, kFrenchPath);
 
-    // One parser for the three: its buffers, sized by the core, are reused.
     SnapshotParser parser;
-    std::vector<CoreWord> words = parseBody(std::move(coreBody), [&](const std::string& b) { return parser.core(b); });
-    const GlossTable english = parseBody(englishBody.get(), [&](const std::string& b) { return parser.gloss(b); });
-    const GlossTable french = parseBody(frenchBody.get(), [&](const std::string& b) { return parser.gloss(b); });
+    std::vector<CoreWord> words =
+        parseBody(std::move(coreBody), [&](std::string_view b, std::size_t capacity) { return parser.core(b, capacity); });
+    const GlossTable english = englishTable.get();
+    const GlossTable french = frenchTable.get();
 
-    const auto surahs = buildSurahFiles(std::move(words), english, french);
+    const SurahTexts joined = joinSurahs(std::move(words), english, french);
+    const auto& surahs = joined.files;
     // 114 distinct numbers that are not 1-114 would write a store that never counts as ready
     // while the sync reports success; such a set is as incomplete as a short one.
     const bool quranSurahs = std::all_of(surahs.begin(), surahs.end(),
@@ -433,20 +457,27 @@ void removeLeftovers(const fs::path& store) {
     if (lock.acquire(store / kLockName, false, ignored)) removeUnused(store);
 }
 
-std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<CoreWord> words,
-                                                                    const GlossTable& english,
-                                                                    const GlossTable& french) {
+SurahTexts joinSurahs(std::vector<CoreWord> words, const GlossTable& english, const GlossTable& french) {
     // surah -> ayah -> indices into `words`, in snapshot order
     std::map<std::uint32_t, std::map<std::uint32_t, std::vector<std::uint32_t>>> table;
-    for (std::uint32_t i = 0; i < words.size(); ++i) table[words[i].surah][words[i].ayah].push_back(i);
+    std::size_t arBytes = 0;
+    for (std::uint32_t i = 0; i < words.size(); ++i) {
+        table[words[i].surah][words[i].ayah].push_back(i);
+        arBytes += words[i].ar.size();
+    }
 
     const auto gloss = [](const GlossTable& t, std::uint64_t id) -> std::string_view {
         const auto it = t.find(id);
         return it == t.end() ? std::string_view() : std::string_view(it->second);
     };
 
-    std::vector<std::pair<std::uint32_t, std::string>> out;
-    out.reserve(table.size());
+    // All files in one buffer: a few large pages of fresh memory instead of
+    // a string per file growing by copies. Glosses of some 20 bytes are
+    // counted in; a longer text grows the buffer.
+    SurahTexts out;
+    out.text.reserve(arBytes + words.size() * 64 + 4096);
+    std::vector<std::pair<std::uint32_t, std::size_t>> ends;  // surah, end offset
+    ends.reserve(table.size());
     for (auto& [surah, ayahs] : table) {
         // Member names in byte order: 2:1, 2:10, 2:100, ... 2:2.
         std::vector<std::pair<std::string, std::vector<std::uint32_t>*>> verses;
@@ -454,33 +485,50 @@ std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<C
         for (auto& [ayah, list] : ayahs) verses.emplace_back(std::to_string(surah) + ":" + std::to_string(ayah), &list);
         std::sort(verses.begin(), verses.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-        std::string text;
-        text += '{';
+        net::BodyBuffer& text = out.text;
+        text.append("{", 1);
         bool firstVerse = true;
         for (auto& [key, list] : verses) {
             std::stable_sort(list->begin(), list->end(),
                              [&](std::uint32_t a, std::uint32_t b) { return words[a].position < words[b].position; });
-            if (!firstVerse) text += ',';
+            if (!firstVerse) text.append(",", 1);
             firstVerse = false;
             appendJsonString(text, key);
-            text += ":{\"w\":[";
+            text.append(":{\"w\":[", 7);
             bool firstWord = true;
             for (std::uint32_t i : *list) {
-                if (!firstWord) text += ',';
+                if (!firstWord) text.append(",", 1);
                 firstWord = false;
-                text += "{\"ar\":";
+                text.append("{\"ar\":", 6);
                 appendJsonString(text, words[i].ar);
-                text += ",\"en\":";
+                text.append(",\"en\":", 6);
                 appendJsonString(text, gloss(english, words[i].id));
-                text += ",\"fr\":";
+                text.append(",\"fr\":", 6);
                 appendJsonString(text, gloss(french, words[i].id));
-                text += '}';
+                text.append("}", 1);
             }
-            text += "]}";
+            text.append("]}", 2);
         }
-        text += '}';
-        out.emplace_back(surah, std::move(text));
+        text.append("}", 1);
+        ends.emplace_back(surah, text.size());
     }
+    // Views once the buffer no longer moves.
+    std::size_t start = 0;
+    out.files.reserve(ends.size());
+    for (const auto& [surah, end] : ends) {
+        out.files.emplace_back(surah, std::string_view(out.text.data() + start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<CoreWord> words,
+                                                                    const GlossTable& english,
+                                                                    const GlossTable& french) {
+    const SurahTexts joined = joinSurahs(std::move(words), english, french);
+    std::vector<std::pair<std::uint32_t, std::string>> out;
+    out.reserve(joined.files.size());
+    for (const auto& [surah, text] : joined.files) out.emplace_back(surah, std::string(text));
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../net/bodyBuffer.h"
 #include "../services.h"
 #include "snapshot.h"
 
@@ -35,7 +36,15 @@ std::filesystem::path currentFilesFolder(const std::filesystem::path& store);
 // Removes what a sync that ended abnormally left behind, unless a sync holds the store.
 void removeLeftovers(const std::filesystem::path& store);
 
+// The joined store: the surah files' texts one after the other in one buffer.
+struct SurahTexts {
+    net::BodyBuffer text;
+    std::vector<std::pair<std::uint32_t, std::string_view>> files;  // surah number -> its text in `text`
+};
+
 // Joins the words into surah files: surah number -> compact JSON text.
+SurahTexts joinSurahs(std::vector<CoreWord> words, const GlossTable& english, const GlossTable& french);
+// The same, each file's text in a string of its own.
 std::vector<std::pair<std::uint32_t, std::string>> buildSurahFiles(std::vector<CoreWord> words,
                                                                     const GlossTable& english,
                                                                     const GlossTable& french);

@@ -60,6 +60,34 @@ bool isJsonNumber(std::string_view s, bool& integer) {
     return i == s.size();
 }
 
+// The text of a string straight from the body when it holds no escape, so the
+// parser's string buffer (fresh memory in a new process) is only written for
+// strings that need unescaping. `start` points past the opening quote; stage 1
+// has already checked the string's end, its UTF-8 and its control characters.
+std::optional<std::string_view> plainText(const char* start) {
+    const char* p = start;
+    while (*p != '"' && *p != '\\') ++p;
+    if (*p == '\\') return std::nullopt;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
+}
+
+// A member's name, unescaped only when it holds an escape.
+std::string_view memberName(simdjson::simdjson_result<od::field>&& field, od::field& f) {
+    check(std::move(field).get(f), "member name");
+    if (auto plain = plainText(f.key().raw())) return *plain;
+    std::string_view key;
+    check(f.unescaped_key().get(key), "member name");
+    return key;
+}
+
+// A string value's text; the caller has checked its type.
+std::string_view stringText(od::value& v, const char* where) {
+    if (auto plain = plainText(v.raw_json_token().data() + 1)) return *plain;
+    std::string_view s;
+    check(v.get_string().get(s), where);
+    return s;
+}
+
 // Integers beyond 64 bits are valid JSON that simdjson does not convert;
 // the raw token is judged by the grammar instead.
 void validateNumber(od::value& v) {
@@ -79,7 +107,7 @@ public:
         many_.clear();
     }
     // False when `name` was seen before. Names must outlive the object's walk
-    // (they point into the parser's string buffer).
+    // (they point into the body or the parser's string buffer).
     bool insert(std::string_view name) {
         if (many_.empty()) {
             for (std::string_view n : few_)
@@ -111,11 +139,9 @@ void validate(od::value v, int depth) {
             od::object o;
             check(v.get_object().get(o), "object");
             for (auto field : o) {
-                std::string_view key;
-                check(field.unescaped_key().get(key), "member name");
-                od::value inner;
-                check(field.value().get(inner), "member value");
-                validate(inner, depth + 1);
+                od::field f;
+                memberName(std::move(field), f);
+                validate(f.value(), depth + 1);
             }
             return;
         }
@@ -130,11 +156,7 @@ void validate(od::value v, int depth) {
             return;
         }
         case od::json_type::number: validateNumber(v); return;
-        case od::json_type::string: {
-            std::string_view s;
-            check(v.get_string().get(s), "string");
-            return;
-        }
+        case od::json_type::string: stringText(v, "string"); return;
         case od::json_type::boolean: {
             bool b;
             check(v.get_bool().get(b), "boolean");
@@ -165,9 +187,7 @@ std::optional<std::string_view> textMember(od::value& v, bool nullable, std::siz
     }
     if (t != od::json_type::string)
         fail(recordWhere(index, member) + (nullable ? ": expected text or null" : ": expected text"));
-    std::string_view s;
-    check(v.get_string().get(s), member);
-    return s;
+    return stringText(v, member);
 }
 
 std::uint64_t idMember(od::value& v, std::size_t index, const char* member) {
@@ -203,21 +223,20 @@ std::optional<std::uint32_t> positionMember(od::value& v, int depth) {
 // Iterates the `records` array of the snapshot object, calling `onRecord`
 // with each record object and its index. Other members are validated only.
 template <typename Fn>
-void forEachRecord(od::parser& parser, const std::string& body, Fn&& onRecord) {
-    if (body.capacity() < body.size() + simdjson::SIMDJSON_PADDING) fail("internal: body without padding");
+void forEachRecord(od::parser& parser, std::string_view body, std::size_t capacity, Fn&& onRecord) {
+    if (capacity < body.size() + simdjson::SIMDJSON_PADDING) fail("internal: body without padding");
     od::document doc;
-    check(parser.iterate(simdjson::padded_string_view(body.data(), body.size(), body.capacity())).get(doc),
+    check(parser.iterate(simdjson::padded_string_view(body.data(), body.size(), capacity)).get(doc),
           "document");
     od::object top;
     check(doc.get_object().get(top), "document");
     MemberNames names;
     bool sawRecords = false;
     for (auto field : top) {
-        std::string_view key;
-        check(field.unescaped_key().get(key), "member name");
+        od::field f;
+        const std::string_view key = memberName(std::move(field), f);
         if (!names.insert(key)) fail(key == "records" ? "member records repeated" : "a member name repeated");
-        od::value v;
-        check(field.value().get(v), "member value");
+        od::value& v = f.value();
         if (key != "records") {
             validate(v, 2);
             continue;
@@ -287,13 +306,13 @@ std::string stripTags(std::string_view text) {
 SnapshotParser::SnapshotParser() : impl_(std::make_unique<Impl>()) {}
 SnapshotParser::~SnapshotParser() = default;
 
-std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
+std::vector<CoreWord> SnapshotParser::core(std::string_view body, std::size_t capacity) {
     std::vector<CoreWord> words;
     // Sized from the body (a word record takes some 300 bytes): a full
     // snapshot reserves once, a small one does not pay for a full one.
     words.reserve(std::min<std::size_t>(body.size() / 256, 100000));
     MemberNames others;
-    forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
+    forEachRecord(impl_->parser, body, capacity, [&](od::object& record, std::size_t index) {
         bool isWordRecord = false, isWordChar = false;
         std::optional<std::string_view> verseKey, tajweed;
         std::optional<std::uint32_t> position;
@@ -305,10 +324,9 @@ std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
         };
         others.clear();
         for (auto field : record) {
-            std::string_view key;
-            check(field.unescaped_key().get(key), "member name");
-            od::value v;
-            check(field.value().get(v), "member value");
+            od::field f;
+            const std::string_view key = memberName(std::move(field), f);
+            od::value& v = f.value();
             if (key == "record_type") {
                 once(1u, "record_type");
                 isWordRecord = *textMember(v, false, index, "record_type") == "word";
@@ -344,19 +362,18 @@ std::vector<CoreWord> SnapshotParser::core(const std::string& body) {
     return words;
 }
 
-GlossTable SnapshotParser::gloss(const std::string& body) {
+GlossTable SnapshotParser::gloss(std::string_view body, std::size_t capacity) {
     GlossTable table;
     table.reserve(std::min<std::size_t>(body.size() / 64, 100000));  // a gloss record takes some 80 bytes
     MemberNames others;
-    forEachRecord(impl_->parser, body, [&](od::object& record, std::size_t index) {
+    forEachRecord(impl_->parser, body, capacity, [&](od::object& record, std::size_t index) {
         std::optional<std::uint64_t> wordId;
         std::optional<std::string_view> text;
         others.clear();
         for (auto field : record) {
-            std::string_view key;
-            check(field.unescaped_key().get(key), "member name");
-            od::value v;
-            check(field.value().get(v), "member value");
+            od::field f;
+            const std::string_view key = memberName(std::move(field), f);
+            od::value& v = f.value();
             if (key == "word_id") {
                 if (wordId) fail(repeated(index, "word_id"));
                 wordId = idMember(v, index, "word_id");

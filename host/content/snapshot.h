@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +37,11 @@ public:
     SnapshotParser(const SnapshotParser&) = delete;
     SnapshotParser& operator=(const SnapshotParser&) = delete;
 
-    std::vector<CoreWord> core(const std::string& body);
-    GlossTable gloss(const std::string& body);
+    std::vector<CoreWord> core(const std::string& body) { return core(body, body.capacity()); }
+    GlossTable gloss(const std::string& body) { return gloss(body, body.capacity()); }
+    // `capacity` bytes readable from body.data(), at least simdjson's padding past the end.
+    std::vector<CoreWord> core(std::string_view body, std::size_t capacity);
+    GlossTable gloss(std::string_view body, std::size_t capacity);
 
 private:
     struct Impl;

@@ -41,6 +41,7 @@ struct CertList {
 
 void loadCertificates(const std::string& path, CertList& out);
 
+template <class Body>
 struct Transfer {
     milliseconds wait{};
     milliseconds read{};
@@ -53,7 +54,7 @@ struct Transfer {
     bool chunked = false;
     std::optional<std::uint64_t> declared;
     std::string contentType;
-    std::string body;
+    Body body;
     Abort abort = Abort::None;
     X509_STORE* trust = nullptr;
 };
@@ -80,8 +81,9 @@ bool containsNoCase(std::string_view s, std::string_view needle) {
 }
 
 // Called once per header line; the empty line ends a response's headers.
+template <class Body>
 size_t onHeader(char* data, size_t size, size_t n, void* user) {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<Transfer<Body>*>(user);
     const size_t len = size * n;
     std::string_view line(data, len);
     if (startsWithNoCase(line, "http/")) {
@@ -140,8 +142,9 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+template <class Body>
 size_t onBody(char* data, size_t size, size_t n, void* user) {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<Transfer<Body>*>(user);
     const size_t len = size * n;
     if (t->body.size() + len > t->cap) {
         t->abort = Abort::TooLarge;
@@ -153,8 +156,9 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+template <class Body>
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<Transfer<Body>*>(user);
     const auto now = Clock::now();
     if (!t->headersDone && now - t->start > t->wait) {
         t->abort = Abort::WaitLimit;
@@ -167,8 +171,9 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+template <class Body>
 CURLcode onSslContext(CURL*, void* sslctx, void* user) {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<Transfer<Body>*>(user);
     SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslctx), t->trust);
     return CURLE_OK;
 }
@@ -403,9 +408,14 @@ void overrideTimeLimitsForTests(std::optional<milliseconds> wait, std::optional<
     gReadOverrideMs = read ? read->count() : -1;
 }
 
-Response get(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding) {
+namespace {
+
+// One GET into a body of type `Body` (std::string or BodyBuffer).
+template <class Body>
+Body perform(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding,
+             long& status, std::string& contentType) {
     globalInit();
-    Transfer t;
+    Transfer<Body> t;
     t.wait = gWaitOverrideMs >= 0 ? milliseconds(gWaitOverrideMs.load()) : limits.wait;
     t.read = gReadOverrideMs >= 0 ? milliseconds(gReadOverrideMs.load()) : limits.read;
     t.cap = limits.maxBody;
@@ -434,31 +444,30 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
     set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.wait.count()));
     // Backstop only: the two limits are enforced by the progress callback.
     set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(t.wait.count() + t.read.count() + 1000));
-    set(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    set(h, CURLOPT_HEADERFUNCTION, &onHeader<Body>);
     set(h, CURLOPT_HEADERDATA, &t);
-    set(h, CURLOPT_WRITEFUNCTION, &onBody);
+    set(h, CURLOPT_WRITEFUNCTION, &onBody<Body>);
     set(h, CURLOPT_WRITEDATA, &t);
     set(h, CURLOPT_NOPROGRESS, 0L);
-    set(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    set(h, CURLOPT_XFERINFOFUNCTION, &onProgress<Body>);
     set(h, CURLOPT_XFERINFODATA, &t);
     // No bundle for libcurl to parse: the shared store is installed instead.
     set(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
+    set(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext<Body>);
     set(h, CURLOPT_SSL_CTX_DATA, &t);
 
     t.start = Clock::now();
     const CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_OK && t.headersDone && t.abort == Abort::None) {
-        Response r;
-        r.status = t.code;
+        status = t.code;
         long code = 0;
-        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) r.status = code;
-        r.contentType = std::move(t.contentType);
-        r.body = std::move(t.body);
-        if (r.body.capacity() < r.body.size() + padding) r.body.reserve(r.body.size() + padding);
+        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) status = code;
+        contentType = std::move(t.contentType);
+        Body body = std::move(t.body);
+        if (body.capacity() < body.size() + padding) body.reserve(body.size() + padding);
         handle.markReusable();
-        return r;
+        return body;
     }
 
     std::string detail = curl_easy_strerror(rc);
@@ -480,6 +489,20 @@ Response get(const std::string& url, const Limits& limits, const std::string& ca
     }
     if (!t.headersDone) throw FetchError(FailureKind::Transport, detail);
     throw FetchError(FailureKind::Read, detail);
+}
+
+}  // namespace
+
+Response get(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding) {
+    Response r;
+    r.body = perform<std::string>(url, limits, caFile, padding, r.status, r.contentType);
+    return r;
+}
+
+LargeResponse getLarge(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding) {
+    LargeResponse r;
+    r.body = perform<BodyBuffer>(url, limits, caFile, padding, r.status, r.contentType);
+    return r;
 }
 
 }  // namespace nurvela::net

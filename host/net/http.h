@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "bodyBuffer.h"
+
 namespace nurvela::net {
 
 struct Limits {
@@ -50,6 +52,16 @@ struct Response {
 // a parser that reads past the end (simdjson) needs no copy.
 Response get(const std::string& url, const Limits& limits, const std::string& caFile,
              std::size_t padding = 0);
+
+// The same for a large body (a content snapshot): read into a buffer whose
+// big blocks fault in with few page faults.
+struct LargeResponse {
+    long status = 0;
+    std::string contentType;
+    BodyBuffer body;  // capacity() >= size() + padding asked for
+};
+LargeResponse getLarge(const std::string& url, const Limits& limits, const std::string& caFile,
+                       std::size_t padding = 0);
 
 // Byte-exact, case-sensitive prefix test of an allow-list. A URL whose path
 // has a "." or ".." segment, written plainly or percent-encoded, is refused

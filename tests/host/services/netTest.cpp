@@ -188,5 +188,46 @@ TEST_F(NetTest, ReusedConnectionKeepsEveryCheck) {
     EXPECT_FALSE(failureOf("/ok").has_value());
 }
 
+// Grown piece by piece across the size where a block gets a mapping of its
+// own, the buffer keeps every byte, reads zero past its end and moves whole.
+TEST(NetBodyBuffer, GrowsKeepsBytesAndMoves) {
+    net::BodyBuffer b;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string piece(300000 + i, static_cast<char>('a' + i % 26));
+        b.append(piece.data(), piece.size());
+        expected += piece;
+        ASSERT_EQ(b.view(), expected) << "after piece " << i;
+    }
+    b.reserve(b.size() + 64);
+    ASSERT_GE(b.capacity(), b.size() + 64);
+    EXPECT_EQ(std::string(b.data() + b.size(), 64), std::string(64, '\0'));
+    net::BodyBuffer moved = std::move(b);
+    EXPECT_EQ(moved.view(), expected);
+    EXPECT_EQ(b.size(), 0u);
+    b = std::move(moved);
+    EXPECT_EQ(b.view(), expected);
+}
+
+// A large answer arrives byte for byte in either body type, with and without
+// a declared length, with the padding asked for after it.
+TEST_F(NetTest, LargeBodiesArriveWholeInEitherBuffer) {
+    std::string body(9u << 20, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7919) % 26);
+    server->route("/declared", {.body = body});
+    server->route("/chunked", {.body = body, .chunked = true});
+    for (const char* path : {"/declared", "/chunked"}) {
+        SCOPED_TRACE(path);
+        const auto plain = net::get(server->origin() + path, net::kSnapshotLimits, cfg.caFile, 64);
+        EXPECT_TRUE(plain.body == body);
+        EXPECT_GE(plain.body.capacity(), body.size() + 64);
+        const auto large = net::getLarge(server->origin() + path, net::kSnapshotLimits, cfg.caFile, 64);
+        EXPECT_EQ(large.status, 200);
+        EXPECT_TRUE(large.body.view() == body);
+        ASSERT_GE(large.body.capacity(), body.size() + 64);
+        EXPECT_EQ(std::string(large.body.data() + body.size(), 64), std::string(64, '\0'));
+    }
+}
+
 }  // namespace
 }  // namespace nurvela::testing

@@ -36,7 +36,8 @@ TestServer::TestServer(int threads) {
         if (SSL_session_reused(ssl)) self->resumed_ += 1;
     });
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        Route r;
+        // Shared, not copied: a full-size snapshot body is tens of MiB.
+        std::shared_ptr<const Route> r;
         {
             std::lock_guard lock(mutex_);
             hits_[req.path] += 1;
@@ -54,7 +55,7 @@ TestServer::TestServer(int threads) {
                 h.emplace(name, v);
             }
             auto it = routes_.find(req.path);
-            const Route* found = it == routes_.end() ? nullptr : &it->second;
+            const std::shared_ptr<const Route>* found = it == routes_.end() ? nullptr : &it->second;
             for (const auto& [prefix, route] : prefixRoutes_)
                 if (!found && req.path.rfind(prefix, 0) == 0) found = &route;
             if (!found) {
@@ -64,17 +65,19 @@ TestServer::TestServer(int threads) {
             }
             r = *found;
         }
-        if (r.delay.count() > 0 && !sleepFor(r.delay)) return;
-        res.status = r.status;
-        for (const auto& [k, v] : r.headers) res.set_header(k, v);
-        const bool plain = !r.declaredLength && !r.chunked && r.stall.count() == 0;
+        if (r->delay.count() > 0 && !sleepFor(r->delay)) return;
+        res.status = r->status;
+        for (const auto& [k, v] : r->headers) res.set_header(k, v);
+        // A large body is sent from the shared copy: set_content would copy it
+        // into every answer (tens of MiB of fresh memory for a snapshot).
+        const bool plain = !r->declaredLength && !r->chunked && r->stall.count() == 0 && r->body.size() < (1u << 20);
         if (plain) {
-            res.set_content(r.body, r.contentType.c_str());
+            res.set_content(r->body, r->contentType.c_str());
             return;
         }
-        auto body = std::make_shared<std::string>(std::move(r.body));
-        const std::size_t stallAt = r.stallAt;
-        const auto stall = r.stall;
+        const std::shared_ptr<const std::string> body(r, &r->body);
+        const std::size_t stallAt = r->stallAt;
+        const auto stall = r->stall;
         auto stalled = std::make_shared<bool>(false);
         // Sends up to `length` bytes from `offset`, stalling once at stallAt.
         auto send = [this, body, stallAt, stall, stalled](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -91,8 +94,8 @@ TestServer::TestServer(int threads) {
             n = std::min<size_t>(n, 64 * 1024);
             return sink.write(body->data() + offset, n);
         };
-        if (r.chunked) {
-            res.set_chunked_content_provider(r.contentType.c_str(), [send, body](size_t offset, httplib::DataSink& sink) {
+        if (r->chunked) {
+            res.set_chunked_content_provider(r->contentType.c_str(), [send, body](size_t offset, httplib::DataSink& sink) {
                 if (offset >= body->size()) {
                     sink.done();
                     return true;
@@ -100,8 +103,8 @@ TestServer::TestServer(int threads) {
                 return send(offset, body->size() - offset, sink);
             });
         } else {
-            const std::uint64_t length = r.declaredLength ? *r.declaredLength : body->size();
-            res.set_content_provider(static_cast<size_t>(length), r.contentType.c_str(),
+            const std::uint64_t length = r->declaredLength ? *r->declaredLength : body->size();
+            res.set_content_provider(static_cast<size_t>(length), r->contentType.c_str(),
                                      [send](size_t offset, size_t length, httplib::DataSink& sink) {
                                          return send(offset, length, sink);
                                      });
@@ -136,12 +139,12 @@ bool TestServer::sleepFor(std::chrono::milliseconds d) {
 
 void TestServer::route(const std::string& path, Route r) {
     std::lock_guard lock(mutex_);
-    routes_[path] = std::move(r);
+    routes_[path] = std::make_shared<const Route>(std::move(r));
 }
 
 void TestServer::routePrefix(const std::string& prefix, Route r) {
     std::lock_guard lock(mutex_);
-    prefixRoutes_.emplace_back(prefix, std::move(r));
+    prefixRoutes_.emplace_back(prefix, std::make_shared<const Route>(std::move(r)));
 }
 
 void TestServer::logRequestsTo(const std::string& file) {

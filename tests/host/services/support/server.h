@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -73,8 +74,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
-    std::map<std::string, Route> routes_;
-    std::vector<std::pair<std::string, Route>> prefixRoutes_;
+    std::map<std::string, std::shared_ptr<const Route>> routes_;
+    std::vector<std::pair<std::string, std::shared_ptr<const Route>>> prefixRoutes_;
     std::map<std::string, int> hits_;
     std::FILE* requestLog_ = nullptr;
     std::map<std::string, std::multimap<std::string, std::string>> headers_;
