@@ -2,7 +2,7 @@
 // any order and append them to the playlist in that order. All 114 rows stay
 // mounted and the search only hides the others, so a keystroke changes a few
 // attributes instead of building rows again.
-import { memo, useCallback, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useMemo, useRef, useState, type RefObject } from "react";
 import { useStore } from "zustand";
 import { Search } from "lucide-react";
 import { surahs } from "../../../model/quran/corpus";
@@ -26,15 +26,8 @@ import "../sheets.css";
 export function SurahPicker({ app, sheet, onClose }: SheetProps) {
   const { store } = app;
   const memorized = useStore(store.api, (s) => s.memorizedSurahs);
-  const [search, setSearch] = useState("");
-  const [filter, setFilter] = useState<SurahFilter>("all");
   const [ticked, setTicked] = useState<number[]>([]);
   const searchField = useRef<HTMLInputElement>(null);
-  const rows = useMemo(() => pickerRows(surahs(), ticked, memorized), [ticked, memorized]);
-  const shown = useMemo(
-    () => new Set(pickSurahs(filter, search, memorized).map((s) => s.number)),
-    [filter, search, memorized],
-  );
   const toggle = useCallback((n: number) => setTicked((t) => toggleTick(t, n)), []);
   const toggleMemorized = useCallback((n: number) => store.toggleMemorized(n), [store]);
   const add = () => {
@@ -66,6 +59,40 @@ export function SurahPicker({ app, sheet, onClose }: SheetProps) {
         </div>
       }
     >
+      <PickerBody
+        memorized={memorized}
+        ticked={ticked}
+        searchField={searchField}
+        onToggle={toggle}
+        onToggleMemorized={toggleMemorized}
+      />
+    </Sheet>
+  );
+}
+
+/** The search, the filters and the rows: a keystroke redraws these alone, not the sheet around them. */
+const PickerBody = memo(function PickerBody({
+  memorized,
+  ticked,
+  searchField,
+  onToggle,
+  onToggleMemorized,
+}: {
+  memorized: readonly number[];
+  ticked: readonly number[];
+  searchField: RefObject<HTMLInputElement | null>;
+  onToggle(surah: number): void;
+  onToggleMemorized(surah: number): void;
+}) {
+  const [search, setSearch] = useState("");
+  const [filter, setFilter] = useState<SurahFilter>("all");
+  const rows = useMemo(() => pickerRows(surahs(), ticked, memorized), [ticked, memorized]);
+  const shown = useMemo(
+    () => new Set(pickSurahs(filter, search, memorized).map((s) => s.number)),
+    [filter, search, memorized],
+  );
+  return (
+    <>
       <div className="nv-picker-tools">
         <label className="nv-search">
           <Icon of={Search} size={14} />
@@ -99,14 +126,14 @@ export function SurahPicker({ app, sheet, onClose }: SheetProps) {
             key={r.surah.number}
             row={r}
             hidden={!shown.has(r.surah.number)}
-            onToggle={toggle}
-            onToggleMemorized={toggleMemorized}
+            onToggle={onToggle}
+            onToggleMemorized={onToggleMemorized}
           />
         ))}
       </ul>
-    </Sheet>
+    </>
   );
-}
+});
 
 const PickerRowView = memo(function PickerRowView({
   row: r,
