@@ -180,8 +180,20 @@ describe("study sheets in Chromium", () => {
     r = await record();
     assert.deepEqual(Object.keys(r.masteredVerses).sort(), ["1:1", "1:4"]);
     assert.deepEqual(Object.keys(r.fragileVerses).sort(), ["1:2", "1:4"]);
+    // By keyboard: the arrows move between tiles (down is a full row of the
+    // grid) and Enter opens the surah.
+    const focused = () => page.evaluate(() => document.activeElement?.textContent);
+    await atlas.locator(".nv-tile").first().focus();
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await focused(), "2");
+    const columns = await atlas
+      .locator(".nv-atlas-grid")
+      .evaluate((g) => window.getComputedStyle(g).gridTemplateColumns.split(" ").length);
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await focused(), String(2 + columns));
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("Enter");
     // Closing the sheet from the grid writes too.
-    await atlas.getByRole("button", { name: /^2\. Al-Baqara/ }).click();
     await dialog("2. Al-Baqara").locator(".nv-drill-cell").nth(9).click();
     await page.keyboard.press("Escape");
     await until((s) => s.sheets.length === 0);

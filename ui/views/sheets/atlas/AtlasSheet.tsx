@@ -16,6 +16,7 @@ import {
 } from "../../../model/study/marks";
 import type { Selection } from "../../../model/quran/corpus";
 import { Button } from "../../components/Button";
+import { CellGrid } from "../../components/CellGrid";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
 import { usePaintedOnce } from "../../hooks";
@@ -163,26 +164,35 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
         </span>
       </div>
       {grid ? (
-        <div className="nv-drill" role="grid" aria-label={surahTitle(grid.surah)}>
-          {drawnCells.map((c) => (
-            <button
-              key={c.ayah}
-              type="button"
-              className="nv-drill-cell"
-              data-heat={c.heat}
-              title={c.tooltip}
-              onClick={() => setGrid(cycleDrillCell(grid, c.ayah))}
-            >
-              {c.ayah}
-              {c.scar && (
-                <span
-                  className="nv-scar"
-                  style={{ width: c.scar.size, height: c.scar.size, background: c.scar.colour }}
-                />
-              )}
-            </button>
-          ))}
-        </div>
+        <CellGrid
+          className="nv-drill"
+          label={surahTitle(grid.surah)}
+          count={drawnCells.length}
+          onActivate={(i) => setGrid(cycleDrillCell(grid, drawnCells[i].ayah))}
+        >
+          {(i, cell) => {
+            const c = drawnCells[i];
+            return (
+              <span
+                key={c.ayah}
+                {...cell}
+                role="button"
+                className="nv-drill-cell"
+                data-heat={c.heat}
+                title={c.tooltip}
+                onClick={() => setGrid(cycleDrillCell(grid, c.ayah))}
+              >
+                {c.ayah}
+                {c.scar && (
+                  <span
+                    className="nv-scar"
+                    style={{ width: c.scar.size, height: c.scar.size, background: c.scar.colour }}
+                  />
+                )}
+              </span>
+            );
+          }}
+        </CellGrid>
       ) : (
         <>
           <ReviewPanel
@@ -192,22 +202,31 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
               closeAtlas();
             }}
           />
-          <div className="nv-atlas-grid">
-            {drawnTiles.map((t) => (
-              <button
-                key={t.surah}
-                type="button"
-                className="nv-tile"
-                data-heat={t.dominant}
-                title={t.tooltip}
-                aria-label={t.tooltip}
-                onClick={() => setGrid(openDrillGrid(t.surah, marks))}
-              >
-                {t.surah}
-                {t.hasFragile && <span className="nv-tile-dot" />}
-              </button>
-            ))}
-          </div>
+          <CellGrid
+            className="nv-atlas-grid"
+            label={ATLAS_TITLE}
+            count={drawnTiles.length}
+            onActivate={(i) => setGrid(openDrillGrid(drawnTiles[i].surah, marks))}
+          >
+            {(i, cell) => {
+              const t = drawnTiles[i];
+              return (
+                <span
+                  key={t.surah}
+                  {...cell}
+                  role="button"
+                  className="nv-tile"
+                  data-heat={t.dominant}
+                  title={t.tooltip}
+                  aria-label={t.tooltip}
+                  onClick={() => setGrid(openDrillGrid(t.surah, marks))}
+                >
+                  {t.surah}
+                  {t.hasFragile && <span className="nv-tile-dot" />}
+                </span>
+              );
+            }}
+          </CellGrid>
         </>
       )}
     </Sheet>
