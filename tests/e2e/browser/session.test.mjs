@@ -51,8 +51,8 @@ describe("main screen in Chromium", () => {
     // Seeded before the page's first script: a page already open saves its own
     // record when it unloads, which would undo a value written just before a reload.
     await page.addInitScript(() => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
+      if (window.sessionStorage.getItem("seeded")) return;
+      window.sessionStorage.setItem("seeded", "1");
       localStorage.setItem("nurvela.settings.v15", JSON.stringify({ displayMode: "minimalist" }));
     });
     await page.goto(server.origin);
