@@ -193,6 +193,8 @@ describe("study sheets in Chromium", () => {
     assert.equal(await focused(), String(2 + columns));
     await page.keyboard.press("ArrowUp");
     await page.keyboard.press("Enter");
+    await dialog("2. Al-Baqara").locator(".nv-drill-cell").first().waitFor();
+    assert.equal(await focused(), "1", "the surah's first verse takes the focus");
     // Closing the sheet from the grid writes too.
     await dialog("2. Al-Baqara").locator(".nv-drill-cell").nth(9).click();
     await page.keyboard.press("Escape");

@@ -58,6 +58,23 @@ describe("CellGrid", () => {
     expect(screen.getByRole("group", { name: "Cellules" })).toBeTruthy();
   });
 
+  it("focuses its first cell on appearing when asked, and only then", () => {
+    const grid = (focusOnMount: boolean) => (
+      <CellGrid count={3} className="g" label="Cellules" onActivate={() => {}} focusOnMount={focusOnMount}>
+        {(i, c) => (
+          <span key={i} {...c} role="button">
+            {`c${i}`}
+          </span>
+        )}
+      </CellGrid>
+    );
+    const view = render(grid(false));
+    expect(document.activeElement).toBe(document.body);
+    view.unmount();
+    render(grid(true));
+    expect(document.activeElement).toBe(cell(0));
+  });
+
   it("keeps the tab stop on a cell that exists when the grid shrinks", () => {
     const activated: number[] = [];
     const view = draw(activated);

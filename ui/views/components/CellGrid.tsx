@@ -3,7 +3,7 @@
 // Enter and Space act. Cells are plain elements rather than buttons: a few
 // hundred buttons cost the web view about a third more to lay out, and a few
 // hundred tab stops make the sheet behind them hard to reach by keyboard.
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 
 export type GridMove = { to: number } | "activate" | null;
 
@@ -49,16 +49,26 @@ export function CellGrid({
   className,
   label,
   onActivate,
+  focusOnMount = false,
   children,
 }: {
   count: number;
   className: string;
   label: string;
+  /** Enter or Space on a cell (a click is the cell's own). */
   onActivate(index: number): void;
+  /** Focuses the first cell when the grid appears (it was opened from the keyboard). */
+  focusOnMount?: boolean;
   /** Draws cell `index` with the given props spread on its element. */
   children(index: number, props: CellProps): ReactNode;
 }) {
   const [current, setCurrent] = useState(0);
+  const box = useRef<HTMLDivElement>(null);
+  const focusFirst = useRef(focusOnMount);
+  useEffect(() => {
+    if (focusFirst.current) box.current?.querySelector<HTMLElement>('[data-cell="0"]')?.focus();
+    focusFirst.current = false;
+  }, []);
   const stop = Math.min(current, Math.max(0, count - 1));
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     const from = Number((e.target as HTMLElement).dataset.cell);
@@ -77,7 +87,7 @@ export function CellGrid({
   for (let i = 0; i < count; i++)
     cells.push(children(i, { tabIndex: i === stop ? 0 : -1, "data-cell": i, onFocus: () => setCurrent(i) }));
   return (
-    <div className={className} role="group" aria-label={label} onKeyDown={onKeyDown}>
+    <div ref={box} className={className} role="group" aria-label={label} onKeyDown={onKeyDown}>
       {cells}
     </div>
   );

@@ -50,12 +50,15 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
   const [grid, setGridState] = useState<DrillGrid | null>(null);
   // Pending clicks are written when the grid is left, whichever way it is left.
   const gridRef = useRef<DrillGrid | null>(null);
+  // A surah opened from the keyboard hands the focus to its first verse.
+  const [openedByKey, setOpenedByKey] = useState(false);
   const setGrid = (g: DrillGrid | null) => {
     gridRef.current = g;
     setGridState(g);
   };
   const leaveGrid = () => {
     if (gridRef.current) leaveDrillGrid(gridRef.current, store);
+    setOpenedByKey(false);
     setGrid(null);
   };
   useEffect(
@@ -168,6 +171,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           className="nv-drill"
           label={surahTitle(grid.surah)}
           count={drawnCells.length}
+          focusOnMount={openedByKey}
           onActivate={(i) => setGrid(cycleDrillCell(grid, drawnCells[i].ayah))}
         >
           {(i, cell) => {
@@ -206,7 +210,10 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
             className="nv-atlas-grid"
             label={ATLAS_TITLE}
             count={drawnTiles.length}
-            onActivate={(i) => setGrid(openDrillGrid(drawnTiles[i].surah, marks))}
+            onActivate={(i) => {
+              setOpenedByKey(true);
+              setGrid(openDrillGrid(drawnTiles[i].surah, marks));
+            }}
           >
             {(i, cell) => {
               const t = drawnTiles[i];
