@@ -10,7 +10,7 @@ import path from "node:path";
 import { parseArgs } from "node:util";
 import { toneMp3 } from "../../tests/e2e/support/audio.mjs";
 import { startLoopbackHttps } from "../../tests/e2e/support/loopbackHttps.mjs";
-import { hostBuilt, startHost, waitFor } from "../../tests/e2e/host/harness.mjs";
+import { hostBuilt, seedRecord, startHost, waitFor } from "../../tests/e2e/host/harness.mjs";
 
 const { values } = parseArgs({
   options: {
@@ -64,10 +64,7 @@ async function oneRun(tone) {
       wordAudio: false,
       coachmarkSeen: true,
     };
-    await host.evaluate(
-      `localStorage.setItem("nurvela.settings.v15", ${JSON.stringify(JSON.stringify(record))});` +
-        "Storage.prototype.setItem = function () {}; location.reload(); true",
-    );
+    await seedRecord(host, record);
     await waitFor(
       "the settings button",
       () => host.evaluate(`!!document.querySelector('button[title="Paramètres"]')`),

@@ -18,9 +18,9 @@ import {
   tempDir,
   waitFor,
   xdotool,
+  RECORD_KEY as KEY,
 } from "./harness.mjs";
 
-const KEY = "nurvela.settings.v15";
 const FIELDS = [
   "selection",
   "reciter",

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { toneMp3 } from "../support/audio.mjs";
 import { startLoopbackHttps } from "../support/loopbackHttps.mjs";
-import { hostBuilt, startHost, waitFor } from "./harness.mjs";
+import { hostBuilt, seedRecord, startHost, waitFor } from "./harness.mjs";
 
 const DELAY_MS = 20;
 const SHEET = '[role=dialog][aria-label="Gestionnaire de téléchargement hors ligne"]';
@@ -67,10 +67,7 @@ describe("offline downloads in the real host", { skip: !hostBuilt && "host not b
       displayMode: "normal",
       coachmarkSeen: true,
     };
-    await host.evaluate(
-      `localStorage.setItem("nurvela.settings.v15", ${JSON.stringify(JSON.stringify(record))});` +
-        "Storage.prototype.setItem = function () {}; location.reload(); true",
-    );
+    await seedRecord(host, record);
     await waitFor(
       "the settings button",
       () => host.evaluate(`!!document.querySelector('button[title="Paramètres"]')`),

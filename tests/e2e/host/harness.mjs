@@ -230,6 +230,23 @@ export async function windowBeneath() {
   };
 }
 
+export const RECORD_KEY = "nurvela.settings.v15";
+
+/**
+ * Replaces the page's stored study record and reloads, so the page starts from
+ * it. The page saves its own record as it unloads: writes are blocked first so
+ * that save cannot replace this one. Resolves once the reloaded page runs.
+ */
+export async function seedRecord(host, record) {
+  await host.evaluate(
+    `localStorage.setItem(${JSON.stringify(RECORD_KEY)}, ${JSON.stringify(JSON.stringify(record))});` +
+      "window.__beforeReload = true; Storage.prototype.setItem = function () {}; location.reload(); true",
+  );
+  await waitFor("the reloaded page", () => host.evaluate("!window.__beforeReload && !!document.body"), {
+    timeout: 30000,
+  });
+}
+
 /** A fresh profile greets first: the first key only dismisses the welcome card. */
 export async function dismissWelcome(host) {
   await host.evaluate(

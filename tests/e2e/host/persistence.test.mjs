@@ -14,9 +14,8 @@ import {
   sleep,
   bridgeScript,
   hostBuilt,
+  RECORD_KEY as KEY,
 } from "./harness.mjs";
-
-const KEY = "nurvela.settings.v15";
 
 function screenCentre(width, height) {
   const [sw, sh] = xdotool("getdisplaygeometry").split(" ").map(Number);

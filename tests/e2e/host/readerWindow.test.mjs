@@ -18,10 +18,11 @@ import {
   hostBuilt,
   dismissWelcome,
   windowBeneath,
+  seedRecord,
+  RECORD_KEY,
 } from "./harness.mjs";
 
 const shots = path.join(path.dirname(fileURLToPath(import.meta.url)), "screenshots");
-const SETTINGS_KEY = "nurvela.settings.v15";
 let wm;
 let compositor;
 
@@ -44,19 +45,12 @@ after(() => {
 /** Starts the program, waits for the full layout, focuses the window. */
 async function openWindow(dataDir, settings) {
   const host = await startHost({ dataDir });
+  // Seeded by a reload rather than a restart, which might find the engine's
+  // storage not yet on disk.
+  if (settings) await seedRecord(host, settings);
+  await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
   if (settings) {
-    // Stored, then read by a reload; nothing the page writes meanwhile can
-    // replace it. (A restart might find the engine's storage not yet on disk.)
-    await host.evaluate(
-      `localStorage.setItem(${JSON.stringify(SETTINGS_KEY)}, ${JSON.stringify(JSON.stringify(settings))});` +
-        "window.__beforeReload = true; Storage.prototype.setItem = function () {}; location.reload(); true",
-    );
-  }
-  await waitFor("the session view", () =>
-    host.evaluate(`!window.__beforeReload && !!document.querySelector(".nv-view")`),
-  );
-  if (settings) {
-    const stored = JSON.parse(await host.evaluate(`localStorage.getItem(${JSON.stringify(SETTINGS_KEY)})`));
+    const stored = JSON.parse(await host.evaluate(`localStorage.getItem(${JSON.stringify(RECORD_KEY)})`));
     for (const [k, v] of Object.entries(settings))
       assert.deepEqual(stored[k], v, `the record's ${k} at start`);
   }
@@ -199,7 +193,7 @@ test(
       );
       await waitFor("minimalist mode stored", () =>
         host.evaluate(
-          `JSON.parse(localStorage.getItem("${SETTINGS_KEY}") || "{}").displayMode === "minimalist"`,
+          `JSON.parse(localStorage.getItem("${RECORD_KEY}") || "{}").displayMode === "minimalist"`,
         ),
       );
       small = await shrink();

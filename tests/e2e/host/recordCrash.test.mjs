@@ -17,9 +17,17 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync, existsSync } from "node:fs";
 import path from "node:path";
-import { startHost, tempDir, removeDir, waitFor, sleep, hostBuilt, dismissWelcome } from "./harness.mjs";
+import {
+  startHost,
+  tempDir,
+  removeDir,
+  waitFor,
+  sleep,
+  hostBuilt,
+  dismissWelcome,
+  RECORD_KEY as KEY,
+} from "./harness.mjs";
 
-const KEY = "nurvela.settings.v15";
 // Kills land from before the store's save (160 ms after the key) to well
 // after it, so that many fall while the save crosses to the host and the disk.
 const EARLIEST_KILL_MS = 100;

@@ -61,11 +61,7 @@ describe("single-verse layout in the real host", { skip: !harness.hostBuilt && "
       displayMode: "minimalist",
       coachmarkSeen: true,
     };
-    await host.evaluate(
-      // The page saves its own record as it unloads: keep that save from replacing ours.
-      `localStorage.setItem("nurvela.settings.v15", ${JSON.stringify(JSON.stringify(record))});` +
-        "Storage.prototype.setItem = function () {}; location.reload(); true",
-    );
+    await harness.seedRecord(host, record);
     const seen = [];
     const look = () =>
       host.evaluate(`(() => {

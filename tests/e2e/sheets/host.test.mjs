@@ -69,10 +69,7 @@ describe("study loop in the real host", { skip: !harness.hostBuilt && "host not 
       displayMode: "minimalist",
       coachmarkSeen: true,
     };
-    await host.evaluate(
-      `localStorage.setItem("nurvela.settings.v15", ${JSON.stringify(JSON.stringify(record))});` +
-        "Storage.prototype.setItem = function () {}; location.reload(); true",
-    );
+    await harness.seedRecord(host, record);
     await harness.waitFor(
       "the screen",
       () => host.evaluate(`!!document.querySelector(".nv-session, main.session")`),

@@ -89,6 +89,11 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
     closeAtlas();
   };
 
+  const openSurah = (surah: number) => setGrid(openDrillGrid(surah, marks));
+  const cycleVerse = (ayah: number) => {
+    if (grid) setGrid(cycleDrillCell(grid, ayah));
+  };
+
   const heading = grid ? (
     <Button icon={ArrowLeft} variant="quiet" className="nv-back" onClick={leaveGrid}>
       {surahTitle(grid.surah)}
@@ -172,7 +177,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           label={surahTitle(grid.surah)}
           count={drawnCells.length}
           focusOnMount={openedByKey}
-          onActivate={(i) => setGrid(cycleDrillCell(grid, drawnCells[i].ayah))}
+          onActivate={(i) => cycleVerse(drawnCells[i].ayah)}
         >
           {(i, cell) => {
             const c = drawnCells[i];
@@ -184,7 +189,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
                 className="nv-drill-cell"
                 data-heat={c.heat}
                 title={c.tooltip}
-                onClick={() => setGrid(cycleDrillCell(grid, c.ayah))}
+                onClick={() => cycleVerse(c.ayah)}
               >
                 {c.ayah}
                 {c.scar && (
@@ -212,7 +217,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
             count={drawnTiles.length}
             onActivate={(i) => {
               setOpenedByKey(true);
-              setGrid(openDrillGrid(drawnTiles[i].surah, marks));
+              openSurah(drawnTiles[i].surah);
             }}
           >
             {(i, cell) => {
@@ -226,7 +231,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
                   data-heat={t.dominant}
                   title={t.tooltip}
                   aria-label={t.tooltip}
-                  onClick={() => setGrid(openDrillGrid(t.surah, marks))}
+                  onClick={() => openSurah(t.surah)}
                 >
                   {t.surah}
                   {t.hasFragile && <span className="nv-tile-dot" />}
