@@ -102,6 +102,14 @@ void disableWebSandboxForRoot() {
 #endif
 }
 
+// The view composes the page's frames in software rather than through a GL
+// scene graph: a small text page gains nothing from GL, and a GL context
+// costs about 0.1 s at the first show and 30 MiB where the driver is
+// software GL. Setting QT_QUICK_BACKEND (e.g. "opengl") overrides it.
+void composePageInSoftware() {
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+}
+
 [[noreturn]] void engineFailed(const char* why) {
     std::fprintf(stderr, "nurvela: le moteur web n'a pas pu demarrer (%s)\n", why);
     std::fflush(stderr);
@@ -177,6 +185,7 @@ void askWhereToSave(QWebEngineDownloadRequest* download) {
 
 int main(int argc, char** argv) {
     disableWebSandboxForRoot();
+    composePageInSoftware();
     registerSchemes();
     registerBridgeTypes();
 
