@@ -1,8 +1,9 @@
 // Page start: the offline worker (plain web page only); the corpus files and
 // the study record (the host's copy when the page's is missing or older) are
 // read while the font starts loading; then the composition root is assembled
-// and the root view drawn. The screen is marked shown once the Quran font is
-// ready; the rest of the corpus is built when the page is idle.
+// and the root view drawn. The screen is marked shown in the frame that first
+// draws the session view (the Quran font ready); the rest of the corpus is
+// built when the page is idle.
 import { createRoot } from "react-dom/client";
 import { createApp } from "./app/createApp";
 import { completeWhenIdle, loadCorpus } from "./model/quran/corpusLoader";
@@ -19,17 +20,15 @@ registerOfflineWorker(() =>
 );
 installQuranFont();
 // The font loads while the corpus files and the record are read.
-const fontReady = quranFontReady();
+void quranFontReady();
 const [corpus] = await Promise.all([loadCorpus(), restoreRecordFromHost(window.localStorage, STORAGE_KEY)]);
 const app = createApp({ storage: mirroredStorage(window.localStorage, STORAGE_KEY), keyTarget: window });
 // Tokens first: every stylesheet reads them, the stage measures with them.
 bindTheme(document, app.store);
 
-createRoot(document.getElementById("root")!).render(<AppView app={app} />);
-void fontReady.then(() => {
-  requestAnimationFrame(() => {
-    document.body.dataset.screen = "main";
-    performance.mark("first-screen");
-  });
-});
+const firstScreen = () => {
+  document.body.dataset.screen = "main";
+  performance.mark("first-screen");
+};
+createRoot(document.getElementById("root")!).render(<AppView app={app} onFirstScreen={firstScreen} />);
 completeWhenIdle(corpus);

@@ -1,6 +1,6 @@
 // The page's root view: the session view in its layout, once the Quran font
 // is ready (until then only the empty background shows; the keys already work).
-import { useEffect } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import type { App } from "../app/createApp";
 import type { StudyStore } from "../model/record/store";
 import { currentAtlasTiles } from "./sheets/atlas/atlasModel";
@@ -15,6 +15,11 @@ import { WelcomeCard } from "./welcome/WelcomeCard";
 
 export interface AppViewProps {
   app: App;
+  /**
+   * Called once, in the frame that first draws the session view (after its
+   * commit, before that frame's paint).
+   */
+  onFirstScreen?: () => void;
   /** Test seams: the stage's text measurer and the document whose fonts are awaited. */
   measurer?: StageMeasurer;
   fontDocument?: Document;
@@ -58,9 +63,20 @@ function useIdleAtlasFigures(store: StudyStore) {
   }, [store]);
 }
 
-export function AppView({ app, measurer, fontDocument }: AppViewProps) {
+/** Calls `onFirstScreen` once, in the first frame after the view is committed with the font ready. */
+function useFirstScreen(ready: boolean, onFirstScreen: (() => void) | undefined) {
+  const told = useRef(false);
+  useLayoutEffect(() => {
+    if (!ready || told.current || !onFirstScreen) return;
+    told.current = true;
+    requestAnimationFrame(() => onFirstScreen());
+  }, [ready, onFirstScreen]);
+}
+
+export function AppView({ app, onFirstScreen, measurer, fontDocument }: AppViewProps) {
   const fontReady = useQuranFontReady(fontDocument);
   useIdleAtlasFigures(app.store);
+  useFirstScreen(fontReady, onFirstScreen);
   if (!fontReady) return <div className="nv-session" data-font="pending" />;
   // The session view picks the layout from the display mode and the window's size tier.
   return (

@@ -31,7 +31,7 @@ class StageFake extends FakeMeasurer {
 }
 
 /** The page's own assembly, with fake audio outputs and the window's keys. */
-function setup(settings: Partial<Settings>) {
+function setup(settings: Partial<Settings>, onFirstScreen?: () => void) {
   FakeAudio.created = [];
   const words: string[] = [];
   const app = createApp({
@@ -57,7 +57,14 @@ function setup(settings: Partial<Settings>) {
   const fonts = { load: () => Promise.resolve(), ready: new Promise<void>((r) => (releaseFont = r)) };
   const fontDocument = document.implementation.createHTMLDocument("fonts");
   Object.defineProperty(fontDocument, "fonts", { value: fonts });
-  const view = render(<AppView app={app} measurer={new StageFake()} fontDocument={fontDocument} />);
+  const view = render(
+    <AppView
+      app={app}
+      measurer={new StageFake()}
+      fontDocument={fontDocument}
+      onFirstScreen={onFirstScreen}
+    />,
+  );
   return {
     store: app.store,
     controller: app.controller,
@@ -82,6 +89,30 @@ describe("single-verse layout through the app", () => {
     t.releaseFont();
     await settle();
     expect(t.view.container.querySelector(".nv-verse-text")!.textContent).toContain("\u06DD\u0661");
+  });
+
+  it("tells the first screen once, in the frame after the view is drawn, never while the font is pending", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+    const seen: (Element | null)[] = [];
+    const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } }, () =>
+      seen.push(document.querySelector(".nv-verse-text")),
+    );
+    const runFrames = () => act(() => frames.splice(0).forEach((f) => f(0)));
+    await settle();
+    runFrames();
+    expect(seen).toEqual([]);
+    t.releaseFont();
+    await settle();
+    runFrames();
+    expect(seen).toHaveLength(1);
+    expect(seen[0]).not.toBeNull();
+    // Later commits (a verse change) do not tell it again.
+    fireEvent.keyDown(window, { key: "ArrowRight", code: "ArrowRight" });
+    await settle();
+    runFrames();
+    expect(seen).toHaveLength(1);
+    vi.restoreAllMocks();
   });
 
   it("plays with Space, advances by the repeat rules when a verse ends, steps with the arrows", async () => {

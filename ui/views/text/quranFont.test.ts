@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import { installQuranFont, quranFontFaceCss, quranFontReady } from "./quranFont";
+import { installQuranFont, quranFontFaceCss, quranFontReady, quranFontSettled } from "./quranFont";
 import { deferred } from "../../testing/deferred";
 
 function fakeDoc(fonts: unknown): Document {
@@ -48,8 +48,11 @@ describe("Quran font", () => {
     expect(doc.getElementById("nurvela-quran-font")).not.toBeNull();
     load.reject(new Error("network"));
     expect(await settled(p)).toBe(false);
+    expect(quranFontSettled(doc)).toBe(false);
     ready.resolve();
     expect(await settled(p)).toBe(true);
+    // Known at once from then on, so the first render can draw the full view.
+    expect(quranFontSettled(doc)).toBe(true);
     // One-time signal: asking again does not request the font again.
     await quranFontReady(doc);
     expect(requested).toHaveLength(1);

@@ -37,6 +37,7 @@ interface FontLoading {
 }
 
 const pending = new WeakMap<object, Promise<void>>();
+const settled = new WeakSet<object>();
 
 /**
  * Resolves once the Quran font (regular, 32 px) was requested and every
@@ -55,16 +56,29 @@ export function quranFontReady(doc: Document = document): Promise<void> {
     } catch (e) {
       load = Promise.reject(e);
     }
-    p = Promise.allSettled([load, Promise.resolve(fonts.ready)]).then(() => undefined);
+    p = Promise.allSettled([load, Promise.resolve(fonts.ready)]).then(() => {
+      settled.add(fonts);
+    });
     pending.set(fonts, p);
   }
   return p;
 }
 
-/** True once `quranFontReady` has settled; the session view renders nothing before. */
+/** Whether `quranFontReady` has already settled for this document. */
+export function quranFontSettled(doc: Document = document): boolean {
+  const fonts = (doc as unknown as { fonts?: FontLoading }).fonts;
+  return !!fonts && settled.has(fonts);
+}
+
+/**
+ * True once `quranFontReady` has settled; the session view renders nothing
+ * before. A font already settled counts from the first render, so the page's
+ * first commit can be the full view.
+ */
 export function useQuranFontReady(doc?: Document): boolean {
-  const [ready, setReady] = useState(false);
+  const [ready, setReady] = useState(() => quranFontSettled(doc ?? document));
   useEffect(() => {
+    if (ready) return;
     let live = true;
     void quranFontReady(doc ?? document).then(() => {
       if (live) setReady(true);
@@ -72,6 +86,6 @@ export function useQuranFontReady(doc?: Document): boolean {
     return () => {
       live = false;
     };
-  }, [doc]);
+  }, [doc, ready]);
   return ready;
 }
