@@ -15,16 +15,25 @@ import { installQuranFont, quranFontReady } from "./views/text/quranFont";
 import { bindTheme } from "./views/theme/applyTheme";
 import "./views/theme/app.css";
 
+// Marks on the page's clock for the start-up bench: each step's end.
+const step =
+  <T,>(name: string) =>
+  (value: T) => (performance.mark(name), value);
+performance.mark("script");
 registerOfflineWorker(() =>
   import("virtual:pwa-register").then(({ registerSW }) => registerSW({ immediate: true })),
 );
 installQuranFont();
 // The font loads while the corpus files and the record are read.
 void quranFontReady();
-const [corpus] = await Promise.all([loadCorpus(), restoreRecordFromHost(window.localStorage, STORAGE_KEY)]);
+const [corpus] = await Promise.all([
+  loadCorpus().then(step("corpus")),
+  restoreRecordFromHost(window.localStorage, STORAGE_KEY).then(step("record")),
+]);
 const app = createApp({ storage: mirroredStorage(window.localStorage, STORAGE_KEY), keyTarget: window });
 // Tokens first: every stylesheet reads them, the stage measures with them.
 bindTheme(document, app.store);
+performance.mark("app");
 
 const firstScreen = () => {
   document.body.dataset.screen = "main";

@@ -66,6 +66,8 @@ const PAGE_FIGURES = `new Promise((resolve) => {
     const scripts = performance.getEntriesByType("resource").filter((r) => r.initiatorType === "script");
     resolve(JSON.stringify({
       origin: performance.timeOrigin,
+      // The page's own steps (script start, corpus, record, app, first screen).
+      marks: performance.getEntriesByType("mark").map((m) => [m.name, Math.round(m.startTime)]),
       screenMark: mark ? mark.startTime : null,
       lcp: lcp.length ? lcp[lcp.length - 1].startTime : null,
       scriptBytes: scripts.reduce((n, r) => n + (r.decodedBodySize || 0), 0),
@@ -144,6 +146,7 @@ async function oneRun(binary, dataDir) {
       pageLcpMs: p.lcp,
       scriptBytes: p.scriptBytes,
       nav: p.nav,
+      marks: p.marks,
       files: p.files,
       processes: pids.length,
       ...mem,
@@ -186,7 +189,10 @@ for (let i = 0; i < runs; i++) {
     if (r.nav)
       console.log(
         `      page clock: index.html ${ms(r.nav.response)}, interactive ${ms(r.nav.interactive)}, content loaded ${ms(r.nav.contentLoaded)}; ` +
-          r.files.map(([name, start, end]) => `${name} ${start}-${end}`).join(", "),
+          r.marks.map(([name, at]) => `${name} ${at}`).join(", ") +
+          (r.files.length
+            ? "; " + r.files.map(([name, start, end]) => `${name} ${start}-${end}`).join(", ")
+            : ""),
       );
   }
 }
