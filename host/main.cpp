@@ -102,12 +102,17 @@ void disableWebSandboxForRoot() {
 #endif
 }
 
-// The view composes the page's frames in software rather than through a GL
-// scene graph: a small text page gains nothing from GL, and a GL context
-// costs about 0.1 s at the first show and 30 MiB where the driver is
-// software GL. Setting QT_QUICK_BACKEND (e.g. "opengl") overrides it.
+// The page is drawn and composed in software: a small text page gains
+// nothing from GL. Without a GL scene graph the web engine would still make a
+// GL context at start (loading the GL driver, with a software driver about
+// 0.1 s and 35 MiB), so on X11 Qt is also told to offer no GL at all.
+// Setting QT_QUICK_BACKEND (e.g. "opengl") keeps Qt's defaults for both.
 void composePageInSoftware() {
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) return;
+    qputenv("QT_QUICK_BACKEND", "software");
+#if defined(Q_OS_LINUX)
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+#endif
 }
 
 [[noreturn]] void engineFailed(const char* why) {
