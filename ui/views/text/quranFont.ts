@@ -39,13 +39,18 @@ interface FontLoading {
 const pending = new WeakMap<object, Promise<void>>();
 const settled = new WeakSet<object>();
 
+/** The document's font-loading facility, where it has one (jsdom has none). */
+function fontsOf(doc: Document): FontLoading | undefined {
+  return (doc as unknown as { fonts?: FontLoading }).fonts;
+}
+
 /**
  * Resolves once the Quran font (regular, 32 px) was requested and every
  * declared font has settled, whether it loaded or failed. Without a
  * font-loading facility it resolves at once.
  */
 export function quranFontReady(doc: Document = document): Promise<void> {
-  const fonts = (doc as unknown as { fonts?: FontLoading }).fonts;
+  const fonts = fontsOf(doc);
   if (!fonts || typeof fonts.load !== "function") return Promise.resolve();
   let p = pending.get(fonts);
   if (!p) {
@@ -66,7 +71,7 @@ export function quranFontReady(doc: Document = document): Promise<void> {
 
 /** Whether `quranFontReady` has already settled for this document. */
 export function quranFontSettled(doc: Document = document): boolean {
-  const fonts = (doc as unknown as { fonts?: FontLoading }).fonts;
+  const fonts = fontsOf(doc);
   return !!fonts && settled.has(fonts);
 }
 
