@@ -115,6 +115,23 @@ describe("download run", () => {
     expect(seen[0]).toMatchObject({ running: true, progress: { done: 0, total: 286 } });
   });
 
+  it("says the disk is full and skips the word phase", async () => {
+    const { runner, sent } = setup({
+      verse: ({ ayah }) => {
+        if (ayah === 2)
+          throw new Error("Ecriture audio temporaire impossible: disque plein [/d/r/112002.mp3.9-0.tmp]");
+        return { path: "/v", cached: false, size_bytes: 1 };
+      },
+    });
+    await runner.start(VERSES, "Al-Ikhlas");
+    expect(sent.filter(([c]) => c === "cache_word_audio")).toHaveLength(0);
+    expect(runner.getState()).toMatchObject({
+      running: false,
+      summary: { failed: 1, diskFull: true },
+      outcome: { kind: "diskFull", failed: 1 },
+    });
+  });
+
   it("turns a failure outside the tasks into an error and ends the run", async () => {
     const { client } = fakeCommands({});
     const runner = createDownloadRunner({

@@ -17,7 +17,10 @@ export type DownloadPhase = "verses" | "words";
 
 /** How the last run ended, when it needs saying. */
 export type RunOutcome =
-  { kind: "cancelled"; label: string } | { kind: "failures"; failed: number } | { kind: "error" };
+  | { kind: "cancelled"; label: string }
+  | { kind: "failures"; failed: number }
+  | { kind: "diskFull"; failed: number }
+  | { kind: "error" };
 
 export interface DownloadRunState {
   running: boolean;
@@ -56,6 +59,7 @@ function sum(a: DownloadSummary, b: DownloadSummary): DownloadSummary {
     downloaded: a.downloaded + b.downloaded,
     failed: a.failed + b.failed,
     cancelled: b.cancelled,
+    diskFull: a.diskFull || b.diskFull,
   };
 }
 
@@ -106,11 +110,12 @@ export function createDownloadRunner(deps: DownloadRunDeps): DownloadRunner {
       try {
         const hosts = await deps.audioHosts();
         summary = await downloadVerseAudio(deps.commands, hosts, reciter, verses, onProgress, mine);
-        if (wordAudio && !mine.cancelled) {
+        if (wordAudio && !mine.cancelled && !summary.diskFull) {
           set({ phase: "words" });
           summary = sum(summary, await downloadWordAudio(deps.commands, hosts, verses, onProgress, mine));
         }
         if (mine.cancelled) outcome = { kind: "cancelled", label };
+        else if (summary.diskFull) outcome = { kind: "diskFull", failed: summary.failed };
         else if (summary.failed > 0) outcome = { kind: "failures", failed: summary.failed };
       } catch {
         outcome = { kind: "error" };

@@ -2,10 +2,11 @@ import { describe, expect, it } from "vitest";
 import { verseByKey, versesForSelection } from "../model/quran/corpus";
 import { deferred, type Deferred } from "../testing/deferred";
 import { fakeCommands } from "../testing/fakeCommands";
-import type { AudioCacheResult } from "./commands";
+import { HostCommandError, type AudioCacheResult } from "./commands";
 import {
   coverageState,
   downloadWordAudio,
+  isDiskFull,
   runDownloadTasks,
   verseCacheKey,
   verseCoverage,
@@ -44,7 +45,14 @@ describe("download runner", () => {
     }
     const summary = await run;
     expect(most).toBe(4);
-    expect(summary).toEqual({ total: 10, cached: 4, downloaded: 4, failed: 2, cancelled: false });
+    expect(summary).toEqual({
+      total: 10,
+      cached: 4,
+      downloaded: 4,
+      failed: 2,
+      cancelled: false,
+      diskFull: false,
+    });
     expect(progress[0]).toEqual({ done: 0, total: 10 });
     expect(progress.at(-1)).toEqual({ done: 10, total: 10 });
   });
@@ -66,6 +74,44 @@ describe("download runner", () => {
     const summary = await run;
     expect(started).toEqual([0, 1, 2, 3]);
     expect(summary).toMatchObject({ total: 20, downloaded: 4, cancelled: true });
+  });
+
+  it("stops taking tasks once the host says the disk is full", async () => {
+    const started: number[] = [];
+    const tasks = Array.from({ length: 12 }, (_, i) => async () => {
+      started.push(i);
+      await Promise.resolve();
+      if (i === 0) {
+        throw new HostCommandError(
+          "cache_verse_audio",
+          "Ecriture audio temporaire impossible: disque plein [/d/offline-audio/r/001002.mp3.7-1.tmp]",
+        );
+      }
+      return ok(false);
+    });
+    const summary = await runDownloadTasks(tasks, () => undefined, { cancelled: false });
+    // The four first ones were in flight; none starts after the failure.
+    expect(started).toEqual([0, 1, 2, 3]);
+    expect(summary).toEqual({
+      total: 12,
+      cached: 0,
+      downloaded: 3,
+      failed: 1,
+      cancelled: false,
+      diskFull: true,
+    });
+  });
+
+  it("tells a full disk from other failures only by the host's cause", () => {
+    expect(
+      isDiskFull(
+        new HostCommandError("cache_word_audio", "Ecriture audio temporaire impossible: disque plein [x]"),
+      ),
+    ).toBe(true);
+    expect(
+      isDiskFull(new HostCommandError("cache_word_audio", "Audio distant indisponible: HTTP status 404")),
+    ).toBe(false);
+    expect(isDiskFull(new Error("disque plein"))).toBe(false);
   });
 
   it("reports 0/0 once with no task", async () => {

@@ -5,7 +5,7 @@ import { verseAudioUrl, wordAudioUrl } from "../audio/audioUrls";
 import type { AudioHosts } from "../audio/reciters";
 import type { Verse } from "../model/quran/corpus";
 import { splitWords, wordRefs } from "../model/quran/words";
-import type { AudioCacheResult, CommandClient } from "./commands";
+import { HostCommandError, type AudioCacheResult, type CommandClient } from "./commands";
 
 export const PARALLEL_DOWNLOADS = 4;
 
@@ -25,6 +25,8 @@ export interface DownloadSummary {
   downloaded: number;
   failed: number;
   cancelled: boolean;
+  /** A file could not be written for want of space: the run stopped there. */
+  diskFull: boolean;
 }
 
 export interface CancelToken {
@@ -55,9 +57,17 @@ export const listCachedWordKeys = (commands: CommandClient) =>
 
 export type DownloadTask = () => Promise<AudioCacheResult>;
 
+/** The host names a full disk with this cause, whatever the system's language. */
+export const DISK_FULL_CAUSE = "disque plein";
+
+export function isDiskFull(e: unknown): boolean {
+  return e instanceof HostCommandError && e.message.includes(DISK_FULL_CAUSE);
+}
+
 /**
  * Runs the tasks with four in flight. Cancelling stops taking new tasks; the
- * ones in flight finish and are counted.
+ * ones in flight finish and are counted. A full disk stops it the same way:
+ * every later file would fail too.
  */
 export async function runDownloadTasks(
   tasks: readonly DownloadTask[],
@@ -70,6 +80,7 @@ export async function runDownloadTasks(
     downloaded: 0,
     failed: 0,
     cancelled: false,
+    diskFull: false,
   };
   let next = 0;
   let finished = 0;
@@ -80,13 +91,15 @@ export async function runDownloadTasks(
         summary.cancelled = true;
         return;
       }
+      if (summary.diskFull) return;
       const task = tasks[next++];
       try {
         const result = await task();
         if (result.cached) summary.cached += 1;
         else summary.downloaded += 1;
-      } catch {
+      } catch (e) {
         summary.failed += 1;
+        if (isDiskFull(e)) summary.diskFull = true;
       }
       finished += 1;
       onProgress({ done: finished, total: tasks.length });

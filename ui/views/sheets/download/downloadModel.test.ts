@@ -12,7 +12,7 @@ import {
 } from "./downloadModel";
 
 const IDLE: DownloadRunState = { running: false, phase: null, progress: null, summary: null, outcome: null };
-const SUMMARY = { total: 12, cached: 3, downloaded: 7, failed: 2, cancelled: false };
+const SUMMARY = { total: 12, cached: 3, downloaded: 7, failed: 2, cancelled: false, diskFull: false };
 
 describe("download sheet texts", () => {
   it.each<[string, Partial<DownloadRunState>, string | null, boolean]>([
@@ -29,6 +29,12 @@ describe("download sheet texts", () => {
       "failures win over the count",
       { summary: SUMMARY, outcome: { kind: "failures", failed: 2 } },
       "2 échec(s), relance possible",
+      true,
+    ],
+    [
+      "a full disk is named",
+      { summary: { ...SUMMARY, diskFull: true }, outcome: { kind: "diskFull", failed: 2 } },
+      "Disque plein — 2 échec(s), relance possible une fois de la place libérée",
       true,
     ],
     [

@@ -95,6 +95,8 @@ export function outcomeMessage(outcome: RunOutcome): string {
       return `${outcome.label} — annulé (le déjà téléchargé est conservé)`;
     case "failures":
       return `${outcome.failed} échec(s), relance possible`;
+    case "diskFull":
+      return `Disque plein — ${outcome.failed} échec(s), relance possible une fois de la place libérée`;
     case "error":
       return "Téléchargement impossible";
   }
