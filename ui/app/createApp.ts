@@ -5,7 +5,7 @@
 import { resolveVerseSource, resolveWordSource } from "../audio/resolveSource";
 import type { AudioHosts } from "../audio/reciters";
 import { VersePlayer, type VersePlayerDeps } from "../audio/versePlayer";
-import { WordPlayer, type WordPlayerDeps } from "../audio/wordPlayer";
+import { WORD_LANE, WordPlayer, type WordPlayerDeps } from "../audio/wordPlayer";
 import {
   createStudyStore,
   type StorageLike,
@@ -84,7 +84,9 @@ export function createApp(deps: AppDeps): App {
   });
 
   const wordPlayer = new WordPlayer(
-    deps.wordAudio ?? { resolve: (ref) => resolveWordSource(ref.surah, ref.ayah, ref.position, host.audio) },
+    deps.wordAudio ?? {
+      resolve: (ref) => resolveWordSource(ref.surah, ref.ayah, ref.position, host.audio, { lane: WORD_LANE }),
+    },
   );
 
   const controller = createSessionController({
@@ -105,7 +107,9 @@ export function createApp(deps: AppDeps): App {
   // The verse player follows the controller's state and the two audio settings.
   const playback = createPlaybackView();
   const versePlayer = new VersePlayer(
-    deps.verseAudio ?? { resolve: (reciterId, verse) => resolveVerseSource(reciterId, verse, host.audio) },
+    deps.verseAudio ?? {
+      resolve: (reciterId, verse, request) => resolveVerseSource(reciterId, verse, host.audio, request),
+    },
     (s) => playback.set(s),
   );
   const onEnded = () => controller.onEnded();

@@ -3,12 +3,20 @@ import type { Verse } from "../model/quran/corpus";
 import { verseAudioUrl, verseFileName, wordAudioUrl } from "./audioUrls";
 import { DEFAULT_RECITER_ID, RECITERS, isValidReciterId, reciterEntry } from "./reciters";
 import { RECITER_IDS } from "../model/record/reciterIds";
-import { resolveVerseSource, resolveWordSource } from "./resolveSource";
+import { resolveVerseSource, resolveWordSource, type SourceRequest } from "./resolveSource";
 import type { AudioShell } from "./audioShell";
 import type { Invoke } from "../services/commands";
 import { FakeAudio } from "../testing/fakeAudio";
 import { deferred } from "../testing/deferred";
-import { VersePlayer, type VersePlayerInputs, type VersePlayerState } from "./versePlayer";
+import {
+  CURRENT_LANE,
+  NEXT_LANE,
+  RETRY_DELAY_MS,
+  SKIP_DELAY_MS,
+  VersePlayer,
+  type VersePlayerInputs,
+  type VersePlayerState,
+} from "./versePlayer";
 import { WordPlayer } from "./wordPlayer";
 
 const verse = (surahNumber: number, ayahNumber: number): Verse => ({
@@ -126,6 +134,18 @@ describe("source resolution", () => {
     ]);
   });
 
+  it("passes a lane and a refresh to the host only when asked", async () => {
+    const { shell, calls } = fakeShell(true, async () => ({ path: "/p.mp3", cached: false, size_bytes: 10 }));
+    await resolveVerseSource("qf-7", verse(2, 255), shell, { lane: "verse", refresh: true });
+    await resolveWordSource(2, 255, 3, shell, { lane: "word" });
+    await resolveVerseSource("qf-7", verse(2, 255), shell, { refresh: false });
+    expect(calls.map(([, args]) => args)).toEqual([
+      expect.objectContaining({ ayah: 255, lane: "verse", refresh: true }),
+      { surah: 2, ayah: 255, word: 3, url: "https://w.test/wbw/002_255_003.mp3", lane: "word" },
+      { reciter: "qf-7", surah: 2, ayah: 255, url: "https://v.test:8443/Alafasy/mp3/002255.mp3" },
+    ]);
+  });
+
   it("fails when the host command fails or answers without a path", async () => {
     const failing = fakeShell(true, () => Promise.reject(new Error("Telechargement impossible: ")));
     await expect(resolveVerseSource("qf-7", verse(1, 1), failing.shell)).rejects.toThrow();
@@ -140,7 +160,7 @@ const flush = async () => {
   for (let i = 0; i < 5; i++) await Promise.resolve();
 };
 
-function setup(resolve?: (reciterId: string, v: Verse) => Promise<string>) {
+function setup(resolve?: (reciterId: string, v: Verse, request?: SourceRequest) => Promise<string>) {
   FakeAudio.created = [];
   const states: VersePlayerState[] = [];
   const resolves: string[] = [];
@@ -251,6 +271,7 @@ describe("verse player", () => {
     expect(out.loads).toBe(0);
     const playsBefore = out.playCalls;
     vi.advanceTimersByTime(1);
+    await flush(); // the retry asks the host again first
     expect(out.loads).toBe(1);
     expect(out.playbackRate).toBe(1.25);
     expect(out.playCalls).toBe(playsBefore + 1);
@@ -277,6 +298,50 @@ describe("verse player", () => {
     expect(t.onEnded).toHaveBeenCalledTimes(2);
     expect(out.loads).toBe(1);
     expect(t.last().error).toBe(true);
+  });
+
+  it("asks each verse in its host lane, and on a failed file asks the host to fetch it again", async () => {
+    const requests: [string, SourceRequest | undefined][] = [];
+    let answer = "https://a/1:1.mp3";
+    const t = setup((_id, v, request) => {
+      requests.push([v.verseKey, request]);
+      return Promise.resolve(v.verseKey === "1:1" ? answer : `https://a/${v.verseKey}.mp3`);
+    });
+    t.player.update(t.base);
+    await flush();
+    expect(requests).toEqual([
+      ["1:1", { lane: CURRENT_LANE }],
+      ["1:2", { lane: NEXT_LANE }],
+    ]);
+    const out = t.audio();
+    out.fire("error");
+    vi.advanceTimersByTime(RETRY_DELAY_MS);
+    await flush();
+    expect(requests[2]).toEqual(["1:1", { lane: CURRENT_LANE, refresh: true }]);
+    expect(out.loads).toBe(1);
+    // A host that answers another address for the fetched copy: that one plays.
+    out.fire("playing");
+    out.fire("error");
+    answer = "https://a/1:1-again.mp3";
+    vi.advanceTimersByTime(RETRY_DELAY_MS);
+    await flush();
+    expect(out.src).toBe("https://a/1:1-again.mp3");
+    expect(out.playCalls).toBeGreaterThan(1);
+  });
+
+  it("counts a retry the host cannot answer as the next failure, so the verse is skipped", async () => {
+    let calls = 0;
+    const t = setup(() =>
+      ++calls === 1 ? Promise.resolve("https://a/x.mp3") : Promise.reject(new Error("offline")),
+    );
+    t.player.update({ ...t.base, nextVerse: null });
+    await flush();
+    t.audio().fire("error");
+    vi.advanceTimersByTime(RETRY_DELAY_MS);
+    await flush();
+    expect(t.player.consecutiveErrors).toBe(2);
+    vi.advanceTimersByTime(SKIP_DELAY_MS);
+    expect(t.onEnded).toHaveBeenCalledTimes(1);
   });
 
   it("resets the error count only when playback actually runs", async () => {
@@ -477,6 +542,7 @@ describe("verse player", () => {
     expect(out.playbackRate).toBe(1.25);
     out.fire("error");
     vi.advanceTimersByTime(1500); // the retry loads the file again
+    await flush();
     expect(out.loads).toBe(1);
     expect(out.playbackRate).toBe(1.25);
     out.fire("error");

@@ -2,11 +2,15 @@
 // next one, and retries once then skips when a file cannot be loaded.
 import type { Verse } from "../model/quran/corpus";
 import { createAudioOutput, isInterruption, type AudioOutput } from "./audioOutput";
+import type { SourceRequest } from "./resolveSource";
 
 export const RETRY_DELAY_MS = 1500;
 export const SKIP_DELAY_MS = 800;
 /** timeupdate alone can be as slow as 4 Hz; page sync wants more. */
 export const PROGRESS_INTERVAL_MS = 100;
+/** Host lanes: a newer request for the current (or the next) verse drops the older one. */
+export const CURRENT_LANE = "verse";
+export const NEXT_LANE = "verse-next";
 
 export interface VersePlayerInputs {
   verse: Verse | null;
@@ -25,7 +29,7 @@ export interface VersePlayerState {
 }
 
 export interface VersePlayerDeps {
-  resolve(reciterId: string, verse: Verse): Promise<string>;
+  resolve(reciterId: string, verse: Verse, request?: SourceRequest): Promise<string>;
   createAudio?: () => AudioOutput;
 }
 
@@ -154,11 +158,28 @@ export class VersePlayer {
     if (count === 1) {
       this.timer = setTimeout(() => {
         this.timer = null;
-        const a = this.audio;
-        if (!a || !this.inputs) return;
-        a.load();
-        this.applyRate(a);
-        if (this.inputs.playing) a.play().catch(() => undefined);
+        const inputs = this.inputs;
+        if (!this.audio || !inputs?.verse) return;
+        // The file may be one the host kept but no decoder can read: the
+        // retry asks for it to be fetched again rather than replaying it.
+        const run = this.sourceRun;
+        this.deps.resolve(inputs.reciterId, inputs.verse, { lane: CURRENT_LANE, refresh: true }).then(
+          (url) => {
+            const a = this.audio;
+            if (run !== this.sourceRun || !a || !this.inputs) return;
+            if (url !== this.assigned) {
+              a.src = url;
+              this.assigned = url;
+            } else {
+              a.load();
+            }
+            this.applyRate(a);
+            if (this.inputs.playing) a.play().catch(() => undefined);
+          },
+          () => {
+            if (run === this.sourceRun) this.onLoadError();
+          },
+        );
       }, RETRY_DELAY_MS);
     } else if (count <= 3) {
       this.timer = setTimeout(() => {
@@ -189,7 +210,7 @@ export class VersePlayer {
       return;
     }
     const { verse, reciterId } = inputs;
-    this.deps.resolve(reciterId, verse).then(
+    this.deps.resolve(reciterId, verse, { lane: CURRENT_LANE }).then(
       (url) => {
         if (run !== this.sourceRun) return;
         const latest = this.inputs!;
@@ -225,7 +246,7 @@ export class VersePlayer {
     const { nextVerse, reciterId } = this.inputs!;
     const run = ++this.prefetchRun;
     if (!nextVerse) return;
-    this.deps.resolve(reciterId, nextVerse).then(
+    this.deps.resolve(reciterId, nextVerse, { lane: NEXT_LANE }).then(
       (url) => {
         if (run !== this.prefetchRun) return;
         // Never played, simply dropped: it only warms the caches.

@@ -4,6 +4,9 @@
 import type { WordRef } from "../model/quran/corpus";
 import { createAudioOutput, type AudioOutput } from "./audioOutput";
 
+/** Host lane of word requests: a later click drops the earlier word's request. */
+export const WORD_LANE = "word";
+
 export interface WordPlayerDeps {
   resolve(ref: WordRef): Promise<string>;
   createAudio?: () => AudioOutput;

@@ -28,17 +28,25 @@ export interface CursorPosition {
 
 type NoArgs = Record<string, never>;
 
+/** Optional members of the two caching commands. */
+export interface AudioRequestOptions {
+  /** A later request of the same lane replaces this one in the host (playback of a verse left). */
+  lane?: string;
+  /** Drop the cached file and fetch it again (it could not be played). */
+  refresh?: boolean;
+}
+
 export interface CommandTable {
   content_status: { args: NoArgs; result: ContentStatus };
   sync_content: { args: { force: boolean }; result: ContentStatus };
   read_content_sura: { args: { sura: number }; result: string };
   fetch_quranenc: { args: { key: string; sura: number }; result: string };
   cache_verse_audio: {
-    args: { reciter: string; surah: number; ayah: number; url: string };
+    args: { reciter: string; surah: number; ayah: number; url: string } & AudioRequestOptions;
     result: AudioCacheResult;
   };
   cache_word_audio: {
-    args: { surah: number; ayah: number; word: number; url: string };
+    args: { surah: number; ayah: number; word: number; url: string } & AudioRequestOptions;
     result: AudioCacheResult;
   };
   list_cached_verses: { args: { reciter: string }; result: string[] };
