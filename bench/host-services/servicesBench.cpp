@@ -27,6 +27,7 @@
 #include "net/http.h"
 #include "snapshotGenerator.h"
 #include "services.h"
+#include "support/mp3Body.h"
 #include "support/server.h"
 #include "support/tempDir.h"
 #include "support/tls.h"
@@ -208,11 +209,7 @@ void benchSync(const char* self) {
     }
 }
 
-std::string audioBody(std::size_t size) {
-    std::string b(size, '\x55');
-    b[0] = 'I', b[1] = 'D', b[2] = '3';
-    return b;
-}
+std::string audioBody(std::size_t size) { return testing::mp3Body(size); }
 
 Config audioConfig(const testing::TestServer& server, const fs::path& dataDir) {
     Config cfg;

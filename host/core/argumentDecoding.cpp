@@ -84,3 +84,17 @@ std::string decodeText(const json& args, std::string_view name, std::string_view
 }
 
 }  // namespace nurvela
+
+namespace nurvela {
+
+bool decodeOptionalBool(const json& args, std::string_view name, std::string_view command, bool fallback) {
+    if (!args.contains(std::string(name))) return fallback;
+    return decodeBool(args, name, command);
+}
+
+std::string decodeOptionalText(const json& args, std::string_view name, std::string_view command) {
+    if (!args.contains(std::string(name))) return "";
+    return decodeText(args, name, command);
+}
+
+}  // namespace nurvela

@@ -25,4 +25,9 @@ std::uint32_t decodeU32(const nlohmann::json& args, std::string_view name, std::
 bool decodeBool(const nlohmann::json& args, std::string_view name, std::string_view command);
 std::string decodeText(const nlohmann::json& args, std::string_view name, std::string_view command);
 
+// Members the page may leave out: absent gives the fallback (or ""), present
+// they are typed as above.
+bool decodeOptionalBool(const nlohmann::json& args, std::string_view name, std::string_view command, bool fallback);
+std::string decodeOptionalText(const nlohmann::json& args, std::string_view name, std::string_view command);
+
 }  // namespace nurvela

@@ -10,4 +10,10 @@ struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A task ended early on purpose (a later request superseded it): the page gets
+// the task prefix and this cause.
+struct TaskCancelled : std::runtime_error {
+    TaskCancelled() : std::runtime_error("requete remplacee") {}
+};
+
 }  // namespace nurvela

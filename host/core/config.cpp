@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
@@ -11,6 +9,7 @@
 
 #include "audio/remoteHosts.h"
 #include "contentPolicy.h"
+#include "files/files.h"
 
 namespace nurvela {
 namespace {
@@ -52,6 +51,20 @@ std::string faultOf(Kind kind, const std::string& value) {
     return "valeur inattendue";
 }
 
+// A settings file is a few hundred bytes; anything far larger is not one.
+constexpr std::uint64_t kMaxConfigBytes = 1 << 20;
+// The system's whole bundle is some 200 KiB.
+constexpr std::uint64_t kMaxCaFileBytes = 4 << 20;
+
+// Why a CA bundle cannot be used, or empty when it can: it must be a
+// readable regular file of bounded size holding at least one certificate.
+std::string caFileFault(const std::string& path) {
+    std::string pem;
+    if (auto fault = files::readRegularFile(path, kMaxCaFileBytes, pem)) return "fichier CA illisible: " + *fault;
+    if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return "aucun certificat dans le fichier CA";
+    return "";
+}
+
 // The usable values of config.json by setting name; everything else is
 // reported once and left out.
 std::map<std::string, std::string> readConfigFile(const std::filesystem::path& file, const ConfigLog& log) {
@@ -59,12 +72,9 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return out;
     const std::string where = file.string();
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
     std::string text;
-    if (in.is_open()) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        log(where + " illisible, ignore");
+    if (auto fault = files::readRegularFile(file, kMaxConfigBytes, text)) {
+        log(where + " illisible, ignore (" + *fault + ")");
         return out;
     }
     nlohmann::json doc;
@@ -97,8 +107,16 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
             log(where + ": " + name + " ignore (" + fault + ")");
             continue;
         }
-        // A relative CA path means the file beside config.json, whatever the working folder.
-        if (s->kind == Kind::Path) v = (file.parent_path() / std::filesystem::path(v)).string();
+        if (s->kind == Kind::Path) {
+            // A relative CA path means the file beside config.json, whatever the working folder.
+            v = (file.parent_path() / std::filesystem::path(v)).string();
+            // Every request would fail on a bundle that cannot be read: without
+            // it, public hosts still work with the system's trust.
+            if (const std::string fault = caFileFault(v); !fault.empty()) {
+                log(where + ": " + name + " ignore (" + fault + ")");
+                continue;
+            }
+        }
         out[name] = std::move(v);
     }
     return out;
@@ -157,10 +175,24 @@ Config loadConfig(const ConfigLog& log) {
         c.dataDir = defaultDataDir();
         c.localDataDir = defaultLocalDataDir();
     }
-    const auto file = readConfigFile(c.dataDir / kConfigFileName, log);
+    std::map<std::string, std::string> file;
+    try {
+        file = readConfigFile(c.dataDir / kConfigFileName, log);
+    } catch (const std::exception& e) {
+        // Nothing in the file may stop the program: it is ignored as a whole.
+        log((c.dataDir / kConfigFileName).string() + " illisible, ignore (" + e.what() + ")");
+        file.clear();
+    }
     for (const auto& s : kSettings) {
         auto fromFile = file.find(s.name);
-        if (auto v = env(s.name)) c.*s.field = *v;
+        auto fromEnv = env(s.name);
+        if (fromEnv && s.kind == Kind::Path) {
+            if (const std::string fault = caFileFault(*fromEnv); !fault.empty()) {
+                log(std::string(s.name) + " ignore (" + fault + ")");
+                fromEnv.reset();
+            }
+        }
+        if (fromEnv) c.*s.field = *fromEnv;
         else if (fromFile != file.end()) c.*s.field = fromFile->second;
         else c.*s.field = std::string(s.fallback);
     }

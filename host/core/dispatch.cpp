@@ -1,11 +1,13 @@
 #include "dispatch.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "argumentDecoding.h"
 #include "commandError.h"
+#include "net/http.h"
 #include "services.h"
 
 namespace nurvela {
@@ -36,6 +38,23 @@ const CommandInfo* find(std::string_view name) {
     for (const auto& c : kCommands)
         if (c.name == name) return &c;
     return nullptr;
+}
+
+bool isAudioCommand(std::string_view name) { return name == "cache_verse_audio" || name == "cache_word_audio"; }
+
+// Tasks under one limit: both audio commands share theirs.
+std::string kindOf(std::string_view command) { return isAudioCommand(command) ? "audio" : std::string(command); }
+
+// The lane an audio request names, "" for none or anything unusable (the
+// decoding in the task then says what is wrong with it).
+std::string laneOf(std::string_view command, const std::string& argsJson) {
+    if (!isAudioCommand(command)) return "";
+    const json args = json::parse(argsJson, nullptr, false);
+    if (!args.is_object()) return "";
+    const auto it = args.find("lane");
+    if (it == args.end() || !it->is_string()) return "";
+    std::string lane = it->get<std::string>();
+    return lane.size() <= Dispatcher::kMaxLaneLength ? lane : "";
 }
 
 // A body that breaks the record shape is a fault of the host, not of the page.
@@ -151,6 +170,13 @@ Dispatcher::Dispatcher(Config config, CursorSource cursor, CommandBodies bodies,
 }
 
 Dispatcher::~Dispatcher() {
+    {
+        // Tasks still queued in the pool answer without the dispatcher; those
+        // running are waited for (they use its bodies and gate).
+        std::unique_lock lock(life_->mutex);
+        life_->closing = true;
+        life_->idle.wait(lock, [&] { return life_->running == 0; });
+    }
     if (ownsPool_) {
         pool_->waitForDone();
         delete pool_;
@@ -210,13 +236,17 @@ CommandOutcome Dispatcher::execute(std::string_view command, const std::string& 
             const auto surah = decodeU16(args, "surah", name);
             const auto ayah = decodeU16(args, "ayah", name);
             const auto url = decodeText(args, "url", name);
-            value = asAudioCache(bodies_.cacheVerseAudio(config_, reciter, surah, ayah, url), name);
+            const bool refresh = decodeOptionalBool(args, "refresh", name, false);
+            decodeOptionalText(args, "lane", name);  // used by the dispatch; typed here
+            value = asAudioCache(bodies_.cacheVerseAudio(config_, reciter, surah, ayah, url, refresh), name);
         } else if (name == "cache_word_audio") {
             const auto surah = decodeU16(args, "surah", name);
             const auto ayah = decodeU16(args, "ayah", name);
             const auto word = decodeU16(args, "word", name);
             const auto url = decodeText(args, "url", name);
-            value = asAudioCache(bodies_.cacheWordAudio(config_, surah, ayah, word, url), name);
+            const bool refresh = decodeOptionalBool(args, "refresh", name, false);
+            decodeOptionalText(args, "lane", name);
+            value = asAudioCache(bodies_.cacheWordAudio(config_, surah, ayah, word, url, refresh), name);
         } else if (name == "list_cached_verses") {
             const auto reciter = decodeText(args, "reciter", name);
             value = asTextArray(bodies_.listCachedVerses(config_, reciter), name);
@@ -245,11 +275,44 @@ CommandOutcome Dispatcher::execute(std::string_view command, const std::string& 
 
 QFuture<CommandOutcome> Dispatcher::dispatch(const std::string& command, const std::string& argsJson) {
     const auto style = styleOf(command);
-    if (style == RunStyle::Task) {
-        // The whole message moves into the task; decoding happens there too.
-        return QtConcurrent::run(pool_, [this, command, argsJson] { return execute(command, argsJson); });
-    }
-    return QtFuture::makeReadyFuture(execute(command, argsJson));
+    if (style != RunStyle::Task) return QtFuture::makeReadyFuture(execute(command, argsJson));
+    // The whole message moves into the task; decoding happens there too.
+    auto promise = std::make_shared<QPromise<CommandOutcome>>();
+    QFuture<CommandOutcome> future = promise->future();
+    promise->start();
+    const std::string kind = kindOf(command);
+    const std::string prefix(find(command)->taskFailurePrefix);
+    gate_.submit(
+        kind, laneOf(command, argsJson),
+        [this, promise, command, argsJson, kind, prefix, life = life_](TaskGate::CancelFlag cancel) {
+            pool_->start([this, promise, command, argsJson, kind, prefix, life, cancel] {
+                {
+                    std::lock_guard lock(life->mutex);
+                    if (life->closing) {
+                        promise->addResult(CommandOutcome{false, prefix + TaskCancelled().what()});
+                        promise->finish();
+                        return;
+                    }
+                    ++life->running;
+                }
+                CommandOutcome outcome;
+                {
+                    const net::CancelScope scope(cancel.get());
+                    outcome = execute(command, argsJson);
+                }
+                promise->addResult(outcome);
+                promise->finish();
+                gate_.finished(kind);
+                std::lock_guard lock(life->mutex);
+                --life->running;
+                life->idle.notify_all();
+            });
+        },
+        [promise, prefix] {
+            promise->addResult(CommandOutcome{false, prefix + TaskCancelled().what()});
+            promise->finish();
+        });
+    return future;
 }
 
 CommandOutcome Dispatcher::runNow(const std::string& command, const std::string& argsJson) {

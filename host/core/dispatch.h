@@ -5,7 +5,10 @@
 // comes from a source the caller supplies.
 #include <QFuture>
 #include <QThreadPool>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "config.h"
+#include "taskGate.h"
 
 namespace nurvela {
 
@@ -37,9 +41,11 @@ struct CommandBodies {
     std::function<ordered_json(const Config&, bool)> syncContent;
     std::function<std::string(const Config&, std::uint32_t)> readContentSura;
     std::function<std::string(const Config&, const std::string&, std::uint32_t)> fetchQuranenc;
-    std::function<ordered_json(const Config&, const std::string&, std::uint16_t, std::uint16_t, const std::string&)>
+    // The last argument: drop the stored file and fetch it again.
+    std::function<ordered_json(const Config&, const std::string&, std::uint16_t, std::uint16_t, const std::string&,
+                               bool)>
         cacheVerseAudio;
-    std::function<ordered_json(const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&)>
+    std::function<ordered_json(const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&, bool)>
         cacheWordAudio;
     std::function<ordered_json(const Config&, const std::string&)> listCachedVerses;
     std::function<ordered_json(const Config&)> listCachedWords;
@@ -64,8 +70,16 @@ public:
     static std::string unknownCommandText(std::string_view command);
 
     // Inline commands and unknown names answer before this returns (ready
-    // future); task commands start on the pool and answer when done.
+    // future); task commands start on the pool and answer when done. At most
+    // TaskGate::kDefaultPerKind tasks of one kind (audio, translation, sync,
+    // clearing) run at once, the others wait without a worker. An audio
+    // request with a `lane` supersedes the earlier one of its lane: that one
+    // never starts, or its download stops, and it answers with the task
+    // prefix and "requete remplacee".
     QFuture<CommandOutcome> dispatch(const std::string& command, const std::string& argsJson);
+
+    // Lane names longer than this are taken as no lane.
+    static constexpr std::size_t kMaxLaneLength = 32;
 
     // Runs any command to completion on the calling thread, with the same
     // texts as dispatch (developer tool, tests).
@@ -82,6 +96,15 @@ private:
     CommandBodies bodies_;
     QThreadPool* pool_;
     bool ownsPool_;
+    TaskGate gate_;
+    // Shared with every task handed to the pool, which may outlive the dispatcher.
+    struct Life {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+        bool closing = false;
+    };
+    std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 
 // Result records, members in the order the page expects.

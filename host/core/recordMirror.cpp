@@ -148,6 +148,8 @@ void RecordMirror::open() {
 
 bool RecordMirror::save(const std::vector<std::string>& texts) {
     if (texts.empty()) return true;
+    for (const auto& t : texts)
+        if (t.size() > kMaxRecordBytes) return false;
     for (const auto& t : texts) {
         std::string h = hashOf(t);
         // The latest position counts: keep each hash once.
@@ -166,6 +168,7 @@ bool RecordMirror::save(const std::vector<std::string>& texts) {
 }
 
 std::string RecordMirror::atStart(const std::optional<std::string>& pageText) {
+    if (pageText && pageText->size() > kMaxRecordBytes) return "";
     const bool pageHasRecord = pageText && !pageText->empty();
     if (pageHasRecord && !isRecordText(*pageText)) {
         writeFileDurably(keepAsidePath(), *pageText);

@@ -29,6 +29,10 @@ bool writeFileDurably(const std::filesystem::path& target, const std::string& by
 // A JSON object: the only readable form of a study record.
 bool isRecordText(const std::string& text);
 
+// The largest record text the host keeps, in bytes: far above what the
+// page's own storage can hold, so a record the page kept is never refused.
+inline constexpr std::size_t kMaxRecordBytes = 32u << 20;
+
 class RecordMirror {
 public:
     // `stamp` names kept-aside files (UTC, sortable); tests fix it.
@@ -42,10 +46,12 @@ public:
     // the text the page should load: the host's copy when the page's record
     // is missing, unreadable or one the host already replaced, else the
     // page's own (which then becomes the copy). An unreadable page record is
-    // written aside first. Empty: the page keeps what it has (nothing).
+    // written aside first. Empty: the page keeps what it has (nothing). A
+    // page text above kMaxRecordBytes is neither copied nor kept aside.
     std::string atStart(const std::optional<std::string>& pageText);
 
     // Makes `texts.back()` the copy; every text is remembered as received.
+    // A text above kMaxRecordBytes is refused (false) and changes nothing.
     bool save(const std::vector<std::string>& texts);
     bool save(const std::string& text) { return save(std::vector<std::string>{text}); }
 

@@ -18,10 +18,12 @@ ordered_json contentStatus(const Config& cfg);                       // {ready, 
 ordered_json syncContent(const Config& cfg, bool force);              // {ready, syncedAt}
 std::string readContentSura(const Config& cfg, std::uint32_t sura);   // file text
 std::string fetchQuranenc(const Config& cfg, const std::string& key, std::uint32_t sura);
+// `refresh`: the stored file could not be played; it is dropped and fetched again.
 ordered_json cacheVerseAudio(const Config& cfg, const std::string& reciter, std::uint16_t surah,
-                             std::uint16_t ayah, const std::string& url);  // {path, cached, size_bytes}
+                             std::uint16_t ayah, const std::string& url,
+                             bool refresh = false);  // {path, cached, size_bytes}
 ordered_json cacheWordAudio(const Config& cfg, std::uint16_t surah, std::uint16_t ayah, std::uint16_t word,
-                            const std::string& url);
+                            const std::string& url, bool refresh = false);
 ordered_json listCachedVerses(const Config& cfg, const std::string& reciter);  // array of text
 ordered_json listCachedWords(const Config& cfg);                             // array of text
 ordered_json clearOfflineAudioCache(const Config& cfg, const std::string& reciter);  // {deletedFiles, deletedBytes}

@@ -5,6 +5,7 @@
 
 #include "mainWindow.h"
 #include "recordMirror.h"
+#include "windowLimits.h"
 #include "windowStateKeeper.h"
 
 namespace nurvela {
@@ -44,8 +45,8 @@ void ShellWindow::setIgnoreCursorEvents(bool ignore) { window_->setClickThrough(
 void ShellWindow::setResizable(bool resizable) { window_->setResizable(resizable); }
 
 void ShellWindow::setMinSize(double width, double height) {
-    if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) return;
-    window_->setRequestedMinimumSize(QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))));
+    if (const auto size = minimumSizeFromPage(width, height))
+        window_->setRequestedMinimumSize(QSize(size->first, size->second));
 }
 
 QVariantMap ShellWindow::outerPosition() const {
@@ -77,12 +78,15 @@ bool ShellWindow::restoreWindowState(int flags) {
 }
 
 QFuture<bool> ShellWindow::saveRecord(const QString& text) {
-    if (!records_ || text.isEmpty()) return QtFuture::makeReadyFuture(false);
+    // Each UTF-16 unit is at least one byte: a longer text is refused unconverted.
+    if (!records_ || text.isEmpty() || static_cast<std::size_t>(text.size()) > kMaxRecordBytes)
+        return QtFuture::makeReadyFuture(false);
     return records_->post(text.toStdString());
 }
 
 QString ShellWindow::recordAtStart(const QString& pageText) {
     if (!records_) return {};
+    if (static_cast<std::size_t>(pageText.size()) > kMaxRecordBytes) return {};
     std::optional<std::string> own;
     if (!pageText.isEmpty()) own = pageText.toStdString();
     return QString::fromStdString(records_->atStart(own));

@@ -3,11 +3,13 @@
 // once per entry and ignored.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,8 +75,16 @@ struct Case {
     std::vector<std::string> logged;            // one log line holds each of these
 };
 
+// Enough of a PEM bundle for the configuration, which only checks that a
+// certificate block is there (the network client parses it).
+const char* const kPem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+
 TEST_F(ConfigTest, EnvironmentOverFileOverDefaults) {
-    const std::string abs = (fs::temp_directory_path() / "ca.pem").string();
+    const std::string abs = (dir / "elsewhere" / "ca.pem").string();
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(dir / "certs");
+    std::ofstream(abs) << kPem;
+    std::ofstream(dir / "certs" / "ca.pem") << kPem;
     const Case cases[] = {
         {"missing file: defaults, nothing logged", std::nullopt, {}, {}, {}},
         {"file wins over the defaults",
@@ -143,6 +153,85 @@ TEST_F(ConfigTest, EnvironmentOverFileOverDefaults) {
         }
         // Each line says which file it is about.
         for (const auto& l : log) EXPECT_NE(l.find((dir / kConfigFileName).string()), std::string::npos) << l;
+    }
+}
+
+// A CA bundle that cannot be used is reported once and ignored: requests to
+// public hosts then keep the system's trust instead of all failing.
+TEST_F(ConfigTest, AnUnusableCaFileIsReportedOnceAndIgnored) {
+    fs::create_directories(dir / "folder.pem");
+    std::ofstream(dir / "empty.pem") << "";
+    std::ofstream(dir / "text.pem") << "not a certificate";
+    std::ofstream(dir / "huge.pem") << std::string(5 << 20, 'x') << kPem;
+    ASSERT_EQ(::mkfifo((dir / "fifo.pem").c_str(), 0600), 0);
+    std::ofstream(dir / "good.pem") << kPem;
+    const struct {
+        const char* file;
+        const char* fault;  // empty: usable
+    } cases[] = {
+        {"missing.pem", "No such file"},
+        {"folder.pem", "pas un fichier ordinaire"},
+        {"fifo.pem", "pas un fichier ordinaire"},  // never waited on
+        {"empty.pem", "aucun certificat"},
+        {"text.pem", "aucun certificat"},
+        {"huge.pem", "plus de"},
+        {"good.pem", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(dir / kConfigFileName, std::ios::trunc)
+            << R"({"NURVELA_CA_FILE":")" << c.file << R"(","NURVELA_QURANENC_HOST":"q.example"})";
+        environment({});
+        std::vector<std::string> log;
+        const Config cfg = loadConfig([&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(cfg.quranencHost, "q.example");
+        if (*c.fault) {
+            EXPECT_EQ(cfg.caFile, "");
+            ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+            EXPECT_NE(log[0].find("NURVELA_CA_FILE ignore"), std::string::npos) << log[0];
+            EXPECT_NE(log[0].find(c.fault), std::string::npos) << log[0];
+        } else {
+            EXPECT_EQ(cfg.caFile, (dir / c.file).string());
+            EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+        }
+        // The variable is judged the same way, and then the file's value applies.
+        environment({{"NURVELA_CA_FILE", (dir / "missing.pem").string()}});
+        log.clear();
+        const Config fromEnv = loadConfig([&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(fromEnv.caFile, *c.fault ? "" : (dir / c.file).string());
+        EXPECT_EQ(log.size(), *c.fault ? 2u : 1u) << ::testing::PrintToString(log);
+    }
+}
+
+// Read errors and oversize files are reported like any unusable file, never
+// fatal (the read used to throw from the stream and end the program).
+TEST_F(ConfigTest, AnUnreadableOrOversizeFileIsReportedAndIgnored) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* fault;
+    } cases[] = {
+        {"a link to /proc/self/mem (reading it fails)",
+         [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, "Input/output error"},
+        {"2 MiB of spaces around a valid object",
+         [](const fs::path& p) {
+             std::ofstream(p) << std::string(2 << 20, ' ') << R"({"NURVELA_QURANENC_HOST":"q.example"})";
+         },
+         "plus de 1048576 octets"},
+        {"a FIFO (never waited on)", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "pas un fichier ordinaire"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / kConfigFileName);
+        c.make(dir / kConfigFileName);
+        environment({});
+        std::vector<std::string> log;
+        const Config cfg = loadConfig([&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(valuesOf(cfg), kDefaults);
+        ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+        EXPECT_NE(log[0].find("illisible, ignore"), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(c.fault), std::string::npos) << log[0];
     }
 }
 

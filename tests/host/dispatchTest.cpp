@@ -7,9 +7,12 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "commandError.h"
 #include "dispatch.h"
+#include "net/http.h"
+#include "taskGate.h"
 #include "testBodies.h"
 
 using namespace nurvela;
@@ -51,10 +54,10 @@ CommandBodies scrambledBodies() {
     CommandBodies b = fakes::RecordingBodies{}.make();
     b.contentStatus = [](const Config&) { return ordered_json{{"syncedAt", 1700000000u}, {"ready", true}}; };
     b.syncContent = [](const Config&, bool) { return ordered_json{{"syncedAt", 0u}, {"ready", false}}; };
-    b.cacheVerseAudio = [](const Config&, const std::string&, std::uint16_t, std::uint16_t, const std::string&) {
+    b.cacheVerseAudio = [](const Config&, const std::string&, std::uint16_t, std::uint16_t, const std::string&, bool) {
         return ordered_json{{"size_bytes", 4096u}, {"cached", true}, {"path", "/d/offline-audio/r/001001.mp3"}};
     };
-    b.cacheWordAudio = [](const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&) {
+    b.cacheWordAudio = [](const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&, bool) {
         return ordered_json{{"cached", false}, {"size_bytes", 1100u}, {"path", "/w.mp3"}, {"extra", 1}};
     };
     b.clearOfflineAudioCache = [](const Config&, const std::string&) {
@@ -120,9 +123,9 @@ CommandBodies throwingBodies(const std::function<void()>& thrower) {
         return {};
     };
     b.cacheVerseAudio = [thrower](const Config&, const std::string&, std::uint16_t, std::uint16_t,
-                                  const std::string&) -> ordered_json { thrower(); return {}; };
+                                  const std::string&, bool) -> ordered_json { thrower(); return {}; };
     b.cacheWordAudio = [thrower](const Config&, std::uint16_t, std::uint16_t, std::uint16_t,
-                                 const std::string&) -> ordered_json { thrower(); return {}; };
+                                 const std::string&, bool) -> ordered_json { thrower(); return {}; };
     b.listCachedVerses = [thrower](const Config&, const std::string&) -> ordered_json { thrower(); return {}; };
     b.listCachedWords = [thrower](const Config&) -> ordered_json { thrower(); return {}; };
     b.clearOfflineAudioCache = [thrower](const Config&, const std::string&) -> ordered_json {
@@ -194,7 +197,7 @@ TEST(RunStyles, TasksRunOnTheWorkerPoolAndTwoInFlightBothAnswer) {
     const auto caller = std::this_thread::get_id();
     CommandBodies b = fakes::RecordingBodies{}.make();
     b.cacheVerseAudio = [&](const Config&, const std::string& reciter, std::uint16_t, std::uint16_t,
-                            const std::string&) {
+                            const std::string&, bool) {
         if (std::this_thread::get_id() == caller) sawCallerThread = true;
         ++started;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -214,6 +217,118 @@ TEST(RunStyles, TasksRunOnTheWorkerPoolAndTwoInFlightBothAnswer) {
     EXPECT_EQ(r1.text, R"({"path":"/a","cached":true,"size_bytes":2000})");
     EXPECT_EQ(r2.text, R"({"path":"/b","cached":true,"size_bytes":2000})");
     EXPECT_FALSE(sawCallerThread.load());
+}
+
+
+// A body that waits until the test lets it go or its task is cancelled.
+struct Gate {
+    std::atomic<bool> open{false};
+    std::atomic<int> entered{0};
+    std::atomic<int> cancelled{0};
+    std::vector<std::string>* log = nullptr;
+    ordered_json wait(const std::string& what) {
+        ++entered;
+        const net::CancelFlag* cancel = net::CancelScope::current();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!open.load()) {
+            if (cancel && cancel->load()) {
+                ++cancelled;
+                throw TaskCancelled();
+            }
+            if (std::chrono::steady_clock::now() > deadline) throw CommandError("jamais relache: " + what);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return audioCacheRecord("/" + what, false, 2000);
+    }
+};
+
+bool finishesWithin(const QFuture<CommandOutcome>& f, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!f.isFinished()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string verseArgs(int ayah, const char* lane = nullptr) {
+    std::string a = R"({"reciter":"r","surah":2,"ayah":)" + std::to_string(ayah) + R"(,"url":"u")";
+    if (lane) a += std::string(R"(,"lane":")") + lane + "\"";
+    return a + "}";
+}
+
+TEST(TaskLimits, AudioThatNeverAnswersLeavesWorkersForTheOtherCommands) {
+    Gate gate;
+    fakes::RecordingBodies recording;
+    CommandBodies b = recording.make();
+    b.cacheVerseAudio = [&](const Config&, const std::string&, std::uint16_t, std::uint16_t ayah, const std::string&,
+                            bool) { return gate.wait(std::to_string(ayah)); };
+    QThreadPool pool;
+    pool.setMaxThreadCount(32);
+    Dispatcher d(Config{}, nullptr, b, &pool);
+    std::vector<QFuture<CommandOutcome>> audio;
+    for (int i = 1; i <= 40; ++i) audio.push_back(d.dispatch("cache_verse_audio", verseArgs(i)));
+    const auto translation = d.dispatch("fetch_quranenc", R"({"key":"french_montada","sura":2})");
+    const auto sync = d.dispatch("sync_content", R"({"force":false})");
+    EXPECT_TRUE(finishesWithin(translation, std::chrono::seconds(20)));
+    EXPECT_TRUE(finishesWithin(sync, std::chrono::seconds(20)));
+    EXPECT_EQ(translation.result().text, R"("[]")");
+    // Only a few audio bodies hold a worker; the rest wait without one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gate.entered.load() < static_cast<int>(TaskGate::kDefaultPerKind) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(gate.entered.load(), static_cast<int>(TaskGate::kDefaultPerKind));
+    gate.open = true;
+    for (auto& f : audio) EXPECT_TRUE(f.result().ok) << f.result().text;
+    EXPECT_EQ(gate.entered.load(), 40);
+}
+
+TEST(TaskLanes, ALaterRequestOfALaneEndsTheEarlierOneAndTheRestAreUntouched) {
+    Gate gate;
+    fakes::RecordingBodies recording;
+    CommandBodies b = recording.make();
+    b.cacheVerseAudio = [&](const Config&, const std::string&, std::uint16_t, std::uint16_t ayah, const std::string&,
+                            bool) { return gate.wait(std::to_string(ayah)); };
+    Dispatcher d(Config{}, nullptr, b);
+    // Forty quick verse changes: each request supersedes the one before.
+    std::vector<QFuture<CommandOutcome>> left;
+    for (int i = 1; i < 40; ++i) left.push_back(d.dispatch("cache_verse_audio", verseArgs(i, "verse")));
+    const auto download = d.dispatch("cache_verse_audio", verseArgs(100));  // no lane: never superseded
+    const auto current = d.dispatch("cache_verse_audio", verseArgs(40, "verse"));
+    for (auto& f : left) {
+        ASSERT_TRUE(finishesWithin(f, std::chrono::seconds(20)));
+        EXPECT_EQ(f.result().text, "Tache audio interrompue: requete remplacee");
+    }
+    EXPECT_FALSE(current.isFinished());
+    EXPECT_FALSE(download.isFinished());
+    gate.open = true;
+    EXPECT_EQ(current.result().text, R"({"path":"/40","cached":false,"size_bytes":2000})");
+    EXPECT_TRUE(download.result().ok);
+}
+
+TEST(TaskLanes, LaneAndRefreshAreOptionalAndTyped) {
+    bool sawRefresh = false;
+    fakes::RecordingBodies recording;
+    CommandBodies b = recording.make();
+    b.cacheWordAudio = [&](const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&,
+                           bool refresh) {
+        sawRefresh = refresh;
+        return audioCacheRecord("/w.mp3", false, 1500);
+    };
+    Dispatcher d(Config{}, nullptr, b);
+    const char* word = R"({"surah":1,"ayah":1,"word":1,"url":"u")";
+    EXPECT_TRUE(d.dispatch("cache_word_audio", std::string(word) + R"(,"refresh":true,"lane":"word"})").result().ok);
+    EXPECT_TRUE(sawRefresh);
+    EXPECT_TRUE(d.dispatch("cache_word_audio", std::string(word) + "}").result().ok);
+    EXPECT_FALSE(sawRefresh);
+    const auto badRefresh = d.dispatch("cache_word_audio", std::string(word) + R"(,"refresh":"yes"})").result();
+    EXPECT_FALSE(badRefresh.ok);
+    EXPECT_NE(badRefresh.text.find("refresh"), std::string::npos) << badRefresh.text;
+    const auto badLane = d.dispatch("cache_word_audio", std::string(word) + R"(,"lane":7})").result();
+    EXPECT_FALSE(badLane.ok);
+    EXPECT_NE(badLane.text.find("lane"), std::string::npos) << badLane.text;
 }
 
 }  // namespace

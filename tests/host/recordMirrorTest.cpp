@@ -66,6 +66,25 @@ TEST_F(RecordMirrorTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(*again.copy(), kNew);
 }
 
+// The page hands over any text it likes: one beyond the bound is neither
+// written nor remembered, and never becomes the record to load.
+TEST_F(RecordMirrorTest, TextsBeyondTheBoundAreRefusedAndChangeNothing) {
+    RecordMirror m = opened();
+    ASSERT_TRUE(m.save(kOld));
+    std::string huge = R"({"notes":")" + std::string(kMaxRecordBytes, 'x') + R"("})";
+    EXPECT_FALSE(m.save(huge));
+    EXPECT_FALSE(m.save(std::vector<std::string>{kMid, huge}));
+    EXPECT_EQ(slurp(dir / kRecordFileName), kOld);
+    EXPECT_EQ(*m.copy(), kOld);
+    // At start the page keeps its own text; nothing is copied or kept aside.
+    EXPECT_EQ(m.atStart(huge), "");
+    EXPECT_EQ(names(), (std::set<std::string>{kRecordFileName, kRecordHistoryFileName}));
+    // Right at the bound is still a record.
+    std::string atBound = R"({"notes":")" + std::string(kMaxRecordBytes - 12, 'x') + R"("})";
+    ASSERT_EQ(atBound.size(), kMaxRecordBytes);
+    EXPECT_TRUE(m.save(atBound));
+}
+
 TEST_F(RecordMirrorTest, WriteFileDurablyFailsWithoutTouchingTheTargetWhenTheFolderIsMissing) {
     std::string error;
     EXPECT_FALSE(writeFileDurably(dir / "missing" / "x.json", "{}", &error));

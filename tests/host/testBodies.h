@@ -17,11 +17,11 @@ struct RecordingBodies {
         b.readContentSura = [this](const Config&, std::uint32_t) { ++calls; return std::string("{}"); };
         b.fetchQuranenc = [this](const Config&, const std::string&, std::uint32_t) { ++calls; return std::string("[]"); };
         b.cacheVerseAudio = [this](const Config&, const std::string&, std::uint16_t, std::uint16_t,
-                                   const std::string&) {
+                                   const std::string&, bool) {
             ++calls;
             return audioCacheRecord("/v.mp3", true, 2048);
         };
-        b.cacheWordAudio = [this](const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&) {
+        b.cacheWordAudio = [this](const Config&, std::uint16_t, std::uint16_t, std::uint16_t, const std::string&, bool) {
             ++calls;
             return audioCacheRecord("/w.mp3", false, 1500);
         };

@@ -72,9 +72,68 @@ ordered_json cacheResult(const fs::path& p, bool cached, std::uint64_t size) {
     return r;
 }
 
+
+// Bytes of the MPEG audio frame whose header starts at `h`, 0 when the four
+// bytes are not a usable header (reserved version, layer, bit rate or sample
+// rate; free-format bit rates are refused too: no real recitation uses them).
+std::size_t mpegFrameLength(const unsigned char* h) {
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
+    const unsigned version = (h[1] >> 3) & 3;  // 0: 2.5, 2: 2, 3: 1
+    const unsigned layer = (h[1] >> 1) & 3;    // 1: III, 2: II, 3: I
+    const unsigned rateIndex = h[2] >> 4;
+    const unsigned sampleIndex = (h[2] >> 2) & 3;
+    const unsigned padding = (h[2] >> 1) & 1;
+    if (version == 1 || layer == 0 || rateIndex == 0 || rateIndex == 15 || sampleIndex == 3) return 0;
+    static constexpr unsigned kRates[2][3][15] = {
+        // MPEG 1: layer I, II, III
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        // MPEG 2 and 2.5: layer I, II, III
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
+    };
+    static constexpr unsigned kSampleRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const unsigned sampleRate = kSampleRates[sampleIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const unsigned bitRate = kRates[mpeg1 ? 0 : 1][3 - layer][rateIndex] * 1000;
+    if (layer == 3) return (12 * bitRate / sampleRate + padding) * 4;
+    const unsigned perSample = (layer == 1 && !mpeg1) ? 72 : 144;
+    return perSample * bitRate / sampleRate + padding;
+}
+
+// Where the audio starts after the ID3v2 tags at the head of `body` (their
+// declared sizes, and any zero padding after them), or npos for a broken tag.
+std::size_t afterId3Tags(std::string_view body) {
+    std::size_t at = 0;
+    for (int tags = 0; tags < 4 && body.size() - at >= 10 && body.compare(at, 3, "ID3") == 0; ++tags) {
+        const auto b = [&](std::size_t i) { return static_cast<unsigned char>(body[at + i]); };
+        if (b(3) < 2 || b(3) > 4 || b(4) == 0xFF) return std::string_view::npos;
+        std::size_t size = 0;
+        for (std::size_t i = 6; i < 10; ++i) {
+            if (b(i) & 0x80) return std::string_view::npos;
+            size = size * 128 + b(i);
+        }
+        size += 10;
+        if (b(3) == 4 && (b(5) & 0x10)) size += 10;  // footer
+        if (size > body.size() - at) return std::string_view::npos;
+        at += size;
+    }
+    while (at < body.size() && body[at] == '\0') ++at;
+    return at;
+}
+
+
 std::string netCause(const net::FetchError& e) { return e.what(); }
 
-ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, const std::string& url) {
+// `refresh`: the page could not play the stored file; it goes first, so even
+// a failed download leaves nothing that would be answered as cached.
+ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, const std::string& url, bool refresh) {
+    if (refresh) {
+        std::error_code ignored;
+        fs::remove(finalPath, ignored);
+    }
     if (const auto size = presentSize(finalPath)) return cacheResult(finalPath, true, size);
 
     const fs::path parent = finalPath.parent_path();
@@ -94,18 +153,28 @@ ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, cons
             case net::FailureKind::DeclaredTooLarge:
             case net::FailureKind::TooLarge: throw CommandError("Audio distant trop volumineux.");
             case net::FailureKind::Read: throw CommandError("Audio distant illisible: " + netCause(e));
+            case net::FailureKind::Cancelled: throw TaskCancelled();
         }
         throw;
     }
+    // A body that ran until the connection closed may have been cut short:
+    // stored, it would be answered as cached for ever.
+    if (!response.delimited) throw CommandError("Audio distant illisible: longueur du corps non annoncee");
     if (!looksLikeMp3(response.body)) throw CommandError("Audio distant invalide (pas un mp3).");
 
     const std::uint64_t n = gTemporaryCounter.fetch_add(1);
+    // The writer's process number in the name lets the start-up sweep remove
+    // the file at once should this process be killed while writing it.
     fs::path tmp = finalPath;
-    tmp += "." + std::to_string(n) + ".tmp";
+    tmp += "." + std::to_string(files::processId()) + "-" + std::to_string(n) + ".tmp";
     // Flushed before the rename: a torn file above 1024 bytes would count as
     // present and never be fetched again.
-    if (auto err = files::writeFile(tmp, response.body, true))
+    if (auto err = files::writeFile(tmp, response.body, true)) {
+        // A full disk leaves nothing behind, not even an empty file.
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
         throw CommandError("Ecriture audio temporaire impossible: " + *err);
+    }
 
     std::error_code e1;
     fs::rename(tmp, finalPath, e1);
@@ -215,9 +284,17 @@ std::string wordFileName(std::uint16_t surah, std::uint16_t ayah, std::uint16_t 
 
 bool looksLikeMp3(std::string_view body) {
     if (body.size() <= kPresentAbove) return false;
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(body[i]); };
-    if (b(0) == 0x49 && b(1) == 0x44 && b(2) == 0x33) return true;
-    return b(0) == 0xFF && b(1) >= 0xE0;
+    const std::size_t start = afterId3Tags(body);
+    if (start == std::string_view::npos || body.size() - start < 4) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data());
+    const std::size_t first = mpegFrameLength(p + start);
+    // A header-shaped start alone is not audio: the next frame must follow it.
+    if (first == 0 || body.size() - start < first + 4) return false;
+    const unsigned char* next = p + start + first;
+    const auto sameStream = [](const unsigned char* a, const unsigned char* b) {
+        return (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
+    };
+    return mpegFrameLength(next) != 0 && sameStream(p + start, next);
 }
 
 std::uint64_t nextTemporaryIndex() { return gTemporaryCounter.load(); }
@@ -232,18 +309,18 @@ namespace nurvela::services {
 namespace fs = std::filesystem;
 
 ordered_json cacheVerseAudio(const Config& cfg, const std::string& reciter, std::uint16_t surah, std::uint16_t ayah,
-                             const std::string& url) {
+                             const std::string& url, bool refresh) {
     const auto prefixes = remote_hosts::audioPrefixes(cfg);
     if (!net::allowed(url, {prefixes.verse, prefixes.altVerse, prefixes.mirrorVerse}))
         throw CommandError("Source audio non autorisee.");
     audio::checkVerse(surah, ayah);
     const std::string folder = audio::reciterFolderOrThrow(reciter);
     const fs::path root = audio::offlineRoot(cfg);
-    return audio::downloadAndStore(cfg, root / folder / audio::verseFileName(surah, ayah), url);
+    return audio::downloadAndStore(cfg, root / folder / audio::verseFileName(surah, ayah), url, refresh);
 }
 
 ordered_json cacheWordAudio(const Config& cfg, std::uint16_t surah, std::uint16_t ayah, std::uint16_t word,
-                            const std::string& url) {
+                            const std::string& url, bool refresh) {
     const auto prefixes = remote_hosts::audioPrefixes(cfg);
     if (!net::allowed(url, {prefixes.word})) throw CommandError("Source audio mot non autorisee.");
     audio::checkVerse(surah, ayah);
@@ -251,7 +328,7 @@ ordered_json cacheWordAudio(const Config& cfg, std::uint16_t surah, std::uint16_
     const fs::path root = audio::offlineRoot(cfg);
     return audio::downloadAndStore(cfg, root / audio::kWordFolder / audio::pad3(surah) /
                                             audio::wordFileName(surah, ayah, word),
-                                   url);
+                                   url, refresh);
 }
 
 ordered_json listCachedVerses(const Config& cfg, const std::string& reciter) {

@@ -15,7 +15,9 @@ std::string reciterFolderName(std::string_view reciter);
 std::string verseFileName(std::uint16_t surah, std::uint16_t ayah);
 std::string wordFileName(std::uint16_t surah, std::uint16_t ayah, std::uint16_t word);
 
-// Longer than 1024 bytes and starting with an ID3v2 tag or an MPEG frame sync.
+// Longer than 1024 bytes, and after any ID3v2 tags (and the zero padding
+// after them) two MPEG audio frames one after the other with valid headers
+// of the same version, layer and sample rate.
 bool looksLikeMp3(std::string_view body);
 
 // The value the next download will use in its temporary name.

@@ -131,9 +131,10 @@ void appendJsonString(Out& out, std::string_view s) {
     out.append("\"", 1);
 }
 
-net::BodyBuffer fetchSnapshot(const Config& cfg, const char* path) {
+net::BodyBuffer fetchSnapshot(const Config& cfg, const char* path, const net::CancelFlag* cancel = nullptr) {
     try {
-        return net::getLarge(cfg.relayOrigin + path, net::kSnapshotLimits, cfg.caFile, simdjson::SIMDJSON_PADDING).body;
+        return net::getLarge(cfg.relayOrigin + path, net::kSnapshotLimits, cfg.caFile, simdjson::SIMDJSON_PADDING, cancel)
+            .body;
     } catch (const net::FetchError& e) {
         switch (e.kind) {
             case net::FailureKind::Client:
@@ -144,6 +145,7 @@ net::BodyBuffer fetchSnapshot(const Config& cfg, const char* path) {
             case net::FailureKind::TooLarge: throw CommandError("Donnees de synchronisation trop volumineuses.");
             case net::FailureKind::Read:
                 throw CommandError(std::string("Donnees de synchronisation illisibles: ") + e.what());
+            case net::FailureKind::Cancelled: throw TaskCancelled();
         }
         throw;
     }
@@ -359,29 +361,50 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
     return stamp;
 }
 
+// Raised when the scope ends by an exception: the downloads still running
+// see it and stop.
+class StopOnFailure {
+public:
+    explicit StopOnFailure(net::CancelFlag& flag) : flag_(flag) {}
+    ~StopOnFailure() {
+        if (!succeeded_) flag_ = true;
+    }
+    StopOnFailure(const StopOnFailure&) = delete;
+    StopOnFailure& operator=(const StopOnFailure&) = delete;
+    void succeeded() { succeeded_ = true; }
+
+private:
+    net::CancelFlag& flag_;
+    bool succeeded_ = false;
+};
+
 ordered_json runSync(const Config& cfg, const fs::path& store, const Clock& clock) {
     net::BodyBuffer coreBody = fetchSnapshot(cfg, kCorePath);
     // The glosses download while the core snapshot parses, and each is parsed
     // where it arrived (one gloss parser, taken in turn), so with a second core
-    // the core's parse is the only long step left. A failure of the core still
-    // waits for them (the futures join on destruction, before the gloss parser
-    // goes), so no request outlives the synchronisation.
+    // the core's parse is the only long step left. When the core (or one
+    // gloss) fails, the downloads still running are cancelled, so the sync
+    // ends at once; the futures join on destruction, before the gloss parser
+    // goes, so no request outlives the synchronisation.
     SnapshotParser glossParser;
     std::mutex glossParserMutex;
+    net::CancelFlag stop{false};
     const auto glossTable = [&](const char* path) {
-        net::BodyBuffer body = fetchSnapshot(cfg, path);
+        net::BodyBuffer body = fetchSnapshot(cfg, path, &stop);
         std::lock_guard<std::mutex> lock(glossParserMutex);
         return parseBody(std::move(body),
                          [&](std::string_view b, std::size_t capacity) { return glossParser.gloss(b, capacity); });
     };
     auto englishTable = std::async(std::launch::async, glossTable, kEnglishPath);
     auto frenchTable = std::async(std::launch::async, glossTable, kFrenchPath);
+    StopOnFailure stopOnFailure(stop);  // after the futures: raised before they join
 
     SnapshotParser parser;
     std::vector<CoreWord> words =
         parseBody(std::move(coreBody), [&](std::string_view b, std::size_t capacity) { return parser.core(b, capacity); });
     const GlossTable english = englishTable.get();
     const GlossTable french = frenchTable.get();
+    stopOnFailure.succeeded();
 
     const SurahTexts joined = joinSurahs(std::move(words), english, french);
     const auto& surahs = joined.files;

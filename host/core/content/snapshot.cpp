@@ -190,6 +190,15 @@ std::optional<std::string_view> textMember(od::value& v, bool nullable, std::siz
     return stringText(v, member);
 }
 
+// The same with a bound on its length.
+std::optional<std::string_view> boundedTextMember(od::value& v, bool nullable, std::size_t index, const char* member,
+                                                  std::size_t maxBytes) {
+    auto text = textMember(v, nullable, index, member);
+    if (text && text->size() > maxBytes)
+        fail(recordWhere(index, member) + ": longer than " + std::to_string(maxBytes) + " bytes");
+    return text;
+}
+
 std::uint64_t idMember(od::value& v, std::size_t index, const char* member) {
     std::uint64_t id;
     if (v.get_uint64().get(id)) {
@@ -335,7 +344,7 @@ std::vector<CoreWord> SnapshotParser::core(std::string_view body, std::size_t ca
                 id = idMember(v, index, "id");
             } else if (key == "verse_key") {
                 once(4u, "verse_key");
-                verseKey = textMember(v, true, index, "verse_key");
+                verseKey = boundedTextMember(v, true, index, "verse_key", kMaxVerseKeyBytes);
             } else if (key == "position") {
                 once(8u, "position");
                 position = positionMember(v, kMemberDepth);
@@ -345,7 +354,7 @@ std::vector<CoreWord> SnapshotParser::core(std::string_view body, std::size_t ca
                 isWordChar = s && *s == "word";
             } else if (key == "text_uthmani_tajweed") {
                 once(32u, "text_uthmani_tajweed");
-                tajweed = textMember(v, true, index, "text_uthmani_tajweed");
+                tajweed = boundedTextMember(v, true, index, "text_uthmani_tajweed", kMaxArabicBytes);
             } else {
                 if (!others.insert(key)) fail("record " + std::to_string(index) + ": a member name repeated");
                 validate(v, kMemberDepth);
@@ -379,7 +388,7 @@ GlossTable SnapshotParser::gloss(std::string_view body, std::size_t capacity) {
                 wordId = idMember(v, index, "word_id");
             } else if (key == "text") {
                 if (text) fail(repeated(index, "text"));
-                text = textMember(v, false, index, "text");
+                text = boundedTextMember(v, false, index, "text", kMaxGlossBytes);
             } else {
                 if (!others.insert(key)) fail("record " + std::to_string(index) + ": a member name repeated");
                 validate(v, kMemberDepth);

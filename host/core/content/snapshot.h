@@ -22,6 +22,14 @@ struct CoreWord {
 
 using GlossTable = std::unordered_map<std::uint64_t, std::string>;
 
+// The longest texts a snapshot may hold, in bytes. A gloss is a few words and
+// a word's Arabic text with its colouring tags a few dozen bytes; a snapshot
+// with a longer one is refused whole (it would make every read of its surah
+// slow until the next synchronisation).
+inline constexpr std::size_t kMaxGlossBytes = 1024;
+inline constexpr std::size_t kMaxArabicBytes = 4096;
+inline constexpr std::size_t kMaxVerseKeyBytes = 32;
+
 // The snapshot breaks the JSON grammar or a record rule; what() says where.
 struct SnapshotError : std::runtime_error {
     using std::runtime_error::runtime_error;

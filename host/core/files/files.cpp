@@ -1,14 +1,25 @@
 #include "files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
+#include <share.h>
+#include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -18,14 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<std::uint64_t> gTempCounter{0};
-
-long processId() {
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
 
 std::FILE* openFile(const fs::path& p, const char* mode) {
 #ifdef _WIN32
@@ -37,7 +40,16 @@ std::FILE* openFile(const fs::path& p, const char* mode) {
 }
 
 
-std::string errnoText(int err, const fs::path& p) { return std::string(std::strerror(err)) + " [" + pathText(p) + "]"; }
+bool diskFull(int err) {
+#ifdef EDQUOT
+    if (err == EDQUOT) return true;
+#endif
+    return err == ENOSPC;
+}
+
+std::string errnoText(int err, const fs::path& p) {
+    return std::string(diskFull(err) ? kDiskFullCause : std::strerror(err)) + " [" + pathText(p) + "]";
+}
 
 // Length of the well-formed UTF-8 sequence at s[i], 0 when ill-formed.
 std::size_t sequenceLength(std::string_view s, std::size_t i) {
@@ -100,6 +112,100 @@ bool readFile(const fs::path& path, std::string& out, std::string* error) {
         return false;
     }
     return true;
+}
+
+std::optional<std::string> readRegularFile(const fs::path& path, std::uint64_t maxBytes, std::string& out) {
+    out.clear();
+    const auto tooLarge = [&] {
+        out.clear();
+        return "plus de " + std::to_string(maxBytes) + " octets [" + pathText(path) + "]";
+    };
+#ifdef _WIN32
+    int fd = -1;
+    if (_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0 || fd < 0)
+        return errnoText(errno, path);
+    struct _stat64 st {};
+    const bool statOk = _fstat64(fd, &st) == 0;
+    const bool regular = statOk && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errnoText(errno, path);
+    struct stat st {};
+    const bool statOk = ::fstat(fd, &st) == 0;
+    const bool regular = statOk && S_ISREG(st.st_mode);
+#endif
+    const int statErr = errno;
+    const auto closeFd = [&] {
+#ifdef _WIN32
+        _close(fd);
+#else
+        ::close(fd);
+#endif
+    };
+    if (!statOk) {
+        closeFd();
+        return errnoText(statErr, path);
+    }
+    if (!regular) {
+        closeFd();
+        return "pas un fichier ordinaire [" + pathText(path) + "]";
+    }
+    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        closeFd();
+        return tooLarge();
+    }
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        // One byte past the limit tells a longer file (the size may be unknown, as in /proc).
+        const std::uint64_t room = maxBytes + 1 - out.size();
+        const unsigned want = static_cast<unsigned>(std::min<std::uint64_t>(sizeof buf, room));
+#ifdef _WIN32
+        const int n = _read(fd, buf, want);
+#else
+        const ssize_t n = ::read(fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+#endif
+        if (n < 0) {
+            const int err = errno;
+            closeFd();
+            out.clear();
+            return errnoText(err, path);
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) {
+            closeFd();
+            return tooLarge();
+        }
+    }
+    closeFd();
+    return std::nullopt;
+}
+
+long processId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+bool processRunning(long pid) {
+    if (pid <= 0) return true;
+#ifdef _WIN32
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+#else
+    if (static_cast<long>(static_cast<pid_t>(pid)) != pid) return true;
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+#endif
 }
 
 fs::path uniqueTempPath(const fs::path& path) {
@@ -198,7 +304,11 @@ std::string pathText(const fs::path& p) {
 }
 
 std::string describe(const std::error_code& ec, const fs::path& p) {
-    return ec.message() + " [" + pathText(p) + "]";
+    bool full = ec == std::errc::no_space_on_device;
+#ifndef _WIN32
+    full = full || (ec.category() == std::system_category() && diskFull(ec.value()));
+#endif
+    return (full ? std::string(kDiskFullCause) : ec.message()) + " [" + pathText(p) + "]";
 }
 
 }  // namespace nurvela::files

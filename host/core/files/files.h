@@ -2,6 +2,7 @@
 // File helpers shared by the content store, the audio cache and the
 // translation cache: whole-file reads and writes with error causes, names for
 // temporary files, UTF-8 checks.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +17,25 @@ std::optional<std::string> writeFile(const std::filesystem::path& path, std::str
 // Reads a whole file. Returns false with the cause in `error` on failure.
 bool readFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
+// Reads a regular file of at most `maxBytes` bytes. Anything else (a FIFO, a
+// device, a folder) is refused without waiting on it, and so is a longer
+// file, whatever size it claims. Returns the cause on failure.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                           std::string& out);
+
+// The cause "disque plein" when `err` says the disk (or the user's quota) is
+// full: the page recognises it, whatever the system's language.
+inline constexpr const char* kDiskFullCause = "disque plein";
+
 // Writes through a temporary file in the same folder and renames it onto
 // `path`; a failed attempt removes its temporary file. Returns the cause.
 std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes, bool sync);
+
+// This process's number, as temporary names carry it.
+long processId();
+
+// Whether a process with this number runs (any user's). Errs towards "yes".
+bool processRunning(long pid);
 
 // "<name>.<pid>-<n>.tmp" beside `path`: unique per process and per call.
 std::filesystem::path uniqueTempPath(const std::filesystem::path& path);

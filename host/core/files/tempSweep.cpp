@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files.h"
+
 namespace nurvela::files {
 namespace fs = std::filesystem;
 
@@ -40,9 +42,12 @@ bool isSaveFileTemp(std::string_view name) {
 void removeIfStray(const fs::directory_entry& entry, bool topLevel, fs::file_time_type cutoff, SweepResult& out) {
     std::error_code ec;
     if (entry.symlink_status(ec).type() != fs::file_type::regular || ec) return;
-    if (!isTemporaryName(entry.path().filename().string(), topLevel)) return;
+    const std::string name = entry.path().filename().string();
+    if (!isTemporaryName(name, topLevel)) return;
+    const long writer = writerOf(name);
+    const bool writerGone = writer != 0 && writer != processId() && !processRunning(writer);
     const auto written = entry.last_write_time(ec);
-    if (ec || written > cutoff) return;
+    if (ec || (!writerGone && written > cutoff)) return;
     const auto size = entry.file_size(ec);
     if (ec) return;
     if (fs::remove(entry.path(), ec) && !ec) {
@@ -52,6 +57,17 @@ void removeIfStray(const fs::directory_entry& entry, bool topLevel, fs::file_tim
 }
 
 }  // namespace
+
+long writerOf(std::string_view name) {
+    if (!isCounterTemp(name)) return 0;
+    name.remove_suffix(4);
+    const std::string_view counter = name.substr(name.rfind('.') + 1);
+    const auto dash = counter.find('-');
+    if (dash == std::string_view::npos || dash > 9) return 0;
+    long pid = 0;
+    for (char c : counter.substr(0, dash)) pid = pid * 10 + (c - '0');
+    return pid;
+}
 
 bool isTemporaryName(std::string_view name, bool dataFolderTopLevel) {
     return isCounterTemp(name) || (dataFolderTopLevel && isSaveFileTemp(name));

@@ -1,8 +1,10 @@
 #pragma once
 // Removes temporary files that an interrupted run of this program left in the
 // folders it owns. Only names the program itself makes for temporary files
-// are touched, and only when they are old enough that no writer can still be
-// working on them (another instance or a running nurvela-cmd may be).
+// are touched, and only when their writer is gone: the process named in the
+// file's name no longer runs, or, for names without one, the file is old
+// enough that no writer can still be working on it (another instance or a
+// running nurvela-cmd may be).
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,10 +20,14 @@ struct SweepResult {
 };
 
 // A name this program gives to a temporary file:
-//   "<name>.<pid>-<n>.tmp"  (uniqueTempPath: content store, translation cache, host copies)
-//   "<name>.mp3.<n>.tmp"    (offline audio downloads)
+//   "<name>.<pid>-<n>.tmp"  (uniqueTempPath: content store, translation cache,
+//                            host copies; offline audio downloads)
+//   "<name>.mp3.<n>.tmp"    (offline audio downloads of earlier versions)
 //   "<name>.json.XXXXXX"    (QSaveFile's fallback name, application data folder only)
 bool isTemporaryName(std::string_view name, bool dataFolderTopLevel);
+
+// The writer's process number in a temporary name, 0 when it has none.
+long writerOf(std::string_view name);
 
 // Sweeps the application data folder itself (not its other sub-folders) and,
 // with all their sub-folders, "content", "offline-audio" and "quranenc".

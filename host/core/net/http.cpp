@@ -16,6 +16,8 @@
 #include <mutex>
 #include <vector>
 
+#include "../files/files.h"
+
 namespace nurvela::net {
 namespace {
 
@@ -30,7 +32,9 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-enum class Abort { None, WaitLimit, ReadLimit, Status, DeclaredTooLarge, TooLarge };
+enum class Abort { None, WaitLimit, ReadLimit, Status, DeclaredTooLarge, TooLarge, Cancelled };
+
+thread_local const CancelFlag* tCancel = nullptr;
 
 struct CertList {
     std::vector<X509*> certs;
@@ -38,8 +42,6 @@ struct CertList {
         for (X509* c : certs) X509_free(c);
     }
 };
-
-void loadCertificates(const std::string& path, CertList& out);
 
 template <class Body>
 struct Transfer {
@@ -57,6 +59,7 @@ struct Transfer {
     Body body;
     Abort abort = Abort::None;
     X509_STORE* trust = nullptr;
+    const CancelFlag* cancel = nullptr;
 };
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -159,6 +162,10 @@ size_t onBody(char* data, size_t size, size_t n, void* user) {
 template <class Body>
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer<Body>*>(user);
+    if (t->cancel && t->cancel->load()) {
+        t->abort = Abort::Cancelled;
+        return 1;
+    }
     const auto now = Clock::now();
     if (!t->headersDone && now - t->start > t->wait) {
         t->abort = Abort::WaitLimit;
@@ -178,6 +185,24 @@ CURLcode onSslContext(CURL*, void* sslctx, void* user) {
     return CURLE_OK;
 }
 
+// The extra bundle's certificates, read before any lock is taken: a bundle
+// that is not a regular file of bounded size (a FIFO would never answer) is
+// refused, never waited on. An unreadable or empty bundle means the client
+// cannot be set up.
+constexpr std::uint64_t kMaxCaFileBytes = 4 * kMiB;
+
+void loadCertificates(const std::string& path, CertList& out) {
+    std::string pem;
+    if (auto fault = files::readRegularFile(path, kMaxCaFileBytes, pem))
+        throw FetchError(FailureKind::Client, "cannot read CA file: " + *fault);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                  &BIO_free);
+    if (!bio) throw FetchError(FailureKind::Client, "cannot read CA file " + path);
+    while (X509* c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) out.certs.push_back(c);
+    ERR_clear_error();
+    if (out.certs.empty()) throw FetchError(FailureKind::Client, "no certificate in CA file " + path);
+}
+
 // The trusted certificates: libcurl's CA bundle (or OpenSSL's default
 // locations) plus the extra bundle. Parsing the system bundle costs tens of
 // milliseconds of CPU, so it is done once per process and shared read-only by
@@ -185,11 +210,16 @@ CURLcode onSslContext(CURL*, void* sslctx, void* user) {
 X509_STORE* trustStore(const std::string& caFile) {
     static std::mutex mutex;
     static std::map<std::string, X509_STORE*> stores;
-    std::lock_guard lock(mutex);
-    if (auto it = stores.find(caFile); it != stores.end()) return it->second;
-
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = stores.find(caFile); it != stores.end()) return it->second;
+    }
+    // The file is read with no lock held: whatever it does, other requests go on.
     CertList extra;
     if (!caFile.empty()) loadCertificates(caFile, extra);
+
+    std::lock_guard lock(mutex);
+    if (auto it = stores.find(caFile); it != stores.end()) return it->second;
     X509_STORE* store = X509_STORE_new();
     if (!store) throw FetchError(FailureKind::Client, "cannot create the certificate store");
     const char* bundle = nullptr;
@@ -210,16 +240,6 @@ X509_STORE* trustStore(const std::string& caFile) {
     }
     stores.emplace(caFile, store);
     return store;
-}
-
-// Reads every certificate of a PEM bundle; an unreadable or empty bundle
-// means the client cannot be set up.
-void loadCertificates(const std::string& path, CertList& out) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(path.c_str(), "r"), &BIO_free);
-    if (!bio) throw FetchError(FailureKind::Client, "cannot open CA file " + path);
-    while (X509* c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) out.certs.push_back(c);
-    ERR_clear_error();
-    if (out.certs.empty()) throw FetchError(FailureKind::Client, "no certificate in CA file " + path);
 }
 
 std::string msText(milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
@@ -391,8 +411,33 @@ bool hasDotSegment(std::string_view url) {
     return false;
 }
 
+bool hasPlainPath(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    const auto path = url.find_first_of("/\\?#", scheme + 3);
+    if (path == std::string_view::npos || url[path] != '/') return false;
+    std::size_t segmentStart = path + 1;
+    for (std::size_t i = path + 1; i <= url.size(); ++i) {
+        if (i == url.size() || url[i] == '/') {
+            const std::string_view segment = url.substr(segmentStart, i - segmentStart);
+            if (segment.empty() || segment == "." || segment == "..") return false;
+            segmentStart = i + 1;
+            continue;
+        }
+        const char c = url[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+CancelScope::CancelScope(const CancelFlag* flag) : previous_(tCancel) { tCancel = flag; }
+CancelScope::~CancelScope() { tCancel = previous_; }
+const CancelFlag* CancelScope::current() { return tCancel; }
+
 bool allowed(std::string_view url, std::initializer_list<std::string_view> prefixes) {
-    if (hasDotSegment(url)) return false;
+    if (hasDotSegment(url) || !hasPlainPath(url)) return false;
     for (std::string_view p : prefixes)
         if (url.substr(0, p.size()) == p) return true;
     return false;
@@ -413,9 +458,11 @@ namespace {
 // One GET into a body of type `Body` (std::string or BodyBuffer).
 template <class Body>
 Body perform(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding,
-             long& status, std::string& contentType) {
+             const CancelFlag* cancel, long& status, std::string& contentType, bool& delimited) {
     globalInit();
     Transfer<Body> t;
+    t.cancel = cancel ? cancel : tCancel;
+    if (t.cancel && t.cancel->load()) throw FetchError(FailureKind::Cancelled, "request cancelled");
     t.wait = gWaitOverrideMs >= 0 ? milliseconds(gWaitOverrideMs.load()) : limits.wait;
     t.read = gReadOverrideMs >= 0 ? milliseconds(gReadOverrideMs.load()) : limits.read;
     t.cap = limits.maxBody;
@@ -464,6 +511,9 @@ Body perform(const std::string& url, const Limits& limits, const std::string& ca
         long code = 0;
         if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) status = code;
         contentType = std::move(t.contentType);
+        long version = 0;
+        curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+        delimited = (t.declared && !t.chunked) || t.chunked || (version != 0 && version >= CURL_HTTP_VERSION_2_0);
         Body body = std::move(t.body);
         if (body.capacity() < body.size() + padding) body.reserve(body.size() + padding);
         handle.markReusable();
@@ -484,6 +534,7 @@ Body perform(const std::string& url, const Limits& limits, const std::string& ca
                              "declared length " + std::to_string(*t.declared) + " bytes");
         case Abort::TooLarge:
             throw FetchError(FailureKind::TooLarge, "body longer than " + std::to_string(t.cap) + " bytes");
+        case Abort::Cancelled: throw FetchError(FailureKind::Cancelled, "request cancelled");
         case Abort::None:
             break;
     }
@@ -493,15 +544,17 @@ Body perform(const std::string& url, const Limits& limits, const std::string& ca
 
 }  // namespace
 
-Response get(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding) {
+Response get(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding,
+             const CancelFlag* cancel) {
     Response r;
-    r.body = perform<std::string>(url, limits, caFile, padding, r.status, r.contentType);
+    r.body = perform<std::string>(url, limits, caFile, padding, cancel, r.status, r.contentType, r.delimited);
     return r;
 }
 
-LargeResponse getLarge(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding) {
+LargeResponse getLarge(const std::string& url, const Limits& limits, const std::string& caFile, std::size_t padding,
+                       const CancelFlag* cancel) {
     LargeResponse r;
-    r.body = perform<BodyBuffer>(url, limits, caFile, padding, r.status, r.contentType);
+    r.body = perform<BodyBuffer>(url, limits, caFile, padding, cancel, r.status, r.contentType, r.delimited);
     return r;
 }
 

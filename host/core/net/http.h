@@ -4,6 +4,7 @@
 // each request (open connections, TLS sessions and the DNS cache are reused),
 // a wait limit (connection + answer headers) and a read limit (body), a
 // declared-length check before the body and a cap while reading it.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -34,6 +35,7 @@ enum class FailureKind {
     DeclaredTooLarge,  // declared length above the cap; body not read
     Read,              // body read failed, read limit included
     TooLarge,          // body grew past the cap while reading
+    Cancelled,         // the caller's cancel flag was raised
 };
 
 struct FetchError : std::runtime_error {
@@ -45,13 +47,35 @@ struct Response {
     long status = 0;
     std::string contentType;  // as sent, empty when absent
     std::string body;         // capacity() >= size() + padding asked for
+    // The protocol marked where the body ends (a declared length, chunks, or
+    // HTTP/2 framing), so a connection cut short was an error. False for a
+    // body that simply ran until the server closed the connection.
+    bool delimited = false;
+};
+
+// Raised by another thread to end a request early (FailureKind::Cancelled).
+// Checked at least once a second while waiting and while reading.
+using CancelFlag = std::atomic<bool>;
+
+// While it lives, requests made on this thread without a flag of their own
+// use `flag` (the task running here: the dispatch sets it).
+class CancelScope {
+public:
+    explicit CancelScope(const CancelFlag* flag);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+    static const CancelFlag* current();
+
+private:
+    const CancelFlag* previous_;
 };
 
 // Sends one GET. `caFile`, when not empty, is trusted in addition to the
 // system store. `padding` extra bytes of capacity are kept after the body so
 // a parser that reads past the end (simdjson) needs no copy.
 Response get(const std::string& url, const Limits& limits, const std::string& caFile,
-             std::size_t padding = 0);
+             std::size_t padding = 0, const CancelFlag* cancel = nullptr);
 
 // The same for a large body (a content snapshot): read into a buffer whose
 // big blocks fault in with few page faults.
@@ -59,14 +83,21 @@ struct LargeResponse {
     long status = 0;
     std::string contentType;
     BodyBuffer body;  // capacity() >= size() + padding asked for
+    bool delimited = false;
 };
 LargeResponse getLarge(const std::string& url, const Limits& limits, const std::string& caFile,
-                       std::size_t padding = 0);
+                       std::size_t padding = 0, const CancelFlag* cancel = nullptr);
 
 // Byte-exact, case-sensitive prefix test of an allow-list. A URL whose path
-// has a "." or ".." segment, written plainly or percent-encoded, is refused
-// first: libcurl would resolve it and step out of the allowed prefix.
+// is not made of plain names is refused first: libcurl would resolve a "."
+// or ".." segment (plain or percent-encoded) and a server may read "..;" or
+// other path parameters as a step out of the allowed prefix.
 bool allowed(std::string_view url, std::initializer_list<std::string_view> prefixes);
+
+// True when everything after "scheme://authority" is "/" followed by
+// segments made only of ASCII letters, digits, '-', '_' and '.', none of
+// them empty, "." or "..", with no query or fragment.
+bool hasPlainPath(std::string_view url);
 
 // True when the path of `url` (before any "?" or "#") has a "." or ".."
 // segment once "%2e", "%2f" and "%5c" (any case) are decoded; "/" and "\"

@@ -33,6 +33,7 @@ std::string fetchChecked(const Config& cfg, const std::string& path, translation
             // Too long without a declared length fails the answer check.
             case net::FailureKind::TooLarge: throw CommandError("Reponse QuranEnc invalide.");
             case net::FailureKind::Read: throw CommandError(std::string("Reponse QuranEnc illisible: ") + e.what());
+            case net::FailureKind::Cancelled: throw TaskCancelled();
         }
         throw;
     }

@@ -15,10 +15,13 @@ const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const AUDIO_ERROR =
   "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
 
-// Looks like an MP3 to the host's check (ID3 tag, long enough), decodes as nothing.
+// Passes the host's MPEG audio check (an ID3 tag, then frames with valid
+// headers) but is MPEG-1 layer II, which the page's decoder does not play.
+const layerTwoFrame = Buffer.alloc(522, 0x5a);
+layerTwoFrame.set([0xff, 0xfd, 0x90, 0x04]);
 const undecodable = Buffer.concat([
   Buffer.from("ID3\x03\x00\x00\x00\x00\x00\x00", "latin1"),
-  Buffer.alloc(4000, 0x5a),
+  ...Array.from({ length: 9 }, () => layerTwoFrame),
 ]);
 
 describe("single-verse layout in the real host", { skip: !harness.hostBuilt && "host not built" }, () => {

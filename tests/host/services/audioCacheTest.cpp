@@ -6,9 +6,12 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "audio/audioCache.h"
 #include "services.h"
 #include "support/fixture.h"
+#include "support/mp3Body.h"
 
 namespace nurvela::testing {
 namespace {
@@ -17,10 +20,21 @@ namespace fs = std::filesystem;
 using services::ordered_json;
 using namespace std::chrono_literals;
 
+// A body of `size` bytes: audio that passes the MP3 test for the heads a real
+// file starts with ("ID3", "\xFF\xFB", "\xFF\xF3"), else `head` followed by filler.
 std::string audioBody(std::size_t size, std::string_view head = "ID3") {
+    if (head == "ID3") return mp3Body(size, Mp3Start::Id3Tag);
+    if (head == "\xFF\xFB") return mp3Body(size, Mp3Start::Mpeg1Frame);
+    if (head == "\xFF\xF3") return mp3Body(size, Mp3Start::Mpeg2Frame);
     std::string b(size, '\x55');
     std::copy(head.begin(), head.end(), b.begin());
     return b;
+}
+
+// A valid start followed by something else: `fill` from byte `at` on.
+std::string spliced(std::string head, std::size_t at, char fill) {
+    std::fill(head.begin() + static_cast<std::ptrdiff_t>(at), head.end(), fill);
+    return head;
 }
 
 void writeBytes(const fs::path& p, std::size_t size) {
@@ -233,8 +247,22 @@ TEST_F(AudioCacheTest, AcceptsOnlyMp3BodiesUpTo16MiB) {
     const std::vector<Case> cases = {
         {"ID3 1025", {.body = audioBody(1025, "ID3")}, ""},
         {"ID3 1024", {.body = audioBody(1024, "ID3")}, "Audio distant invalide (pas un mp3)."},
-        {"sync FF E0", {.body = audioBody(1025, "\xFF\xE0")}, ""},
+        {"MPEG-2 frames", {.body = audioBody(1025, "\xFF\xF3")}, ""},
         {"sync FF FB", {.body = audioBody(5000, "\xFF\xFB")}, ""},
+        // Three bytes that look like a start are not enough.
+        {"FF E0: reserved layer", {.body = audioBody(1025, "\xFF\xE0")}, "Audio distant invalide (pas un mp3)."},
+        {"FF FB then zeros", {.body = spliced(audioBody(5000, "\xFF\xFB"), 2, '\0')}, "Audio distant invalide (pas un mp3)."},
+        {"one frame header then filler", {.body = spliced(audioBody(5000, "\xFF\xFB"), 4, 'x')},
+         "Audio distant invalide (pas un mp3)."},
+        {"ID3 then a web page",
+         {.body = audioBody(30, "ID3") + "<!doctype html><title>Not found</title>" + std::string(3000, ' '),
+          .contentType = "text/html"},
+         "Audio distant invalide (pas un mp3)."},
+        {"ID3 tag longer than the body", {.body = spliced(audioBody(3000, "ID3"), 6, '\x7F')},
+         "Audio distant invalide (pas un mp3)."},
+        // Cut short by a closed connection: nothing says the body is whole.
+        {"close-delimited start of a real file", {.body = audioBody(3000), .closeDelimited = true},
+         "Audio distant illisible: "},
         {"FF DF", {.body = audioBody(5000, "\xFF\xDF")}, "Audio distant invalide (pas un mp3)."},
         {"ID2", {.body = audioBody(5000, "ID2")}, "Audio distant invalide (pas un mp3)."},
         {"html page", {.body = audioBody(5000, "<html>"), .contentType = "text/html"}, "Audio distant invalide (pas un mp3)."},
@@ -325,9 +353,10 @@ TEST_F(AudioCacheTest, TransportFailuresAndClientFailures) {
     badCa.caFile = (data->path() / "missing.pem").string();
     EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(badCa, "r", 1, 1, verseUrl("/r/a.mp3")); }),
                            "Client audio indisponible: "));
-    // Control characters after an allowed prefix cannot smuggle a header in.
-    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, verseUrl("/r/a.mp3\r\nX-Injected: 1")); }),
-                           "Telechargement audio impossible: "));
+    // Control characters after an allowed prefix cannot smuggle a header in:
+    // a segment that is not a plain name is refused before any request.
+    EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 1, 1, verseUrl("/r/a.mp3\r\nX-Injected: 1")); }),
+              "Source audio non autorisee.");
     EXPECT_EQ(server->hits("/r/a.mp3"), 0);
     EXPECT_TRUE(filesBelow(root()).empty());
 }
@@ -379,7 +408,7 @@ TEST_F(AudioCacheTest, TemporaryNameUsesTheCounterAndAFailedWriteIsReported) {
     server->route("/r/004001.mp3", {.body = audioBody(2000)});
     const std::uint64_t n = audio::nextTemporaryIndex();
     // A folder where the temporary file would go makes the write fail.
-    const fs::path tmp = root() / "r" / ("004001.mp3." + std::to_string(n) + ".tmp");
+    const fs::path tmp = root() / "r" / ("004001.mp3." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
     fs::create_directories(tmp / "x");
     const std::string err = errorOf([&] { services::cacheVerseAudio(cfg, "r", 4, 1, verseUrl("/r/004001.mp3")); });
     EXPECT_TRUE(startsWith(err, "Ecriture audio temporaire impossible: ")) << err;
@@ -388,6 +417,96 @@ TEST_F(AudioCacheTest, TemporaryNameUsesTheCounterAndAFailedWriteIsReported) {
     // The next download takes the next value and succeeds.
     EXPECT_EQ(errorOf([&] { services::cacheVerseAudio(cfg, "r", 4, 1, verseUrl("/r/004001.mp3")); }), "");
     EXPECT_EQ(audio::nextTemporaryIndex(), n + 2);
+}
+
+TEST_F(AudioCacheTest, RefreshDropsTheStoredFileAndFetchesItAgain) {
+    const std::string good = audioBody(3000);
+    server->route("/r/006001.mp3", {.body = good});
+    const fs::path final = root() / "r" / "006001.mp3";
+    // A file no decoder reads, stored under the final name.
+    fs::create_directories(final.parent_path());
+    std::ofstream(final, std::ios::binary) << std::string(5000, 'x');
+    EXPECT_EQ(services::cacheVerseAudio(cfg, "r", 6, 1, verseUrl("/r/006001.mp3"))["cached"], true);
+    const auto again = services::cacheVerseAudio(cfg, "r", 6, 1, verseUrl("/r/006001.mp3"), true);
+    EXPECT_EQ(again["cached"], false);
+    EXPECT_EQ(again["size_bytes"], good.size());
+    EXPECT_EQ(server->hits("/r/006001.mp3"), 1);
+    // Dropped even when the new download fails: nothing is answered as cached.
+    server->route("/r/006001.mp3", {.status = 503, .body = "busy"});
+    EXPECT_TRUE(startsWith(errorOf([&] { services::cacheVerseAudio(cfg, "r", 6, 1, verseUrl("/r/006001.mp3"), true); }),
+                           "Audio distant indisponible: "));
+    EXPECT_FALSE(fs::exists(final));
+    // Word files the same way.
+    server->route("/wbw/006_001_001.mp3", {.body = audioBody(2000)});
+    const fs::path word = root() / "word-by-word" / "006" / "006_001_001.mp3";
+    fs::create_directories(word.parent_path());
+    std::ofstream(word, std::ios::binary) << std::string(4000, 'x');
+    EXPECT_EQ(services::cacheWordAudio(cfg, 6, 1, 1, wordUrl("/wbw/006_001_001.mp3"), true)["size_bytes"], 2000);
+}
+
+// Path parameters and other segments that are not plain names: a server may
+// read "..;" as a step up, out of the allowed prefix.
+TEST_F(AudioCacheTest, AllowListRefusesEverySegmentThatIsNotAPlainName) {
+    const std::string v = "https://" + cfg.verseAudioHost;
+    const std::string w = "https://" + cfg.wordAudioHost;
+    const std::pair<std::string, bool> cases[] = {
+        {v + "/Alafasy/mp3/002255.mp3", true},
+        {v + "/Husary_128kbps/001001.mp3", true},
+        {v + "/..;/admin/002255.mp3", false},
+        {v + "/r/..;/002255.mp3", false},
+        {v + "/r;x=1/002255.mp3", false},
+        {v + "/r/.;/002255.mp3", false},
+        {v + "/r/%2e%2e;/002255.mp3", false},
+        {v + "/r//002255.mp3", false},
+        {v + "/r/002255.mp3?x=1", false},
+        {v + "/r/002255.mp3#x", false},
+        {v + "/r/a b.mp3", false},
+        {v + "/r/", false},
+        {w + "/wbw/..;/001_001_001.mp3", false},
+        {w + "/wbw/001_001_001.mp3;jsessionid=1", false},
+    };
+    server->routePrefix("/", {.body = audioBody(2000)});
+    std::uint16_t ayah = 0;
+    for (const auto& [url, ok] : cases) {
+        SCOPED_TRACE(url);
+        ++ayah;
+        const bool word = url.find("/wbw/") != std::string::npos;
+        const std::string err = errorOf([&] {
+            if (word) services::cacheWordAudio(cfg, 7, ayah, 1, url);
+            else services::cacheVerseAudio(cfg, "r", 7, ayah, url);
+        });
+        if (ok) EXPECT_EQ(err, "");
+        else EXPECT_EQ(err, word ? "Source audio mot non autorisee." : "Source audio non autorisee.");
+    }
+}
+
+// A real full disk: the data folder on a 256 KiB tmpfs in a user and mount
+// namespace of its own (util-linux's unshare; works as root and, where the
+// kernel allows user namespaces, without privileges), written by nurvela-cmd.
+TEST_F(AudioCacheTest, AFullDiskIsNamedAndLeavesNoTemporaryFile) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no user and mount namespaces here";
+    server->route("/r/002255.mp3", {.body = audioBody(600 * 1024)});
+    const fs::path script = data->path() / "full.sh";
+    const fs::path args = data->path() / "args.json";
+    const fs::path out = data->path() / "out.txt";
+    std::ofstream(args) << R"({"reciter":"r","surah":2,"ayah":255,"url":")" << verseUrl("/r/002255.mp3") << R"("})";
+    std::ofstream(script) << R"sh(mount -t tmpfs -o size=256k nurvela-full "$1" || exit 90
+NURVELA_DATA_DIR="$1" NURVELA_CA_FILE="$2" NURVELA_VERSE_AUDIO_HOST="$3" "$4" cache_verse_audio "$(cat "$5")" 2>&1
+echo "exit $?"
+find "$1" -type f -printf 'left %P %s\n'
+)sh";
+    const fs::path mountPoint = data->path() / "mnt";
+    fs::create_directories(mountPoint);
+    const std::string command = "unshare -rm sh " + script.string() + " " + mountPoint.string() + " " +
+                                testPki().caFile.string() + " " + cfg.verseAudioHost + " " + NURVELA_CMD_PATH + " " +
+                                args.string() + " > " + out.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Ecriture audio temporaire impossible: disque plein ["), std::string::npos) << text;
+    EXPECT_NE(text.find("exit 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("left "), std::string::npos) << text;  // no file at all, empty or partial
+    EXPECT_EQ(server->hits("/r/002255.mp3"), 1);
 }
 
 TEST_F(AudioCacheTest, RenameFallbackRemovesAnEmptyObstacleAndReportsBothCauses) {

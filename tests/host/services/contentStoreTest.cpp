@@ -751,5 +751,50 @@ TEST_F(ContentTest, GlossesAreFetchedTogether) {
     sync.get();
 }
 
+// When the core snapshot turns out invalid, the gloss downloads still
+// running are cancelled: the sync ends at once, not when they end.
+TEST_F(ContentTest, AFailedCoreSnapshotCancelsTheGlossDownloads) {
+    server->route(content::kCorePath, {.body = R"({"records":[{"id":"1"}]})", .contentType = "application/json"});
+    // Glosses held for a minute, in their headers and in their body.
+    server->route(content::kEnglishPath, {.body = snapshot({}), .contentType = "application/json",
+                                          .delay = std::chrono::seconds(60)});
+    std::string frenchBody = snapshot({gloss(1001, std::string(200000, 'x'))});
+    server->route(content::kFrenchPath, {.body = frenchBody, .contentType = "application/json", .stallAt = 100,
+                                         .stall = std::chrono::seconds(60)});
+    const auto start = std::chrono::steady_clock::now();
+    auto sync = std::async(std::launch::async, [&] { return errorOf([&] { services::syncContent(cfg, true); }); });
+    // Far below the minute either gloss would hold a sync that read them to the end.
+    ASSERT_EQ(sync.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(startsWith(sync.get(), "Donnees de synchronisation invalides: "));
+    EXPECT_FALSE(fs::exists(store() / "current"));
+}
+
+// A gloss is a few words: a snapshot carrying a longer text (or a longer
+// Arabic word) is refused whole and the store is not touched.
+TEST(ContentSnapshot, EachTextIsBounded) {
+    const std::string glossAtBound(content::kMaxGlossBytes, 'g');
+    EXPECT_EQ(content::parseGlossSnapshot(padded(snapshot({gloss(1, glossAtBound)}))).at(1), glossAtBound);
+    try {
+        content::parseGlossSnapshot(padded(snapshot({gloss(1, "a"), gloss(2, glossAtBound + "g")})));
+        ADD_FAILURE() << "a gloss over the bound passed";
+    } catch (const content::SnapshotError& e) {
+        EXPECT_NE(std::string(e.what()).find("record 1, member text: longer than"), std::string::npos) << e.what();
+    }
+    const std::string arabic(content::kMaxArabicBytes + 1, 'a');
+    EXPECT_THROW(content::parseCoreSnapshot(padded(snapshot({word(1, "1:1", "1", arabic)}))), content::SnapshotError);
+    EXPECT_EQ(content::parseCoreSnapshot(padded(snapshot({word(1, "1:1", "1", arabic.substr(1))}))).size(), 1u);
+    EXPECT_THROW(content::parseCoreSnapshot(padded(snapshot({word(1, "1:1" + std::string(40, '0'), "1", "w")}))),
+                 content::SnapshotError);
+}
+
+TEST_F(ContentTest, AHugeGlossFailsTheSyncAndKeepsTheStore) {
+    const auto stamp = makeReadyStore(7 * 86400);
+    // Within the 90 MiB cap, far beyond any gloss.
+    serve(oneWordPerSurah(), {gloss(2001, std::string(2 << 20, 'x'))}, {});
+    EXPECT_EQ(services::syncContent(cfg, false)["syncedAt"], stamp);
+    EXPECT_EQ(readAll(storeFile("words_2.json")), "{\"old\":2}");
+}
+
 }  // namespace
 }  // namespace nurvela::testing

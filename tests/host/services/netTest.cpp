@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "audio/audioCache.h"
 #include "net/http.h"
 #include "services.h"
 #include "support/fixture.h"
+#include "support/mp3Body.h"
 
 namespace nurvela::testing {
 namespace {
@@ -16,20 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string audioBody(std::size_t size) {
-    std::string b(size, '\x55');
-    b[0] = 'I', b[1] = 'D', b[2] = '3';
-    return b;
-}
+std::string audioBody(std::size_t size) { return mp3Body(size); }
 
 class NetTest : public ServiceTest {
 protected:
     net::Response get(const std::string& path, const std::string& ca) {
         return net::get(server->origin() + path, net::kAudioLimits, ca);
     }
-    std::optional<net::FailureKind> failureOf(const std::string& path) {
+    std::optional<net::FailureKind> failureOf(const std::string& path) { return failureOf(path, cfg.caFile); }
+    std::optional<net::FailureKind> failureOf(const std::string& path, const std::string& ca) {
         try {
-            get(path, cfg.caFile);
+            get(path, ca);
         } catch (const net::FetchError& e) {
             return e.kind;
         }
@@ -119,6 +122,73 @@ TEST_F(NetTest, DotSegmentsCannotLeaveTheAllowedPrefix) {
     EXPECT_EQ(server->hits("/etc/passwd"), 0);
     EXPECT_EQ(server->hits("/private/1.mp3"), 0);
     EXPECT_EQ(errorOf([&] { services::cacheWordAudio(cfg, 1, 1, 1, word + "/wbw/001_001_001.mp3"); }), "");
+}
+
+// A CA file that is a FIFO with no writer used to block the request for
+// ever, with the trust store's lock held, so every other request waited too.
+TEST_F(NetTest, ACaFileThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    server->route("/ok", {.body = audioBody(2000)});
+    const fs::path fifo = data->path() / "ca.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto refused = std::async(std::launch::async, [&] { return failureOf("/ok", fifo.string()); });
+    if (refused.wait_for(20s) != std::future_status::ready) {
+        // Let the stuck request go (a writer that closes at once) before failing.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        FAIL() << "the request waited on the FIFO";
+    }
+    EXPECT_EQ(refused.get(), net::FailureKind::Client);
+    // Other requests, with the good bundle, were never held.
+    EXPECT_FALSE(failureOf("/ok").has_value());
+    const fs::path folder = data->path() / "ca.d";
+    fs::create_directories(folder);
+    EXPECT_EQ(failureOf("/ok", folder.string()), net::FailureKind::Client);
+    EXPECT_EQ(failureOf("/ok", (data->path() / "missing.pem").string()), net::FailureKind::Client);
+}
+
+TEST_F(NetTest, ARaisedCancelFlagEndsAWaitingOrReadingRequest) {
+    server->route("/never", {.body = audioBody(2000), .delay = 60000ms});
+    server->route("/stalls", {.body = audioBody(400000), .stallAt = 1000, .stall = 60000ms});
+    for (const char* path : {"/never", "/stalls"}) {
+        SCOPED_TRACE(path);
+        net::CancelFlag cancel{false};
+        auto request = std::async(std::launch::async, [&] {
+            // The task's flag reaches requests made without one of their own.
+            const net::CancelScope scope(&cancel);
+            try {
+                get(path, cfg.caFile);
+            } catch (const net::FetchError& e) {
+                return e.kind;
+            }
+            return net::FailureKind::Client;
+        });
+        // Raised once the server holds the request.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (server->hits(path) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        cancel = true;
+        // Well within the minute the server would hold the request.
+        ASSERT_EQ(request.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(request.get(), net::FailureKind::Cancelled);
+    }
+    net::CancelFlag raised{true};
+    try {
+        net::get(server->origin() + "/never", net::kAudioLimits, cfg.caFile, 0, &raised);
+        ADD_FAILURE() << "a raised flag sent no request";
+    } catch (const net::FetchError& e) {
+        EXPECT_EQ(e.kind, net::FailureKind::Cancelled);
+    }
+    EXPECT_EQ(server->hits("/never"), 1);
+}
+
+TEST_F(NetTest, SaysWhetherTheProtocolMarkedTheBodysEnd) {
+    server->route("/length", {.body = audioBody(3000)});
+    server->route("/chunked", {.body = audioBody(3000), .chunked = true});
+    server->route("/close", {.body = audioBody(3000), .closeDelimited = true});
+    EXPECT_TRUE(get("/length", cfg.caFile).delimited);
+    EXPECT_TRUE(get("/chunked", cfg.caFile).delimited);
+    const auto closed = get("/close", cfg.caFile);
+    EXPECT_EQ(closed.body.size(), 3000u);
+    EXPECT_FALSE(closed.delimited);
 }
 
 TEST_F(NetTest, SequentialRequestsReuseOneConnection) {

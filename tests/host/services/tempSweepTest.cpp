@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "files/files.h"
 #include "files/tempSweep.h"
 #include "support/fixture.h"
@@ -85,7 +89,9 @@ TEST_F(TempSweepTest, RemovesOldTemporaryFilesInOwnedFoldersOnly) {
     // Kept: final files, fresh temporary files, names that are not ours,
     // and folders the program does not own.
     make("app/content/words_2.json", old);
-    make("app/content/words_3.json.4242-9.tmp", fresh);
+    // A fresh file of a writer that still runs (this process).
+    const std::string ours = "words_3.json." + std::to_string(::getpid()) + "-9.tmp";
+    make("app/content/" + ours, fresh);
     make("app/offline-audio/qf-7/002255.mp3", old);
     make("app/offline-audio/qf-7/002256.mp3.4.tmp", fresh);
     make("app/offline-audio/qf-7/notes.tmp", old);
@@ -104,7 +110,7 @@ TEST_F(TempSweepTest, RemovesOldTemporaryFilesInOwnedFoldersOnly) {
     EXPECT_EQ(left(), (std::vector<std::string>{
                           "app/content/sub/.window-state.json.aB3dE9",
                           "app/content/words_2.json",
-                          "app/content/words_3.json.4242-9.tmp",
+                          "app/content/" + ours,
                           "app/elsewhere/.window-state.json.aB3dE9",
                           "app/elsewhere/words_2.json.1-1.tmp",
                           "app/offline-audio/linked",
@@ -119,6 +125,39 @@ TEST_F(TempSweepTest, RemovesOldTemporaryFilesInOwnedFoldersOnly) {
 
     // The age is a parameter: with none, fresh ones go too.
     EXPECT_EQ(files::sweepStrayTemporaryFiles(dir.path() / "app", 0s).files, 2u);
+}
+
+// A killed download's file goes at the next start, however fresh, once the
+// process named in it has ended; a running writer's file stays.
+TEST_F(TempSweepTest, FreshFilesOfAWriterThatIsGoneAreRemoved) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const auto fresh = 0min;
+    const std::string g = std::to_string(gone), r = std::to_string(running);
+    make("app/offline-audio/qf-7/002255.mp3." + g + "-3.tmp", fresh, 16 << 10);
+    make("app/offline-audio/word-by-word/001/001_002_003.mp3." + g + "-0.tmp", fresh, 0);
+    make("app/content/words_2.json." + g + "-7.tmp", fresh, 100);
+    make("app/offline-audio/qf-7/002256.mp3." + r + "-4.tmp", fresh, 10);
+    make("app/offline-audio/qf-7/002257.mp3.5.tmp", fresh, 10);  // no writer named: the age rule
+    const auto swept = files::sweepStrayTemporaryFiles(dir.path() / "app");
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_EQ(swept.files, 3u);
+    EXPECT_EQ(swept.bytes, (16u << 10) + 100);
+    EXPECT_EQ(left(), (std::vector<std::string>{
+                          "app/offline-audio/qf-7/002256.mp3." + r + "-4.tmp",
+                          "app/offline-audio/qf-7/002257.mp3.5.tmp",
+                      }));
+    EXPECT_EQ(files::writerOf("002255.mp3." + g + "-3.tmp"), gone);
+    EXPECT_EQ(files::writerOf("002255.mp3.3.tmp"), 0);
 }
 
 TEST_F(TempSweepTest, MissingOrEmptyDataFolderIsNotAnError) {

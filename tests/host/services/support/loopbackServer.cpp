@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "content/contentStore.h"
+#include "mp3Body.h"
 #include "server.h"
 #include "snapshotGenerator.h"
 #include "tls.h"
@@ -49,10 +50,10 @@ int main(int argc, char** argv) {
     server.route(content::kCorePath, {.body = snap.core, .contentType = "application/json"});
     server.route(content::kEnglishPath, {.body = snap.english, .contentType = "application/json"});
     server.route(content::kFrenchPath, {.body = snap.french, .contentType = "application/json"});
-    std::string mp3(large ? 16u << 20 : 4096u, '\x55');
-    // A varying pattern, so a file torn or cut anywhere differs from it.
-    for (std::size_t i = 3; large && i < mp3.size(); ++i) mp3[i] = static_cast<char>('a' + (i * 7919) % 26);
-    mp3[0] = 'I', mp3[1] = 'D', mp3[2] = '3';
+    std::string mp3 = testing::mp3Body(large ? 16u << 20 : 4096u);
+    // A varying pattern past the frames the MP3 test reads, so a file torn or
+    // cut anywhere differs from it.
+    for (std::size_t i = 1024; large && i < mp3.size(); ++i) mp3[i] = static_cast<char>('a' + (i * 7919) % 26);
     std::string translation = R"({"result":[{"aya":"1","translation":"loopback"}]})";
     if (large) {
         std::string text((8u << 20) - 64, ' ');

@@ -70,7 +70,8 @@ TestServer::TestServer(int threads) {
         for (const auto& [k, v] : r->headers) res.set_header(k, v);
         // A large body is sent from the shared copy: set_content would copy it
         // into every answer (tens of MiB of fresh memory for a snapshot).
-        const bool plain = !r->declaredLength && !r->chunked && r->stall.count() == 0 && r->body.size() < (1u << 20);
+        const bool plain = !r->declaredLength && !r->chunked && !r->closeDelimited && r->stall.count() == 0 &&
+                           r->body.size() < (1u << 20);
         if (plain) {
             res.set_content(r->body, r->contentType.c_str());
             return;
@@ -94,7 +95,15 @@ TestServer::TestServer(int threads) {
             n = std::min<size_t>(n, 64 * 1024);
             return sink.write(body->data() + offset, n);
         };
-        if (r->chunked) {
+        if (r->closeDelimited) {
+            res.set_content_provider(r->contentType.c_str(), [send, body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return send(offset, body->size() - offset, sink);
+            });
+        } else if (r->chunked) {
             res.set_chunked_content_provider(r->contentType.c_str(), [send, body](size_t offset, httplib::DataSink& sink) {
                 if (offset >= body->size()) {
                     sink.done();

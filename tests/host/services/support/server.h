@@ -33,6 +33,7 @@ struct Route {
     std::chrono::milliseconds stall{0};           // length of the stall
     std::optional<std::uint64_t> declaredLength;  // Content-Length other than body.size()
     bool chunked = false;                         // no Content-Length at all
+    bool closeDelimited = false;                  // neither length nor chunks: the body ends when the connection closes
 };
 
 class TestServer {
