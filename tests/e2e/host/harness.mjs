@@ -73,11 +73,12 @@ export function hostEnv(debugPort, dataDir) {
 
 /**
  * Starts the program. Resolves once its page is loaded and attached.
- * options.env adds to the environment; options.dataDir is NURVELA_DATA_DIR.
+ * options.env adds to the environment; options.dataDir is NURVELA_DATA_DIR;
+ * options.command is the program and its arguments (default: the built host).
  */
-export async function startHost({ dataDir, env = {}, waitForPage = true } = {}) {
+export async function startHost({ dataDir, env = {}, waitForPage = true, command = [hostBinary] } = {}) {
   const port = await freePort();
-  const child = spawn(hostBinary, [], {
+  const child = spawn(command[0], command.slice(1), {
     env: { ...hostEnv(port, dataDir), ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
