@@ -51,7 +51,7 @@ if [ -z "$inputs" ] || [ ! -f "$stamp_file" ] ||
 else
   echo "Front end unchanged since the last build (dist/ kept)."
 fi
-if ! $front_end_only && { [ -f host/host.cmake ] || [ -f host/services.cmake ]; }; then
+if ! $front_end_only && [ -f host/CMakeLists.txt ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --parallel "$(nproc)"
 fi
