@@ -170,6 +170,10 @@ test(
           host.evaluate("/[\\u0621-\\u064A]/.test(document.body.innerText)"),
         );
         assert.ok(viewable(host.windowId()));
+        // X11 desktops find the window's entry (and icon) by its class.
+        const wmClass = execFileSync("xprop", ["-id", host.windowId(), "WM_CLASS"], { encoding: "utf8" });
+        const startupClass = /^StartupWMClass=(.*)$/m.exec(readFileSync(desktopFile, "utf8"))?.[1];
+        assert.ok(wmClass.includes(`"${startupClass}"`), `${wmClass} names ${startupClass}`);
 
         // A study record with a member of its own, which every save carries
         // along; "a" (automatic mastering) makes the page save it.
