@@ -175,7 +175,7 @@ describe("backup round trip in the real host window", () => {
   after(async () => {
     await host?.stop();
     await fresh?.stop();
-    desktop?.stop();
+    await desktop?.stop();
     if (work) removeDir(work);
   });
 

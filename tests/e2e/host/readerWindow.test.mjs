@@ -9,6 +9,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
+  startDesktop,
   startHost,
   tempDir,
   removeDir,
@@ -23,23 +24,16 @@ import {
 } from "./harness.mjs";
 
 const shots = path.join(path.dirname(fileURLToPath(import.meta.url)), "screenshots");
-let wm;
-let compositor;
+let desktop;
 
 before(async () => {
   if (!hostBuilt) return;
-  wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
-  await waitFor("the window manager", () =>
-    execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).includes("window id"),
-  );
-  compositor = spawn("xcompmgr", [], { stdio: "ignore" });
-  await sleep(300); // it takes the compositing selection before any window is made
+  desktop = await startDesktop({ compositor: true });
   mkdirSync(shots, { recursive: true });
 });
 
-after(() => {
-  compositor?.kill();
-  wm?.kill();
+after(async () => {
+  await desktop?.stop();
 });
 
 /** Starts the program, waits for the full layout, focuses the window. */
@@ -218,7 +212,7 @@ test(
     let host;
     // A coloured desk-top, sea green: a window of its own beneath, since the compositor paints a grey root.
     const desk = [46, 139, 87];
-    const desktop = spawn("display", ["-geometry", "+0+0", "-size", "1280x800", "xc:#2e8b57"], {
+    const backdrop = spawn("display", ["-geometry", "+0+0", "-size", "1280x800", "xc:#2e8b57"], {
       stdio: "ignore",
     });
     try {
@@ -279,7 +273,7 @@ test(
       assert.ok(brightest >= 220, `title text brightest ${brightest}`);
     } finally {
       await host?.stop();
-      desktop.kill();
+      backdrop.kill();
       removeDir(dataDir);
     }
   },
