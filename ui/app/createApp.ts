@@ -109,6 +109,10 @@ export function createApp(deps: AppDeps): App {
     (s) => playback.set(s),
   );
   const onEnded = () => controller.onEnded();
+  // Given up after failures in a row: the session pauses rather than claim to play.
+  const onStalled = () => {
+    if (controller.getState().playing) controller.onTogglePlay();
+  };
   const syncPlayer = () => {
     const s = controller.getState();
     const record = store.get();
@@ -120,6 +124,7 @@ export function createApp(deps: AppDeps): App {
       playbackRate: record.playbackRate,
       playing: s.playing,
       onEnded,
+      onStalled,
     });
   };
   const unsubscribers = [
