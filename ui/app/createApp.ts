@@ -137,6 +137,10 @@ export function createApp(deps: AppDeps): App {
   // One key handler for the window, reading the latest state at each press.
   const onKey = createKeyListener({
     locked: () => store.get().locked,
+    modal: () => {
+      const o = overlays.getState();
+      return o.sheets.length > 0 || o.helpOpen;
+    },
     handlers: () => ({
       ...controller,
       onGrade: controller.getState().gradingOffered ? controller.onGrade : undefined,

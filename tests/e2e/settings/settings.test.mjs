@@ -62,6 +62,51 @@ describe("settings, help and welcome in Chromium", () => {
     assert.deepEqual(h.errors, []);
   });
 
+  it("behind the open settings sheet, keys belong to the focused control, not to the session", async () => {
+    const session = () =>
+      page.evaluate(() => {
+        const s = window.appHarness.app.controller.getState();
+        const r = window.appHarness.record();
+        return {
+          playing: s.playing,
+          verse: s.currentVerse?.verseKey,
+          display: r.displayMode,
+          practice: r.practice.mode,
+        };
+      });
+    await page.evaluate(() => {
+      window.appHarness.app.controller.onDismissWelcome();
+      window.appHarness.update({ currentVerseKey: "1:3" });
+    });
+    const before = await session();
+    await page.evaluate(() => window.appHarness.openSettings());
+    const pin = sheet().getByLabel("Épingler la fenêtre au-dessus des autres");
+    const pinned = await pin.isChecked();
+    await pin.focus();
+    await page.keyboard.press("Space");
+    await settle();
+    assert.equal(await pin.isChecked(), !pinned, "Space toggled the focused checkbox");
+    for (const key of ["ArrowRight", "ArrowLeft", "KeyD", "KeyH", "KeyF", "KeyM", "KeyG", "KeyP"]) {
+      await page.keyboard.press(key);
+    }
+    await settle();
+    assert.equal(await sheet().count(), 1, "the sheet is still open");
+    assert.deepEqual(await session(), before);
+    assert.deepEqual((await record()).fragileVerses, {});
+    // The "always" rows still act: Ctrl+H cycles the veil.
+    await page.keyboard.press("Control+KeyH");
+    await settle();
+    assert.notEqual((await session()).practice, before.practice);
+    await pin.focus();
+    await page.keyboard.press("Space");
+    await page.keyboard.press("Control+KeyH");
+    await page.keyboard.press("Control+KeyH");
+    await page.keyboard.press("Escape");
+    await settle();
+    assert.equal(await sheet().count(), 0);
+    assert.deepEqual(h.errors, []);
+  });
+
   it("exports a backup through the download, restores it after changes, and refuses a bad file", async () => {
     await page.evaluate(() => window.appHarness.update({ currentVerseKey: "1:5", playbackRate: 1.25 }));
     await page.evaluate(() => window.appHarness.openSettings());
