@@ -2,7 +2,16 @@
 // follows the recitation line by line, and zooms with Ctrl+wheel around the
 // pointer. Progress arrives from a subscription, not as a prop, so progress
 // updates never re-render the rows.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type FocusEvent,
+  type KeyboardEvent,
+} from "react";
 import type { Verse } from "../../model/quran/corpus";
 import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
@@ -21,6 +30,7 @@ import type { SizeTier } from "./sizeTier";
 import { surahTitle } from "../../model/quran/corpus";
 import type { VerseContentMap } from "./verseContent";
 import { VerseRow, type RowActions, type RowDisplay } from "./VerseRow";
+import { listKeyMove, stopOf, stopSelector, type RowStop } from "./listFocus";
 import { anchoredScrollTop, readerSizes, wheelZoom, type ZoomAnchor } from "./zoom";
 
 /** The verse player's progress as the list reads it. */
@@ -305,6 +315,42 @@ export function InterlinearList(props: InterlinearListProps) {
     };
   }, [store]);
 
+  // ---------------------------------------------------------------- one tab stop
+  // The focused stop while the focus is in the list; otherwise the current verse's row.
+  const [focused, setFocused] = useState<{ key: string; stop: RowStop } | null>(null);
+  const stopKey = focused?.key ?? currentKey ?? props.verses[0]?.verseKey ?? null;
+  const stopInRow = focused?.stop ?? "row";
+  const onListFocus = (e: FocusEvent<HTMLDivElement>) => {
+    const el = e.target as HTMLElement;
+    const row = el.closest<HTMLElement>('[role="listitem"][data-verse-key]');
+    const stop = stopOf(el);
+    if (row && stop !== null) setFocused({ key: row.dataset.verseKey!, stop });
+  };
+  const onListBlur = (e: FocusEvent<HTMLDivElement>) => {
+    if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocused(null);
+  };
+  const onListKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
+    const el = e.target as HTMLElement;
+    const stop = stopOf(el);
+    const row = el.closest<HTMLElement>('[role="listitem"][data-verse-key]');
+    if (stop === null || !row) return;
+    // ←/→ change the verse after a click; they walk the row only for keyboard focus.
+    if ((e.key === "ArrowLeft" || e.key === "ArrowRight") && !keyboardFocus(el)) return;
+    const rows = Array.from(
+      e.currentTarget.querySelectorAll<HTMLElement>('[role="listitem"][data-verse-key]'),
+    );
+    const cells = row.querySelectorAll('[role="button"][data-cell]').length;
+    const move = listKeyMove(e.key, rows.indexOf(row), stop, rows.length, cells);
+    if (!move) return;
+    e.preventDefault();
+    const target = rows[move.row];
+    const next = move.stop === "row" ? target : target?.querySelector<HTMLElement>(stopSelector(move.stop));
+    if (!next) return;
+    setFocused({ key: target.dataset.verseKey!, stop: move.stop });
+    next.focus();
+  };
+
   const sizes = readerSizes(zoom, props.tier, wordByWord);
   const style = {
     "--nv-ar-size": `${sizes.arabicPx}px`,
@@ -315,7 +361,15 @@ export function InterlinearList(props: InterlinearListProps) {
   } as CSSProperties;
 
   return (
-    <div className="nv-list" ref={listRef} style={style} data-word-by-word={wordByWord || undefined}>
+    <div
+      className="nv-list"
+      ref={listRef}
+      style={style}
+      data-word-by-word={wordByWord || undefined}
+      onFocus={onListFocus}
+      onBlur={onListBlur}
+      onKeyDown={onListKeyDown}
+    >
       {groups.map((g) => (
         <section key={`${g.surah}-${g.verses[0].index}`} className="nv-surah-group">
           {g.head && <h2 className="nv-surah-head">{surahTitle(g.surah)}</h2>}
@@ -333,6 +387,7 @@ export function InterlinearList(props: InterlinearListProps) {
                   entry={props.content.get(verse.verseKey)}
                   display={display}
                   actions={actions}
+                  tabStop={verse.verseKey === stopKey ? stopInRow : null}
                 />
               ),
             )}
@@ -342,4 +397,13 @@ export function InterlinearList(props: InterlinearListProps) {
       {settings.readerTranslation && props.credit && <p className="nv-credit">{props.credit}</p>}
     </div>
   );
+}
+
+/** Focus reached by keys rather than by a click (Chromium's focus-visible heuristics). */
+function keyboardFocus(el: HTMLElement): boolean {
+  try {
+    return el.matches(":focus-visible");
+  } catch {
+    return true;
+  }
 }

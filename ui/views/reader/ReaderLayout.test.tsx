@@ -8,6 +8,7 @@ import { FakeAudio } from "../../testing/fakeAudio";
 import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "../stage/fitter";
 import { SessionView } from "./SessionView";
+import type { VerseContentMap } from "./verseContent";
 
 let current: App | null = null;
 afterEach(() => {
@@ -17,7 +18,7 @@ afterEach(() => {
 });
 
 /** The page's assembly outside the host, in a 900×640 window. */
-function setup(settings: Partial<Settings>) {
+function setup(settings: Partial<Settings>, content?: VerseContentMap) {
   const data = new Map([[STORAGE_KEY, JSON.stringify({ coachmarkSeen: true, ...settings })]]);
   Object.assign(window, { innerWidth: 900, innerHeight: 640 });
   const app = createApp({
@@ -28,7 +29,7 @@ function setup(settings: Partial<Settings>) {
     wordAudio: { resolve: async () => "w.mp3", createAudio: () => new FakeAudio() },
   });
   current = app;
-  const view = render(<SessionView app={app} measurer={new StageFake()} />);
+  const view = render(<SessionView app={app} measurer={new StageFake()} content={content} />);
   return { app, view };
 }
 
@@ -119,12 +120,53 @@ describe("full layout outside the host", () => {
     expect(screen.getByRole("button", { name: "Déverrouiller l'interface (Ctrl+L)" })).toBeTruthy();
     await settle();
     const out = FakeAudio.created.find((a) => a.listenerCount() > 0)!;
+    // Not reported before playback is asked.
+    act(() => out.fire("error"));
+    expect(app.playback.getState().error).toBe(false);
+    expect(screen.queryByRole("alert")).toBeNull();
+    // jsdom has no scrolling; the list scrolls to the verse as playback starts.
+    Element.prototype.scrollTo ??= () => undefined;
+    act(() => app.controller.onTogglePlay());
+    await settle();
     act(() => out.fire("error"));
     expect(app.playback.getState().error).toBe(true);
     const counter = view.container.querySelector(".nv-footer .nv-counter")!;
     expect(counter.textContent).toBe("1/7!");
     expect(counter.getAttribute("title")).toBe("Audio indisponible");
     expect(screen.getByRole("alert")).toBeTruthy();
+  });
+
+  it("the list is one tab stop: arrows rove between rows and through a row's words and marks", async () => {
+    const words = (n: number) => Array.from({ length: n }, (_, i) => ({ ar: `ك${i}`, en: `w${i}` }));
+    const content = new Map([1, 2, 3, 4, 5, 6, 7].map((a) => [`1:${a}`, { w: words(3), en: "", fr: "" }]));
+    const { app, view } = setup({ selection: FATIHA, currentVerseKey: "1:2", wordAudio: true }, content);
+    const list = view.container.querySelector(".nv-list") as HTMLElement;
+    expect(list.querySelectorAll('[role="button"][data-cell]')).toHaveLength(21);
+    const stops = () => Array.from(list.querySelectorAll<HTMLElement>('[tabindex="0"]'));
+    expect(stops()).toHaveLength(1);
+    const row = (k: string) => list.querySelector(`[data-verse-key="${k}"]`) as HTMLElement;
+    expect(stops()[0]).toBe(row("1:2"));
+
+    act(() => row("1:2").focus());
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(document.activeElement).toBe(row("1:3"));
+    expect(stops()).toEqual([row("1:3")]);
+    // ← enters the row's Arabic line at its first word, then walks on to the marks.
+    const path: string[] = [];
+    for (let i = 0; i < 6; i++) {
+      fireEvent.keyDown(document.activeElement!, { key: "ArrowLeft" });
+      const el = document.activeElement as HTMLElement;
+      path.push(el.dataset.cell ?? el.dataset.stop ?? "?");
+      expect(stops()).toEqual([el]);
+    }
+    expect(path).toEqual(["0", "1", "2", "leaf", "flame", "flame"]);
+    // Not the verse keys: the session stayed on its verse.
+    expect(app.controller.getState().currentVerse?.verseKey).toBe("1:2");
+    fireEvent.keyDown(document.activeElement!, { key: "End" });
+    expect(document.activeElement).toBe(row("1:7"));
+    // Leaving the list gives the tab stop back to the current verse's row.
+    act(() => (document.activeElement as HTMLElement).blur());
+    expect(stops()).toEqual([row("1:2")]);
   });
 
   it("minimalist mode shows the single-verse layout with its overlay chrome", () => {

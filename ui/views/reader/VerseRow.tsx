@@ -7,6 +7,7 @@ import { verseMarkState } from "../../model/study/marks";
 import { ChromeIcon } from "../chrome/ChromeIcon";
 import { TAJWEED_COLORS } from "../text/tajweed";
 import { flameButton, flameClick, leafButton, leafClick, type MarkAction } from "./rowModel";
+import type { RowStop } from "./listFocus";
 import { glossOf, translationOf, type VerseContent } from "./verseContent";
 import { wordSegments } from "./wordCells";
 
@@ -33,6 +34,8 @@ export interface VerseRowProps {
   entry: VerseContent | undefined;
   display: RowDisplay;
   actions: RowActions;
+  /** The element of this row that holds the list's single tab stop, or null for none. */
+  tabStop: RowStop | null;
 }
 
 function WordCell(p: {
@@ -41,6 +44,7 @@ function WordCell(p: {
   i: number;
   display: RowDisplay;
   actions: RowActions;
+  tabbable: boolean;
 }) {
   const { verse, entry, i, display } = p;
   const word = entry.w[i];
@@ -74,7 +78,7 @@ function WordCell(p: {
       className="nv-cell nv-cell-audio"
       data-cell={i}
       role="button"
-      tabIndex={0}
+      tabIndex={p.tabbable ? 0 : -1}
       title="Écouter ce mot"
       aria-label="Écouter ce mot"
       onClick={(e) => {
@@ -118,7 +122,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
     <div
       className="nv-row"
       role="listitem"
-      tabIndex={0}
+      tabIndex={p.tabStop === "row" ? 0 : -1}
       data-verse-key={key}
       data-current={p.current || undefined}
       aria-current={p.current ? "true" : undefined}
@@ -131,6 +135,8 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
         <button
           type="button"
           className="nv-flame"
+          data-stop="flame"
+          tabIndex={p.tabStop === "flame" ? 0 : -1}
           title={flame.title}
           aria-label={flame.title}
           aria-pressed={flame.on}
@@ -143,6 +149,8 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
         <button
           type="button"
           className="nv-leaf"
+          data-stop="leaf"
+          tabIndex={p.tabStop === "leaf" ? 0 : -1}
           title={leaf.title}
           aria-label={leaf.title}
           aria-pressed={leaf.on}
@@ -158,7 +166,15 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           {words.length === 0
             ? verse.text
             : words.map((_, i) => (
-                <WordCell key={i} verse={verse} entry={entry!} i={i} display={display} actions={actions} />
+                <WordCell
+                  key={i}
+                  verse={verse}
+                  entry={entry!}
+                  i={i}
+                  display={display}
+                  actions={actions}
+                  tabbable={p.tabStop === i}
+                />
               ))}
         </div>
         {translation !== null && (
