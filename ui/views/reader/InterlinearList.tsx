@@ -29,7 +29,7 @@ import { surahHeadIndexes, wordByWordShown, type MarkAction } from "./rowModel";
 import type { SizeTier } from "./sizeTier";
 import { surahTitle } from "../../model/quran/corpus";
 import type { VerseContentMap } from "./verseContent";
-import { VerseRow, type RowActions, type RowDisplay } from "./VerseRow";
+import { VerseRow, type RowActions, type RowDisplay, type RowVeil } from "./VerseRow";
 import { listKeyMove, stopOf, stopSelector, type RowStop } from "./listFocus";
 import { anchoredScrollTop, readerSizes, wheelZoom, type ZoomAnchor } from "./zoom";
 
@@ -69,6 +69,8 @@ export interface InterlinearListProps {
   credit: string | null;
   settings: ListSettings;
   tier: SizeTier;
+  /** The session's veil over the current verse's row (the other rows stay in full). */
+  veil?: RowVeil;
 }
 
 // Enough to fill a tall window around the current verse.
@@ -161,6 +163,7 @@ export function InterlinearList(props: InterlinearListProps) {
   const actions: RowActions = useMemo(
     () => ({
       select: (key) => controller.onSelectVerse(key),
+      reveal: () => controller.onReveal(),
       mark: (action: MarkAction, key) => store[action](key),
       word: (ref) => controller.onWordAudio(ref),
     }),
@@ -269,6 +272,12 @@ export function InterlinearList(props: InterlinearListProps) {
   }, [playing, settings.autoScroll, scrollLead, settings.scrollLineStep, zoom]);
 
   useEffect(() => progressSource.subscribe(() => runFollower.current()), [progressSource]);
+
+  // The veil changes the current row's lines.
+  useEffect(() => {
+    generation.current++;
+    cache.current.clear();
+  }, [props.veil]);
 
   // A size change of the list drops the measured lines.
   useEffect(() => {
@@ -388,6 +397,7 @@ export function InterlinearList(props: InterlinearListProps) {
                   display={display}
                   actions={actions}
                   tabStop={verse.verseKey === stopKey ? stopInRow : null}
+                  veil={verse.verseKey === currentKey ? (props.veil ?? null) : null}
                 />
               ),
             )}

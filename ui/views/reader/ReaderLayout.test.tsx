@@ -169,6 +169,43 @@ describe("full layout outside the host", () => {
     expect(stops()).toEqual([row("1:2")]);
   });
 
+  it("H veils the current verse's row (hidden or first words); the other rows stay in full", () => {
+    const words = (n: number) => Array.from({ length: n }, (_, i) => ({ ar: `ك${i}`, en: `w${i}` }));
+    const content = new Map(
+      [1, 2, 3, 4, 5, 6, 7].map((a) => [`1:${a}`, { w: words(5), en: `en${a}`, fr: `fr${a}` }]),
+    );
+    const { app, view } = setup(
+      { selection: FATIHA, currentVerseKey: "1:3", readerTranslation: true, translationLang: "fr" },
+      content,
+    );
+    const row = (k: string) => view.container.querySelector(`[data-verse-key="${k}"]`) as HTMLElement;
+    const cells = (k: string) => row(k).querySelectorAll(".nv-cell").length;
+    const shown = () =>
+      [1, 2, 3, 4].map((a) => [cells(`1:${a}`), row(`1:${a}`).textContent?.includes(`fr${a}`)]);
+    expect(shown()).toEqual([
+      [5, true],
+      [5, true],
+      [5, true],
+      [5, true],
+    ]);
+    fireEvent.keyDown(window, { key: "h", code: "KeyH" });
+    expect(app.controller.getState().veiled).toBe(true);
+    expect(shown()).toEqual([
+      [5, true],
+      [5, true],
+      [0, false],
+      [5, true],
+    ]);
+    // Its reveal button, like H again, shows the verse.
+    fireEvent.click(within(row("1:3")).getByRole("button", { name: "Révéler H" }));
+    expect(shown()[2]).toEqual([5, true]);
+    // First words: the first two words only, nothing of the translation.
+    act(() => app.store.update({ practice: { mode: "firstWords", firstWordsCount: 2 } }));
+    fireEvent.keyDown(window, { key: "ArrowRight", code: "ArrowRight" });
+    expect(app.controller.getState().currentVerse?.verseKey).toBe("1:4");
+    expect([cells("1:3"), cells("1:4"), row("1:4").textContent?.includes("fr4")]).toEqual([5, 2, false]);
+  });
+
   it("minimalist mode shows the single-verse layout with its overlay chrome", () => {
     const { view } = setup({ selection: FATIHA, displayMode: "minimalist" });
     expect(view.container.querySelector(".nv-view")!.getAttribute("data-layout")).toBe("single");

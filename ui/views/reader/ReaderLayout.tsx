@@ -14,6 +14,7 @@ import { WindowBar } from "../chrome/WindowBar";
 import { InterlinearList, type ListSettings, type ProgressSource } from "./InterlinearList";
 import { ReaderFooter, type FooterSettings } from "./ReaderFooter";
 import { ReaderToolbar } from "./ReaderToolbar";
+import type { RowVeil } from "./VerseRow";
 import type { SizeTier } from "./sizeTier";
 import type { VerseContentMap } from "./verseContent";
 
@@ -67,6 +68,16 @@ export function ReaderLayout(props: ReaderLayoutProps) {
   const session = useSyncExternalStore(controller.subscribe, controller.getState);
   const list = useSettings(store, pickList);
   const footer = useSettings(store, pickFooter);
+  const firstWordsCount = useStore(store.api, (s) => s.practice.firstWordsCount);
+  // The current verse's row follows the veil; every other row stays in full.
+  const verse = session.currentVerse;
+  const veil: RowVeil = !verse
+    ? null
+    : session.veiled
+      ? "hidden"
+      : session.displayText !== null && session.displayText !== verse.text
+        ? firstWordsCount
+        : null;
   return (
     <div className="nv-reader">
       <DecorLayer app={{ store }} />
@@ -92,6 +103,7 @@ export function ReaderLayout(props: ReaderLayoutProps) {
           credit={props.credit}
           settings={list}
           tier={props.tier}
+          veil={veil}
         />
       </div>
       <ReaderFooter

@@ -10,6 +10,7 @@ import { flameButton, flameClick, leafButton, leafClick, type MarkAction } from 
 import type { RowStop } from "./listFocus";
 import { glossOf, translationOf, type VerseContent } from "./verseContent";
 import { wordSegments } from "./wordCells";
+import { firstWords } from "../../model/quran/words";
 
 export interface RowDisplay {
   wordByWord: boolean;
@@ -22,6 +23,7 @@ export interface RowDisplay {
 
 export interface RowActions {
   select(key: string): void;
+  reveal(): void;
   mark(action: MarkAction, key: string): void;
   word(ref: WordRef): void;
 }
@@ -36,7 +38,14 @@ export interface VerseRowProps {
   actions: RowActions;
   /** The element of this row that holds the list's single tab stop, or null for none. */
   tabStop: RowStop | null;
+  /**
+   * The session's veil over this row (the current verse only): "hidden", or
+   * the number of first words shown; null shows the verse in full.
+   */
+  veil: RowVeil;
 }
+
+export type RowVeil = "hidden" | number | null;
 
 function WordCell(p: {
   verse: Verse;
@@ -107,7 +116,12 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
   const flame = flameButton(marks);
   const leaf = leafButton(marks);
   const words = entry?.w ?? [];
-  const translation = display.translation ? translationOf(entry, display.translationLang) : null;
+  const veil = p.veil;
+  // A veiled verse gives nothing away: no translation line under it either.
+  const translation =
+    display.translation && veil === null ? translationOf(entry, display.translationLang) : null;
+  const shownCells = typeof veil === "number" ? Math.min(veil, words.length) : words.length;
+  const cut = typeof veil === "number" && shownCells < words.length;
   const onMark = (pick: (shift: boolean) => MarkAction) => (e: MouseEvent) => {
     e.stopPropagation();
     actions.mark(pick(e.shiftKey), key);
@@ -162,21 +176,51 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
         </button>
       </div>
       <div className="nv-row-body">
-        <div className="nv-arabic" dir="rtl" lang="ar" data-plain={words.length === 0 || undefined}>
-          {words.length === 0
-            ? verse.text
-            : words.map((_, i) => (
-                <WordCell
-                  key={i}
-                  verse={verse}
-                  entry={entry!}
-                  i={i}
-                  display={display}
-                  actions={actions}
-                  tabbable={p.tabStop === i}
-                />
-              ))}
-        </div>
+        {veil === "hidden" ? (
+          <div className="nv-row-veil" data-veil="hidden">
+            <span className="nv-veil-ornament" aria-hidden="true">
+              ﴿ ۝ ﴾
+            </span>
+            <button
+              type="button"
+              className="nv-reveal"
+              tabIndex={-1}
+              onClick={(e) => {
+                e.stopPropagation();
+                actions.reveal();
+              }}
+            >
+              Révéler <kbd>H</kbd>
+            </button>
+          </div>
+        ) : (
+          <div
+            className="nv-arabic"
+            dir="rtl"
+            lang="ar"
+            data-plain={words.length === 0 || undefined}
+            data-veil={typeof veil === "number" ? "first-words" : undefined}
+          >
+            {words.length === 0
+              ? typeof veil === "number"
+                ? firstWords(verse.text, veil)
+                : verse.text
+              : words
+                  .slice(0, shownCells)
+                  .map((_, i) => (
+                    <WordCell
+                      key={i}
+                      verse={verse}
+                      entry={entry!}
+                      i={i}
+                      display={display}
+                      actions={actions}
+                      tabbable={p.tabStop === i}
+                    />
+                  ))}
+            {cut && <span className="nv-cut"> …</span>}
+          </div>
+        )}
         {translation !== null && (
           <p className="nv-translation" lang={display.translationLang}>
             {translation}
