@@ -169,9 +169,13 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
     overlays.closeSheet("settings");
     if (!overlays.getState().helpOpen) controller.onToggleHelp();
   };
-  const exportData = () => {
-    offerFile(document, store.exportData(), backupFileName(new Date()), BACKUP_TYPE);
-    status.set(STATUS.exported);
+  const exportData = async () => {
+    const name = backupFileName(new Date());
+    const text = store.exportData();
+    // Success only once the file is on disk; a cancelled dialog says nothing new.
+    const outcome = await app.saveFile(name, () => offerFile(document, text, name, BACKUP_TYPE));
+    if (outcome === null || outcome === "completed") status.set(STATUS.exported);
+    else if (outcome === "interrupted") status.set(STATUS.exportFailed);
   };
   const importFile = async (input: HTMLInputElement) => {
     const file = input.files?.[0];
@@ -380,7 +384,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
 
       <Section title={SECTIONS.data}>
         <div className="nv-buttons">
-          <Button icon={Download} onClick={exportData}>
+          <Button icon={Download} onClick={() => void exportData()}>
             {LABELS.exportData}
           </Button>
           <Button icon={Upload} onClick={() => fileInput.current?.click()}>
