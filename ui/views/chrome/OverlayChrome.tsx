@@ -38,12 +38,15 @@ export function OverlayChrome(props: {
   playing: boolean;
   /** The verse player reports a failure: the counter carries the "!" mark. */
   error: boolean;
+  /** Ghost mode's pointer over the hot strip: shown as if hovered. */
+  hotStrip?: boolean;
   onPrev(): void;
   onTogglePlay(): void;
   onNext(): void;
 }) {
   const { bar, actions } = props;
-  const visible = overlayVisibility(usePointerInside(), bar.locked);
+  const pointerInside = usePointerInside();
+  const visible = overlayVisibility(pointerInside || !!props.hotStrip, bar.locked);
   const drag = dragRegionHandlers(actions, bar.locked);
   const counter = positionCounter(props.index, props.total, props.error);
   return (

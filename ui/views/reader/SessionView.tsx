@@ -58,10 +58,12 @@ export function SessionView(props: SessionViewProps) {
   const overlays = useOverlays(app.overlays);
   const playback = usePlayback(app.playback);
   const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
+  // In ghost mode the pointer entering the hot strip shows the bar at once.
+  const hotStrip = useSyncExternalStore(windowSync.subscribe, windowSync.hotStrip);
   const tier = useSizeTier();
   const inside = windowSync.insideShell();
   const layout = chooseLayout(s.displayMode, tier, inside);
-  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(overlays.sheets));
+  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(overlays.sheets) || hotStrip);
   const actions = useMemo(
     () => chromeActions(store, controller, windowSync),
     [store, controller, windowSync],
@@ -108,6 +110,7 @@ export function SessionView(props: SessionViewProps) {
             total={session.n}
             playing={session.playing}
             error={playback.error}
+            hotStrip={hotStrip}
             onPrev={controller.onPrev}
             onTogglePlay={controller.onTogglePlay}
             onNext={controller.onNext}
