@@ -2,6 +2,7 @@
 // follows the recitation line by line, and zooms with Ctrl+wheel around the
 // pointer. Progress arrives from a subscription, not as a prop, so progress
 // updates never re-render the rows.
+import css from "./InterlinearList.module.css";
 import {
   useEffect,
   useLayoutEffect,
@@ -200,7 +201,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const l = live.current;
     if (!list || !l.currentKey) return;
     const row = list.querySelector(`[data-verse-key="${l.currentKey}"]`);
-    const cells = row ? row.querySelectorAll<HTMLElement>(".nv-cell") : [];
+    const cells = row ? row.querySelectorAll<HTMLElement>("[data-cell]") : [];
     const result = follow(follower.current, {
       playing: l.playing,
       autoScroll: l.autoScroll,
@@ -371,7 +372,8 @@ export function InterlinearList(props: InterlinearListProps) {
 
   return (
     <div
-      className="nv-list"
+      className={css.list}
+      data-part="verse-list"
       ref={listRef}
       style={style}
       data-word-by-word={wordByWord || undefined}
@@ -380,12 +382,17 @@ export function InterlinearList(props: InterlinearListProps) {
       onKeyDown={onListKeyDown}
     >
       {groups.map((g) => (
-        <section key={`${g.surah}-${g.verses[0].index}`} className="nv-surah-group">
-          {g.head && <h2 className="nv-surah-head">{surahTitle(g.surah)}</h2>}
+        <section key={`${g.surah}-${g.verses[0].index}`} data-part="surah-group">
+          {g.head && <h2 className={css.surahHead}>{surahTitle(g.surah)}</h2>}
           <div role="list" aria-label={surahTitle(g.surah)}>
             {g.verses.map(({ verse, index }) =>
               index < shown.from || index > shown.to ? (
-                <div key={verse.verseKey} className="nv-row nv-row-pending" data-verse-key={verse.verseKey} />
+                <div
+                  key={verse.verseKey}
+                  className={css.rowPending}
+                  data-pending
+                  data-verse-key={verse.verseKey}
+                />
               ) : (
                 <VerseRow
                   key={verse.verseKey}
@@ -404,7 +411,7 @@ export function InterlinearList(props: InterlinearListProps) {
           </div>
         </section>
       ))}
-      {settings.readerTranslation && props.credit && <p className="nv-credit">{props.credit}</p>}
+      {settings.readerTranslation && props.credit && <p className={css.credit}>{props.credit}</p>}
     </div>
   );
 }

@@ -54,10 +54,10 @@ const FATIHA = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } as cons
 describe("full layout outside the host", () => {
   it("shows the bar without the host-only buttons, the toolbar and the footer, with their titles", () => {
     const { view } = setup({ selection: FATIHA });
-    const root = view.container.querySelector(".nv-view")!;
+    const root = view.container.querySelector("[data-session-view]")!;
     expect(root.getAttribute("data-layout")).toBe("full");
     expect(root.getAttribute("data-tier")).toBe("normal");
-    const bar = view.container.querySelector(".nv-window-bar") as HTMLElement;
+    const bar = view.container.querySelector('[data-part="window-bar"]') as HTMLElement;
     expect(
       within(bar)
         .getAllByRole("button")
@@ -77,7 +77,7 @@ describe("full layout outside the host", () => {
     expect(screen.queryByRole("button", { name: "Mot à mot" })).toBeNull();
     expect(screen.getByRole("button", { name: "Verset précédent (←)" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Lecture (Espace)" })).toBeTruthy();
-    expect(view.container.querySelectorAll(".nv-row")).toHaveLength(7);
+    expect(view.container.querySelectorAll("[data-verse-key]")).toHaveLength(7);
   });
 
   it("chips cycle the settings; the zoom buttons step by 0.1", () => {
@@ -116,7 +116,7 @@ describe("full layout outside the host", () => {
   it("the lock marks the view; the footer's audio mark and the banner follow the player", async () => {
     const { app, view } = setup({ selection: FATIHA });
     fireEvent.keyDown(window, { key: "l", code: "KeyL", ctrlKey: true });
-    expect(view.container.querySelector(".nv-view")!.getAttribute("data-locked")).toBe("true");
+    expect(view.container.querySelector("[data-session-view]")!.getAttribute("data-locked")).toBe("true");
     expect(screen.getByRole("button", { name: "Déverrouiller l'interface (Ctrl+L)" })).toBeTruthy();
     await settle();
     const out = FakeAudio.created.find((a) => a.listenerCount() > 0)!;
@@ -130,7 +130,7 @@ describe("full layout outside the host", () => {
     await settle();
     act(() => out.fire("error"));
     expect(app.playback.getState().error).toBe(true);
-    const counter = view.container.querySelector(".nv-footer .nv-counter")!;
+    const counter = view.container.querySelector('[data-part="footer"] [data-part="counter"]')!;
     expect(counter.textContent).toBe("1/7!");
     expect(counter.getAttribute("title")).toBe("Audio indisponible");
     expect(screen.getByRole("alert")).toBeTruthy();
@@ -140,7 +140,7 @@ describe("full layout outside the host", () => {
     const words = (n: number) => Array.from({ length: n }, (_, i) => ({ ar: `ك${i}`, en: `w${i}` }));
     const content = new Map([1, 2, 3, 4, 5, 6, 7].map((a) => [`1:${a}`, { w: words(3), en: "", fr: "" }]));
     const { app, view } = setup({ selection: FATIHA, currentVerseKey: "1:2", wordAudio: true }, content);
-    const list = view.container.querySelector(".nv-list") as HTMLElement;
+    const list = view.container.querySelector(`[data-part="verse-list"]`) as HTMLElement;
     expect(list.querySelectorAll('[role="button"][data-cell]')).toHaveLength(21);
     const stops = () => Array.from(list.querySelectorAll<HTMLElement>('[tabindex="0"]'));
     expect(stops()).toHaveLength(1);
@@ -156,7 +156,7 @@ describe("full layout outside the host", () => {
     for (let i = 0; i < 6; i++) {
       fireEvent.keyDown(document.activeElement!, { key: "ArrowLeft" });
       const el = document.activeElement as HTMLElement;
-      path.push(el.dataset.cell ?? el.dataset.stop ?? "?");
+      path.push(el.dataset.cell ?? el.dataset.mark ?? "?");
       expect(stops()).toEqual([el]);
     }
     expect(path).toEqual(["0", "1", "2", "leaf", "flame", "flame"]);
@@ -179,7 +179,7 @@ describe("full layout outside the host", () => {
       content,
     );
     const row = (k: string) => view.container.querySelector(`[data-verse-key="${k}"]`) as HTMLElement;
-    const cells = (k: string) => row(k).querySelectorAll(".nv-cell").length;
+    const cells = (k: string) => row(k).querySelectorAll("[data-cell]").length;
     const shown = () =>
       [1, 2, 3, 4].map((a) => [cells(`1:${a}`), row(`1:${a}`).textContent?.includes(`fr${a}`)]);
     expect(shown()).toEqual([
@@ -208,11 +208,13 @@ describe("full layout outside the host", () => {
 
   it("minimalist mode shows the single-verse layout with its overlay chrome", () => {
     const { view } = setup({ selection: FATIHA, displayMode: "minimalist" });
-    expect(view.container.querySelector(".nv-view")!.getAttribute("data-layout")).toBe("single");
-    const top = view.container.querySelector(".nv-overlay-bar") as HTMLElement;
+    expect(view.container.querySelector("[data-session-view]")!.getAttribute("data-layout")).toBe("single");
+    const top = view.container.querySelector('[data-part="overlay-bar"]') as HTMLElement;
     expect(within(top).getByRole("button", { name: "Choisir le passage" })).toBeTruthy();
     expect(within(top).getByRole("button", { name: "Focus loupe" })).toBeTruthy();
     expect(within(top).queryByRole("button", { name: "Tafsir Al-Mukhtasar (T)" })).toBeNull();
-    expect(view.container.querySelector(".nv-overlay-transport .nv-counter")!.textContent).toBe("1/7");
+    expect(
+      view.container.querySelector('[data-part="overlay-transport"] [data-part="counter"]')!.textContent,
+    ).toBe("1/7");
   });
 });

@@ -1,5 +1,6 @@
 // The full layout: window bar, reader toolbar and interlinear list, footer,
 // and the audio error banner.
+import css from "./ReaderLayout.module.css";
 import type { ReactNode } from "react";
 import { DecorLayer } from "../decor/DecorLayer";
 import { useSyncExternalStore } from "react";
@@ -79,10 +80,10 @@ export function ReaderLayout(props: ReaderLayoutProps) {
         ? firstWordsCount
         : null;
   return (
-    <div className="nv-reader">
+    <div className={css.reader}>
       <DecorLayer app={{ store }} />
       <WindowBar title={session.passageLabel} bar={props.bar} actions={props.actions} />
-      <div className="nv-reader-body">
+      <div className={css.readerBody}>
         <ReaderToolbar
           store={store}
           zoom={list.readerZoom}

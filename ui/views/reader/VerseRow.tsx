@@ -1,5 +1,7 @@
 // One verse of the interlinear list: gutter with the mark buttons, the Arabic
 // line (word cells when the word-by-word entry exists), the translation line.
+import { cx } from "../components/classNames";
+import css from "./VerseRow.module.css";
 import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import type { Verse, WordRef } from "../../model/quran/corpus";
 import type { FragileMark, Language, MasteredMark } from "../../model/record/studyRecord";
@@ -70,13 +72,19 @@ function WordCell(p: {
     : word.ar;
   const body = (
     <>
-      <span className="nv-cell-ar">{arabic}</span>
-      {display.wordByWord && <span className="nv-gloss">{glossOf(word, display.glossLang)}</span>}
+      <span className={css.cellAr} data-part="word-arabic">
+        {arabic}
+      </span>
+      {display.wordByWord && (
+        <span className={css.gloss} data-part="gloss">
+          {glossOf(word, display.glossLang)}
+        </span>
+      )}
     </>
   );
   if (!display.wordAudio) {
     return (
-      <span className="nv-cell" data-cell={i}>
+      <span className={css.cell} data-cell={i}>
         {body}
       </span>
     );
@@ -84,7 +92,7 @@ function WordCell(p: {
   const play = () => p.actions.word({ surah: verse.surahNumber, ayah: verse.ayahNumber, position: i + 1 });
   return (
     <span
-      className="nv-cell nv-cell-audio"
+      className={cx(css.cell, css.cellAudio)}
       data-cell={i}
       role="button"
       tabIndex={p.tabbable ? 0 : -1}
@@ -134,7 +142,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
   };
   return (
     <div
-      className="nv-row"
+      className={css.verseRow}
       role="listitem"
       tabIndex={p.tabStop === "row" ? 0 : -1}
       data-verse-key={key}
@@ -144,12 +152,14 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
       onClick={() => actions.select(key)}
       onKeyDown={onKeyDown}
     >
-      <div className="nv-gutter">
-        <span className="nv-ayah-number">{verse.ayahNumber}</span>
+      <div className={css.gutter}>
+        <span className={css.ayahNumber} data-part="ayah-number">
+          {verse.ayahNumber}
+        </span>
         <button
           type="button"
-          className="nv-flame"
-          data-stop="flame"
+          className={css.flame}
+          data-mark="flame"
           tabIndex={p.tabStop === "flame" ? 0 : -1}
           title={flame.title}
           aria-label={flame.title}
@@ -158,12 +168,12 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           onClick={onMark(flameClick)}
         >
           <ChromeIcon name="flame" size={14} />
-          {flame.count !== null && <span className="nv-flame-count">{flame.count}</span>}
+          {flame.count !== null && <span className={css.flameCount}>{flame.count}</span>}
         </button>
         <button
           type="button"
-          className="nv-leaf"
-          data-stop="leaf"
+          className={css.leaf}
+          data-mark="leaf"
           tabIndex={p.tabStop === "leaf" ? 0 : -1}
           title={leaf.title}
           aria-label={leaf.title}
@@ -172,18 +182,18 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           onClick={onMark(leafClick)}
         >
           <ChromeIcon name="leaf" size={14} />
-          {leaf.scar && <span className="nv-scar-dot" />}
+          {leaf.scar && <span className={css.scarDot} />}
         </button>
       </div>
-      <div className="nv-row-body">
+      <div className={css.rowBody}>
         {veil === "hidden" ? (
-          <div className="nv-row-veil" data-veil="hidden">
-            <span className="nv-veil-ornament" aria-hidden="true">
+          <div className={css.rowVeil} data-veil="hidden">
+            <span className={css.rowVeilOrnament} aria-hidden="true">
               ﴿ ۝ ﴾
             </span>
             <button
               type="button"
-              className="nv-reveal"
+              className={css.rowReveal}
               tabIndex={-1}
               onClick={(e) => {
                 e.stopPropagation();
@@ -195,7 +205,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           </div>
         ) : (
           <div
-            className="nv-arabic"
+            className={css.arabic}
             dir="rtl"
             lang="ar"
             data-plain={words.length === 0 || undefined}
@@ -218,11 +228,11 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
                       tabbable={p.tabStop === i}
                     />
                   ))}
-            {cut && <span className="nv-cut"> …</span>}
+            {cut && <span className={css.firstWordsCut}> …</span>}
           </div>
         )}
         {translation !== null && (
-          <p className="nv-translation" lang={display.translationLang}>
+          <p className={css.translation} data-part="translation" lang={display.translationLang}>
             {translation}
           </p>
         )}

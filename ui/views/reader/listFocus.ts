@@ -48,7 +48,7 @@ export function listKeyMove(
 /** The stop an element of a row stands for (its data attributes say which). */
 export function stopOf(el: HTMLElement): RowStop | null {
   if (el.dataset.verseKey !== undefined) return "row";
-  if (el.dataset.stop === "flame" || el.dataset.stop === "leaf") return el.dataset.stop;
+  if (el.dataset.mark === "flame" || el.dataset.mark === "leaf") return el.dataset.mark;
   const cell = Number(el.dataset.cell);
   return el.getAttribute("role") === "button" && Number.isInteger(cell) ? cell : null;
 }
@@ -56,6 +56,6 @@ export function stopOf(el: HTMLElement): RowStop | null {
 /** The selector of a stop inside its row. */
 export function stopSelector(stop: RowStop): string {
   if (stop === "row") return "";
-  if (stop === "flame" || stop === "leaf") return `[data-stop="${stop}"]`;
+  if (stop === "flame" || stop === "leaf") return `[data-mark="${stop}"]`;
   return `[role="button"][data-cell="${stop}"]`;
 }
