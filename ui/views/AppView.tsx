@@ -9,8 +9,6 @@ import { SessionView } from "./reader/SessionView";
 import { SessionFrame } from "./stage/SingleVerseLayout";
 import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
-import { GradeBar } from "./sheets/review/GradeBar";
-import { ReviewDoneNotice } from "./chrome/ReviewDoneNotice";
 import type { StageMeasurer } from "./stage/measurer";
 import { useQuranFontReady } from "./text/quranFont";
 import { WelcomeCard } from "./welcome/WelcomeCard";
@@ -84,8 +82,6 @@ export function AppView({ app, onFirstScreen, measurer, fontDocument }: AppViewP
   return (
     <>
       <SessionView app={app} measurer={measurer} />
-      <GradeBar app={app} />
-      <ReviewDoneNotice overlays={app.overlays} />
       <SheetLayer app={app} />
       <HelpSheet app={app} />
       <WelcomeCard app={app} />

@@ -274,10 +274,26 @@ export function InterlinearList(props: InterlinearListProps) {
 
   useEffect(() => progressSource.subscribe(() => runFollower.current()), [progressSource]);
 
+  // The current verse's row stays in view when the list gets lower (the grade
+  // bar or the audio banner take their room under it) or the row taller (a reveal).
+  const keepCurrentInView = useRef(() => {
+    const list = listRef.current;
+    const key = live.current.currentKey;
+    const row = list && key ? list.querySelector<HTMLElement>(`[data-verse-key="${key}"]`) : null;
+    if (!list || !row) return;
+    const l = list.getBoundingClientRect();
+    const r = row.getBoundingClientRect();
+    if (r.height > l.height) {
+      if (r.top !== l.top) list.scrollTop += r.top - l.top;
+    } else if (r.bottom > l.bottom) list.scrollTop += r.bottom - l.bottom;
+    else if (r.top < l.top) list.scrollTop -= l.top - r.top;
+  });
+
   // The veil changes the current row's lines.
-  useEffect(() => {
+  useLayoutEffect(() => {
     generation.current++;
     cache.current.clear();
+    keepCurrentInView.current();
   }, [props.veil]);
 
   // A size change of the list drops the measured lines.
@@ -287,6 +303,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const ro = new ResizeObserver(() => {
       generation.current++;
       cache.current.clear();
+      keepCurrentInView.current();
     });
     ro.observe(list);
     return () => ro.disconnect();

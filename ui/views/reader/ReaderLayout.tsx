@@ -9,6 +9,7 @@ import { useShallow } from "zustand/react/shallow";
 import type { StudyStore } from "../../model/record/store";
 import type { SessionController } from "../../model/session/controller";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import { BottomDock } from "../chrome/BottomDock";
 import type { BarInput } from "../chrome/barModel";
 import type { ChromeActions } from "../chrome/chromeActions";
 import { WindowBar } from "../chrome/WindowBar";
@@ -24,6 +25,8 @@ export interface ReaderLayoutProps {
   controller: SessionController;
   progress: ProgressSource;
   error: boolean;
+  /** The player gave up after failures in a row. */
+  stalled?: boolean;
   tier: SizeTier;
   bar: BarInput;
   actions: ChromeActions;
@@ -31,6 +34,8 @@ export interface ReaderLayoutProps {
   credit: string | null;
   /** The tafsir band under the footer, when open. */
   tafsir?: ReactNode;
+  /** Shown under the list with the audio banner (the grade bar, the review-done notice). */
+  dock?: ReactNode;
 }
 
 function useSettings<T extends object>(store: StudyStore, pick: (s: ReturnType<StudyStore["get"]>) => T): T {
@@ -107,6 +112,10 @@ export function ReaderLayout(props: ReaderLayoutProps) {
           veil={veil}
         />
       </div>
+      <BottomDock>
+        <AudioErrorBanner error={props.error} stalled={props.stalled} />
+        {props.dock}
+      </BottomDock>
       <ReaderFooter
         store={store}
         controller={controller}
@@ -116,7 +125,6 @@ export function ReaderLayout(props: ReaderLayoutProps) {
         tier={props.tier}
       />
       {props.tafsir}
-      <AudioErrorBanner error={props.error} />
     </div>
   );
 }

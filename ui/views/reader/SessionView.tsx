@@ -11,6 +11,8 @@ import type { BarInput } from "../chrome/barModel";
 import { chromeActions } from "../chrome/chromeActions";
 import { idleEnabled, idleSuspended } from "../chrome/idleDetector";
 import { OverlayChrome } from "../chrome/OverlayChrome";
+import { ReviewDoneNotice } from "../chrome/ReviewDoneNotice";
+import { GradeBar } from "../sheets/review/GradeBar";
 import { useIdle } from "../chrome/useIdle";
 import type { StageMeasurer } from "../stage/measurer";
 import { SingleVerseLayout } from "../stage/SingleVerseLayout";
@@ -76,6 +78,13 @@ export function SessionView(props: SessionViewProps) {
     displayMode: s.displayMode,
     minimalFocusMode: s.minimalFocusMode,
   };
+  // Under the verse, in the layout's flow: grading and the end of a review never cover the verse.
+  const dock = (
+    <>
+      <GradeBar app={app} />
+      <ReviewDoneNotice overlays={app.overlays} />
+    </>
+  );
   const markers = viewMarkers({
     layout,
     tier,
@@ -91,6 +100,8 @@ export function SessionView(props: SessionViewProps) {
           controller={controller}
           progress={app.playback}
           error={playback.error}
+          stalled={playback.stalled}
+          dock={dock}
           tier={tier}
           bar={bar}
           actions={actions}
@@ -100,7 +111,7 @@ export function SessionView(props: SessionViewProps) {
         />
       ) : (
         <>
-          <SingleVerseLayout app={app} micro={tier === "micro"} measurer={props.measurer} />
+          <SingleVerseLayout app={app} micro={tier === "micro"} measurer={props.measurer} dock={dock} />
           <OverlayChrome
             title={session.passageLabel}
             bar={bar}

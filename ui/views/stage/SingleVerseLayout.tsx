@@ -6,6 +6,7 @@ import { useMemo } from "react";
 import type { App } from "../../app/createApp";
 import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import { BottomDock } from "../chrome/BottomDock";
 import { DecorLayer } from "../decor/DecorLayer";
 import { usePlayback, useSession, useSetting } from "../hooks";
 import type { StageMeasurer } from "./measurer";
@@ -17,12 +18,14 @@ export interface SingleVerseLayoutProps {
   /** The "micro" size tier. */
   micro?: boolean;
   measurer?: StageMeasurer;
+  /** Shown under the verse with the audio banner (the grade bar, the review-done notice). */
+  dock?: ReactNode;
 }
 
-export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutProps) {
+export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLayoutProps) {
   const { store, controller } = app;
   const state = useSession(controller);
-  const { progress, error } = usePlayback(app.playback);
+  const { progress, error, stalled } = usePlayback(app.playback);
   const tajweed = useSetting(store, "tajweedColors");
   const latinAyahNumbers = useSetting(store, "latinAyahNumbers");
   const wordAudio = useSetting(store, "wordAudio");
@@ -39,27 +42,32 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
   return (
     <SessionFrame font="ready">
       <DecorLayer app={app} />
-      <VerseStage
-        verse={verse}
-        nextVerse={state.nextVerse}
-        displayText={state.displayText}
-        isPlaying={state.playing}
-        progress={progress}
-        scrollLead={scrollLeadOf({ scrollTempo, scrollTempoStrength })}
-        smartPageSync={smartPageSyncOn({ displayMode, minimalFocusMode })}
-        fit={fit}
-        tajweed={tajweed}
-        latinAyahNumbers={latinAyahNumbers}
-        wordAudioEnabled={wordAudio}
-        isFragile={marks?.state === "fragile"}
-        isMastered={marks?.state === "mastered"}
-        isScarred={!!marks?.scarred}
-        onWordAudio={controller.onWordAudio}
-        onReveal={controller.onReveal}
-        micro={micro}
-        measurer={measurer}
-      />
-      <AudioErrorBanner error={error} />
+      <div className={css.stageArea}>
+        <VerseStage
+          verse={verse}
+          nextVerse={state.nextVerse}
+          displayText={state.displayText}
+          isPlaying={state.playing}
+          progress={progress}
+          scrollLead={scrollLeadOf({ scrollTempo, scrollTempoStrength })}
+          smartPageSync={smartPageSyncOn({ displayMode, minimalFocusMode })}
+          fit={fit}
+          tajweed={tajweed}
+          latinAyahNumbers={latinAyahNumbers}
+          wordAudioEnabled={wordAudio}
+          isFragile={marks?.state === "fragile"}
+          isMastered={marks?.state === "mastered"}
+          isScarred={!!marks?.scarred}
+          onWordAudio={controller.onWordAudio}
+          onReveal={controller.onReveal}
+          micro={micro}
+          measurer={measurer}
+        />
+      </div>
+      <BottomDock>
+        <AudioErrorBanner error={error} stalled={stalled} />
+        {dock}
+      </BottomDock>
     </SessionFrame>
   );
 }

@@ -1,5 +1,5 @@
-// The grade bar, floating at the bottom centre while grading is offered:
-// three answers, each previewing when the verse would come back.
+// The grade bar, under the verse while grading is offered (in the layout's
+// bottom dock): three answers, each previewing when the verse would come back.
 import { useStore } from "zustand";
 import type { App } from "../../../app/createApp";
 import { localDay } from "../../../model/quran/days";
