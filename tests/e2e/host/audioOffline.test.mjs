@@ -64,7 +64,9 @@ test(
           NURVELA_RELAY_ORIGIN: `https://${dead}`,
         },
       });
-      await waitFor("the session view", () => host.evaluate(`!!document.querySelector("[data-session-view]")`));
+      await waitFor("the session view", () =>
+        host.evaluate(`!!document.querySelector("[data-session-view]")`),
+      );
       // The first verse and the next were resolved (and failed) while paused: nothing said.
       await sleep(4000);
       assert.equal((await host.evaluate(LAYOUT)).text, null, "no banner before playback is asked");
