@@ -323,6 +323,17 @@ for (const engine of ["chromium", "qt"]) {
         await page.waitForTimeout(400);
         assert.equal(await page.getAttribute("[data-part=overlay-bar]", "data-shown"), "true");
         await page.screenshot({ path: path.join(shots, "view-minimalist-overlay.png") });
+        // Locked, the transport pill goes entirely; it never stays dimmed over the verse.
+        await ev(() => window.viewHarness.update({ locked: true }));
+        await page.mouse.move(300, 200);
+        await page.waitForTimeout(400);
+        const pill = await ev(() => {
+          const el = document.querySelector("[data-part=overlay-transport]");
+          return { shown: el.hasAttribute("data-shown"), opacity: window.getComputedStyle(el).opacity };
+        });
+        assert.deepEqual(pill, { shown: false, opacity: "0" });
+        await page.screenshot({ path: path.join(shots, "view-minimalist-locked.png") });
+        await ev(() => window.viewHarness.update({ locked: false }));
         await page.setViewportSize({ width: 900, height: 640 });
       });
     }

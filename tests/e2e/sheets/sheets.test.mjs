@@ -137,18 +137,30 @@ describe("study sheets in Chromium", () => {
     assert.deepEqual(s.record.selection, { mode: "review", label: "3. Aal-i-Imraan 7", verseKeys: ["3:7"] });
   });
 
-  it("Escape closes the atlas over the passage sheet first, giving the focus back to its opener", async () => {
+  it("the atlas's close button closes it alone, giving the focus back; Escape closes it with the passage sheet", async () => {
     await start({ selection: { mode: "review", label: "x", verseKeys: ["1:1"] } });
     await page.keyboard.press("p");
     const opener = dialog("Passage").getByRole("button", { name: "Atlas de maîtrise" });
     await opener.click();
     await dialog("Atlas de maîtrise").waitFor();
     assert.deepEqual((await session()).sheets, ["passage", "atlas"]);
-    await page.keyboard.press("Escape");
+    // The colour key stays at every height (compact on short windows).
+    for (const size of [COMPACT, { width: 900, height: 400 }, NORMAL]) {
+      await page.setViewportSize(size);
+      await wait(150);
+      const key = dialog("Atlas de maîtrise").getByRole("list", { name: "Légende" });
+      assert.equal(await key.isVisible(), true, `key at ${size.width}×${size.height}`);
+      const box = await key.boundingBox();
+      assert.ok(box.y + box.height <= size.height, `key inside the window at ${size.width}×${size.height}`);
+    }
+    await dialog("Atlas de maîtrise").getByRole("button", { name: "Fermer (Échap)" }).click();
     assert.deepEqual((await session()).sheets, ["passage"]);
     assert.equal(await opener.evaluate((el) => el === document.activeElement), true);
+    await opener.click();
+    await dialog("Atlas de maîtrise").waitFor();
     await page.keyboard.press("Escape");
     assert.deepEqual((await session()).sheets, []);
+    await dialog("Passage").waitFor({ state: "detached" });
   });
 
   it("drill grid clicks are written only when the grid is left", async () => {
@@ -293,6 +305,26 @@ describe("study sheets in Chromium", () => {
     assert.deepEqual((await record()).memorizedSurahs, [112, 114]);
     assert.equal(await picker.getByText("2 sélectionnée(s) · point vert = mémorisée · ↵ sajda").count(), 1);
     await sizes("surah-picker");
+    // Narrow windows keep the juz column, and the four filters fit on one line.
+    for (const size of [{ width: 480, height: 400 }, COMPACT]) {
+      await page.setViewportSize(size);
+      await wait(150);
+      const m = await picker.evaluate((d) => {
+        const filters = d.querySelector("[role=radiogroup]");
+        const juz = d.querySelector("[data-part=picker-row]").lastElementChild.getBoundingClientRect();
+        return {
+          overflow: filters.scrollWidth - filters.clientWidth,
+          juzWidth: juz.width,
+          juzRight: juz.right,
+        };
+      });
+      assert.equal(m.overflow, 0, `filters fit at ${size.width} px`);
+      assert.ok(
+        m.juzWidth > 0 && m.juzRight <= size.width,
+        `juz column at ${size.width} px: ${JSON.stringify(m)}`,
+      );
+    }
+    await page.setViewportSize(NORMAL);
     await picker.getByRole("button", { name: "Ajouter (2)" }).click();
     await picker.waitFor({ state: "detached" });
     // A free range appended after them, then moved up to the top.

@@ -152,4 +152,31 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
       "Coran entier — annulé (le déjà téléchargé est conservé)",
     );
   });
+
+  it("lives inside the settings sheet: no focus trap or Escape of its own, a scrim click closes it alone", async () => {
+    const { app } = setup({ reciter: "qf-1" }, { verses: {}, words: [] });
+    await flush();
+    const settings = screen.getByRole("dialog", { name: "Paramètres" });
+    expect(settings.contains(sheet())).toBe(true);
+    // Tab from its last control leaves it (the settings sheet's trap wraps to its own first control).
+    const tabbable = (el: HTMLElement) =>
+      [...el.querySelectorAll<HTMLElement>("button, select, input")].filter(
+        (e) =>
+          !(e as HTMLButtonElement).disabled && e.tabIndex >= 0 && (e as HTMLInputElement).type !== "file",
+      );
+    const last = tabbable(sheet()).at(-1)!;
+    expect(tabbable(settings).at(-1)).toBe(last);
+    last.focus();
+    fireEvent.keyDown(last, { key: "Tab" });
+    expect(sheet().contains(document.activeElement)).toBe(false);
+    expect(settings.contains(document.activeElement)).toBe(true);
+    // A click on its scrim closes it alone.
+    fireEvent.click(settings.querySelector('[data-part="scrim"]')!);
+    expect(app.overlays.getState().sheets.map((s) => s.kind)).toEqual(["settings"]);
+    // Escape in it closes the settings sheet, and the downloads with it.
+    act(() => app.overlays.openSheet({ kind: "download" }));
+    await flush();
+    fireEvent.keyDown(within(sheet()).getByRole("combobox", { name: "Récitateur" }), { key: "Escape" });
+    expect(app.overlays.getState().sheets).toEqual([]);
+  });
 });

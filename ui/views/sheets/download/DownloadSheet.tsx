@@ -176,7 +176,7 @@ function RunLine({ downloads }: { downloads: DownloadRunner }) {
 }
 
 export function DownloadSheet({ app, onClose }: SheetProps) {
-  const { store, commands, downloads, controller } = app;
+  const { store, commands, downloads } = app;
   const reciter = useSetting(store, "reciter");
   const wordAudio = useSetting(store, "wordAudio");
   const selection = useSetting(store, "selection");
@@ -233,10 +233,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
       plainCloseTitle
       name="download"
       width={500}
-      onEscapeKeyDown={(e) => {
-        e.preventDefault();
-        controller.onEscape();
-      }}
+      inline
     >
       <div className={parts.stack}>
         <Choice

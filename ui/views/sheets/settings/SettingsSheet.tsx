@@ -7,7 +7,8 @@ import type { App } from "../../../app/createApp";
 import type { Settings } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
 import { Sheet } from "../../components/Sheet";
-import { useStoreRecord } from "../../hooks";
+import { useOverlays, useStoreRecord } from "../../hooks";
+import { DownloadSheet } from "../download/DownloadSheet";
 import { THEME_IDS, THEMES } from "../../theme/palettes";
 import { swatchOrb } from "../../theme/tokens";
 import type { SheetProps } from "../sheetProps";
@@ -155,6 +156,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 export function SettingsSheet({ app, onClose }: SheetProps) {
   const { store, controller, overlays } = app;
   const s = useStoreRecord(store);
+  const downloadSheet = useOverlays(overlays).sheets.find((sheet) => sheet.kind === "download");
   const status = backupStatus(app);
   const message = useSyncExternalStore(status.subscribe, status.get);
   const fileInput = useRef<HTMLInputElement>(null);
@@ -411,6 +413,10 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           </p>
         )}
       </Section>
+      {/* The downloads live inside this sheet: its focus trap and Escape are theirs too. */}
+      {downloadSheet && (
+        <DownloadSheet app={app} sheet={downloadSheet} onClose={() => overlays.closeSheet("download")} />
+      )}
     </Sheet>
   );
 }
