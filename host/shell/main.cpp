@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -171,19 +174,39 @@ QWebEngineScript webChannelScript() {
     return s;
 }
 
-// Files the page offers for download (backups) go where the user says.
-void askWhereToSave(QWebEngineDownloadRequest* download) {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString suggested = QDir(dir).filePath(download->suggestedFileName());
-    const QString target = QFileDialog::getSaveFileName(mainWindow(), QString(), suggested);
+// Files the page offers for download (backups) go where the user says, from
+// the documents folder; the page hears how each one ended.
+void askWhereToSave(QWebEngineDownloadRequest* download, ShellWindow* shell) {
+    const QString name = download->suggestedFileName();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString target = QFileDialog::getSaveFileName(mainWindow(), QString(), QDir(dir).filePath(name));
     if (target.isEmpty()) {
         download->cancel();
+        emit shell->downloadFinished(name, QStringLiteral("cancelled"));
         return;
     }
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, shell, [download, shell, name] {
+        if (!download->isFinished()) return;
+        const auto state = download->state();
+        emit shell->downloadFinished(name, state == QWebEngineDownloadRequest::DownloadCompleted ? QStringLiteral("completed")
+                                           : state == QWebEngineDownloadRequest::DownloadCancelled
+                                               ? QStringLiteral("cancelled")
+                                               : QStringLiteral("interrupted"));
+    });
     const QFileInfo info(target);
     download->setDownloadDirectory(info.absolutePath());
     download->setDownloadFileName(info.fileName());
     download->accept();
+}
+
+// Qt's own dialogs (the save dialog) speak French like the rest of the program.
+void loadQtFrench(QApplication& app) {
+    auto* french = new QTranslator(&app);
+    if (french->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(french);
+    else
+        std::fprintf(stderr, "nurvela: traductions de Qt introuvables, ses dialogues resteront en anglais\n");
 }
 
 }  // namespace
@@ -203,6 +226,7 @@ int main(int argc, char** argv) {
     for (const char* name : {":/icons/32x32.png", ":/icons/128x128.png", ":/icons/128x128@2x.png"})
         icon.addFile(QString::fromLatin1(name));
     QApplication::setWindowIcon(icon);
+    loadQtFrench(app);
     // The window's close ends the program explicitly; the tray never keeps it alive.
     QApplication::setQuitOnLastWindowClosed(false);
 #ifndef _WIN32
@@ -246,7 +270,6 @@ int main(int argc, char** argv) {
     auto* fileHandler = new LocalFileSchemeHandler({config.dataDir, config.localDataDir}, profile);
     profile->installUrlSchemeHandler(kAppScheme, appHandler);
     profile->installUrlSchemeHandler(kLocalFileScheme, fileHandler);
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, askWhereToSave);
 
     auto* pool = new QThreadPool();
     pool->setMaxThreadCount(32);  // task bodies mostly wait on the network
@@ -269,6 +292,8 @@ int main(int argc, char** argv) {
     auto* keeper = new WindowStateKeeper(config.dataDir / kWindowStateFileName);
     auto* bridge = new CommandBridge(*dispatcher);
     auto* shell = new ShellWindow(window, keeper, recordWriter);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, shell,
+                     [shell](QWebEngineDownloadRequest* download) { askWhereToSave(download, shell); });
     auto* channel = new QWebChannel(window->page());
     channel->registerObject(QStringLiteral("nurvela"), bridge);
     channel->registerObject(QStringLiteral("shellWindow"), shell);
