@@ -69,14 +69,30 @@ cmake_install() {
   cmake --install "$cache/build-$name" >>"$cache/log-$name.txt"
 }
 
+# apt-get source of one package: the version of the Linux package this machine
+# has (<binary>) first, then the others the archive lists, newest first (a
+# mirror may list a version it no longer serves).
+fetch_source() {
+  local src=$1 binary=$2 versions v
+  versions=$(
+    dpkg-query -W -f='${source:Version}\n' "$binary" 2>/dev/null
+    apt-cache showsrc "$src" | awk '/^Version:/ {print $2}' | sort -Vr
+  )
+  for v in $versions; do
+    (cd "$cache/src" && apt-get source -qq "$src=$v" >/dev/null 2>&1) && return 0
+  done
+  echo "apt-get source $src failed for every version ($versions)" >&2
+  return 1
+}
+
 build_third_party() {
   enable_deb_src
   rm -rf "$cache/src" "$prefix" "$cache"/build-* "$cache"/log-*
   mkdir -p "$cache/src"
-  (cd "$cache/src" && apt-get source -qq curl simdjson googletest nlohmann-json3 >/dev/null 2>&1) || {
-    echo "apt-get source failed (deb-src lines for this suite?)" >&2
-    return 1
-  }
+  fetch_source curl libcurl4-openssl-dev
+  fetch_source simdjson libsimdjson-dev
+  fetch_source googletest libgtest-dev
+  fetch_source nlohmann-json3 nlohmann-json3-dev
   local s=$cache/src
   say "building libcurl (Schannel) for MinGW"
   # Only what the host uses: HTTP(S) through Schannel, no compression, IDN,
@@ -106,18 +122,6 @@ if [ ! -f "$prefix/.recipe-$recipe" ]; then
 fi
 say "third-party libraries ready in $prefix"
 
-# --- The cross-build ----------------------------------------------------------
-# The core without Qt, nurvela-cmd and every GoogleTest suite that needs no Qt.
-build=$cache/nurvela
-if [ -f "$build/CMakeCache.txt" ] && ! grep -q "NURVELA_MINGW_PREFIX:.*=$prefix\$" "$build/CMakeCache.txt"; then
-  rm -rf "$build"
-fi
-say "configuring the cross-build in $build"
-nice cmake --preset mingw-cross -B "$build" -DNURVELA_MINGW_PREFIX="$prefix" >"$cache/log-configure.txt" ||
-  { cat "$cache/log-configure.txt"; exit 1; }
-say "building the core, nurvela-cmd.exe and the test suites"
-nice cmake --build "$build" --parallel "$jobs" >"$cache/log-build.txt" || { tail -50 "$cache/log-build.txt"; exit 1; }
-
 # --- Wine ---------------------------------------------------------------------
 # A private prefix, no display, no Mono or Gecko installers; its wineserver is
 # stopped when the script ends, whatever happens.
@@ -131,7 +135,19 @@ stop_wine() {
 }
 trap stop_wine EXIT
 say "starting Wine ($("$wine" --version)) in $WINEPREFIX"
-"$wine" wineboot -i >/dev/null 2>&1
+"$wine" wineboot >/dev/null 2>&1
+
+# --- The cross-build ----------------------------------------------------------
+# The core without Qt, nurvela-cmd and every GoogleTest suite that needs no Qt.
+build=$cache/nurvela
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q "NURVELA_MINGW_PREFIX:.*=$prefix\$" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+say "configuring the cross-build in $build"
+nice cmake --preset mingw-cross -B "$build" -DNURVELA_MINGW_PREFIX="$prefix" >"$cache/log-configure.txt" ||
+  { cat "$cache/log-configure.txt"; exit 1; }
+say "building the core, nurvela-cmd.exe and the test suites"
+nice cmake --build "$build" --parallel "$jobs" >"$cache/log-build.txt" || { tail -50 "$cache/log-build.txt"; exit 1; }
 
 failed=()
 # Runs one GoogleTest program under Wine and prints its name and result.
