@@ -86,30 +86,33 @@ describe("nurvela-cmd.exe under Wine, non-ASCII data folder", () => {
   });
 
   it("syncs the content into the folder and reads a surah back", () => {
-    assert.deepEqual(answer("sync_content", { force: true }).ready, true);
+    assert.equal(answer("sync_content", { force: true }).ready, true);
     assert.ok(statSync(path.join(dataDir, "content")).isDirectory());
-    const sura = answer("read_content_sura", { sura: 1 });
+    // The surah's file text, passed through as one JSON string.
+    const sura = JSON.parse(answer("read_content_sura", { sura: 1 }));
     assert.deepEqual(Object.keys(sura).sort(), ["1:1", "1:2", "1:3", "1:4", "1:5", "1:6", "1:7"]);
-    assert.ok(sura["1:1"].w.length > 0, JSON.stringify(sura["1:1"]));
+    assert.deepEqual(Object.keys(sura["1:1"].w[0]), ["ar", "en", "fr"]);
   });
 
   it("caches, lists and clears a verse's audio inside the folder", () => {
-    const audioHost = env.NURVELA_VERSE_AUDIO_HOST;
-    const cached = answer("cache_verse_audio", {
+    const args = {
       reciter,
       surah: 1,
       ayah: 2,
-      url: `https://${audioHost}/${reciter}/001002.mp3`,
-    });
-    assert.equal(cached.cached, true);
+      url: `https://${env.NURVELA_VERSE_AUDIO_HOST}/${reciter}/001002.mp3`,
+    };
     const file = path.join(dataDir, "offline-audio", reciter, "001002.mp3");
-    assert.equal(statSync(file).size, cached.size_bytes);
+    const stored = answer("cache_verse_audio", args);
+    // The path comes back as the program wrote it, every character intact.
+    assert.deepEqual(stored, { path: windowsPath(file), cached: false, size_bytes: statSync(file).size });
+    assert.equal(answer("cache_verse_audio", args).cached, true);
 
     assert.deepEqual(answer("list_cached_verses", { reciter }), ["001002"]);
 
-    const cleared = answer("clear_offline_audio_cache", { reciter });
-    assert.equal(cleared.deletedFiles, 1);
-    assert.equal(cleared.deletedBytes, cached.size_bytes);
+    assert.deepEqual(answer("clear_offline_audio_cache", { reciter }), {
+      deletedFiles: 1,
+      deletedBytes: stored.size_bytes,
+    });
     assert.equal(existsSync(file), false);
     assert.deepEqual(answer("list_cached_verses", { reciter }), []);
     // Nothing was written beside the folder under a mangled name.
