@@ -60,13 +60,19 @@ EOF
 
 # Configures, builds and installs one CMake project into the prefix.
 cmake_install() {
-  local name=$1 src=$2
+  local name=$1 src=$2 log=$cache/log-$1.txt
   shift 2
-  nice cmake -S "$src" -B "$cache/build-$name" -G Ninja -Wno-dev \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DNURVELA_MINGW_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$cache/log-$name.txt"
-  nice cmake --build "$cache/build-$name" --parallel "$jobs" >>"$cache/log-$name.txt"
-  cmake --install "$cache/build-$name" >>"$cache/log-$name.txt"
+  {
+    nice cmake -S "$src" -B "$cache/build-$name" -G Ninja -Wno-dev \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DNURVELA_MINGW_PREFIX="$prefix" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" &&
+      nice cmake --build "$cache/build-$name" --parallel "$jobs" &&
+      cmake --install "$cache/build-$name"
+  } >"$log" 2>&1 || {
+    tail -40 "$log"
+    echo "building $name for MinGW failed (whole log: $log)" >&2
+    return 1
+  }
 }
 
 # apt-get source of one package: the version of the Linux package this machine
