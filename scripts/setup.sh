@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages, npm packages), then builds the
 # front end and the native host. Safe to run again: it only does what is needed.
+# With --front-end-only the native host is left alone (scripts/package.sh builds its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+front_end_only=false
+[ "${1:-}" = "--front-end-only" ] && front_end_only=true
 
 mapfile -t pkgs < <(grep -v -E '^\s*(#|$)' scripts/apt-packages.txt)
+# One query for all of them (one a package costs seconds on a busy machine).
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null || true)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -20,8 +25,13 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.j
   npm ci --no-audit --no-fund
 fi
 
-npm run build
-if [ -f host/CMakeLists.txt ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The front end, only when its inputs changed since its last build.
+scripts/build-front-end.sh
+if ! $front_end_only && [ -f host/CMakeLists.txt ]; then
+  # A configured build folder reconfigures itself when a CMake file changes;
+  # configured anew when missing or older than the options given here.
+  if [ ! -f build/build.ninja ] || [ scripts/setup.sh -nt build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
   cmake --build build --parallel "$(nproc)"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the application icon (ImageMagick): a gold eight-pointed star holding a
-# crescent on a deep teal rounded square. Writes every size the host and the
-# front end use, plus the Windows and macOS containers.
+# crescent on a deep teal rounded square. Writes every size the host, the
+# front end and the installed program use, plus the Windows and macOS containers.
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -21,7 +21,8 @@ convert "$tmp/base.png" \
   -fill '#0d3d4a' -draw "circle 540,492 540,386" \
   "$tmp/master.png"
 
-for px in 32 128 256 512; do
+# 16 to 64 are the freedesktop hicolor sizes the installed program adds.
+for px in 16 22 24 32 48 64 128 256 512; do
   convert "$tmp/master.png" -filter Lanczos -resize ${px}x${px} -strip "${px}x${px}.png"
 done
 cp 256x256.png "128x128@2x.png"

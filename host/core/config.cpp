@@ -10,6 +10,9 @@
 #include "audio/remoteHosts.h"
 #include "contentPolicy.h"
 #include "files/files.h"
+#include "platform/environment.h"
+#include "platform/pathText.h"
+#include "programLog.h"
 
 namespace nurvela {
 namespace {
@@ -34,11 +37,7 @@ const Setting kSettings[] = {
     {"NURVELA_CA_FILE", &Config::caFile, Kind::Path, ""},
 };
 
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (v && *v) return std::string(v);
-    return std::nullopt;
-}
+std::optional<std::string> env(const char* name) { return platform::environmentVariable(name); }
 
 // What is wrong with a value from the file, or empty when it is usable.
 std::string faultOf(Kind kind, const std::string& value) {
@@ -60,7 +59,7 @@ constexpr std::uint64_t kMaxCaFileBytes = 4 << 20;
 // readable regular file of bounded size holding at least one certificate.
 std::string caFileFault(const std::string& path) {
     std::string pem;
-    if (auto fault = files::readRegularFile(path, kMaxCaFileBytes, pem)) return "fichier CA illisible: " + *fault;
+    if (auto fault = files::readRegularFile(pathFromUtf8(path), kMaxCaFileBytes, pem)) return "fichier CA illisible: " + *fault;
     if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return "aucun certificat dans le fichier CA";
     return "";
 }
@@ -71,7 +70,7 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
     std::map<std::string, std::string> out;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return out;
-    const std::string where = file.string();
+    const std::string where = pathToUtf8(file);
     std::string text;
     if (auto fault = files::readRegularFile(file, kMaxConfigBytes, text)) {
         log(where + " illisible, ignore (" + *fault + ")");
@@ -109,7 +108,7 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
         }
         if (s->kind == Kind::Path) {
             // A relative CA path means the file beside config.json, whatever the working folder.
-            v = (file.parent_path() / std::filesystem::path(v)).string();
+            v = pathToUtf8(file.parent_path() / pathFromUtf8(v));
             // Every request would fail on a bundle that cannot be read: without
             // it, public hosts still work with the system's trust.
             if (const std::string fault = caFileFault(v); !fault.empty()) {
@@ -122,41 +121,23 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
     return out;
 }
 
-std::filesystem::path homeDir() {
-    const char* h = std::getenv("HOME");
-    return h && *h ? std::filesystem::path(h) : std::filesystem::temp_directory_path();
-}
-
 // Windows keeps roaming and local app data apart; on Linux both follow the XDG
 // data home, so the local folder gets its own name beside the roaming one.
-std::filesystem::path defaultDataDir() {
-#ifdef _WIN32
-    const char* appdata = std::getenv("APPDATA");
-    return std::filesystem::path(appdata ? appdata : ".") / kAppIdentifier;
-#else
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    auto base = (xdg && *xdg) ? std::filesystem::path(xdg) : homeDir() / ".local" / "share";
-    return base / kAppIdentifier;
-#endif
-}
+std::filesystem::path defaultDataDir() { return platform::roamingAppDataFolder() / kAppIdentifier; }
 
+// The web profile (the page's study record) lives here: not under a cache
+// folder, which cleaners may empty.
 std::filesystem::path defaultLocalDataDir() {
-#ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    return std::filesystem::path(local ? local : ".") / kAppIdentifier;
-#else
-    // The web profile (the page's study record) lives here: not under the
-    // cache folder, which cleaners may empty.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    auto base = (xdg && *xdg) ? std::filesystem::path(xdg) : homeDir() / ".local" / "share";
-    return base / (std::string(kAppIdentifier) + "-local");
-#endif
+    const auto local = platform::localAppDataFolder();
+    if (local != platform::roamingAppDataFolder()) return local / kAppIdentifier;
+    return local / (std::string(kAppIdentifier) + "-local");
 }
 
 }  // namespace
 
 void logToStderr(const std::string& line) {
     std::fprintf(stderr, "nurvela: %s\n", line.c_str());
+    program_log::write(line);
 }
 
 bool isHttpsOrigin(const std::string& origin) {
@@ -166,9 +147,8 @@ bool isHttpsOrigin(const std::string& origin) {
 
 Config loadConfig(const ConfigLog& log) {
     Config c;
-    const char* dataDir = std::getenv("NURVELA_DATA_DIR");
-    if (dataDir && *dataDir) {
-        c.dataDir = dataDir;
+    if (const auto dataDir = env("NURVELA_DATA_DIR")) {
+        c.dataDir = pathFromUtf8(*dataDir);
         // Tests that move the data folder must not touch the user's real profile.
         c.localDataDir = c.dataDir / "local";
     } else {
@@ -180,7 +160,7 @@ Config loadConfig(const ConfigLog& log) {
         file = readConfigFile(c.dataDir / kConfigFileName, log);
     } catch (const std::exception& e) {
         // Nothing in the file may stop the program: it is ignored as a whole.
-        log((c.dataDir / kConfigFileName).string() + " illisible, ignore (" + e.what() + ")");
+        log(pathToUtf8(c.dataDir / kConfigFileName) + " illisible, ignore (" + e.what() + ")");
         file.clear();
     }
     for (const auto& s : kSettings) {

@@ -1,6 +1,5 @@
 #include "dispatch.h"
 
-#include <QPromise>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include "commandError.h"
 #include "net/http.h"
 #include "services.h"
+#include "workerPool.h"
 
 namespace nurvela {
 namespace {
@@ -157,30 +157,25 @@ CommandBodies serviceBodies() {
     return b;
 }
 
-Dispatcher::Dispatcher(Config config, CursorSource cursor, CommandBodies bodies, QThreadPool* pool)
-    : config_(std::move(config)),
-      cursor_(std::move(cursor)),
-      bodies_(std::move(bodies)),
-      pool_(pool ? pool : new QThreadPool()),
-      ownsPool_(pool == nullptr) {
-    if (ownsPool_) {
+Dispatcher::Dispatcher(Config config, CursorSource cursor, CommandBodies bodies, TaskRunner runner)
+    : config_(std::move(config)), cursor_(std::move(cursor)), bodies_(std::move(bodies)), runner_(std::move(runner)) {
+    if (!runner_) {
         // Task bodies mostly wait on the network: many may be in flight at once.
-        pool_->setMaxThreadCount(32);
+        ownPool_ = std::make_unique<WorkerPool>(32);
+        runner_ = [pool = ownPool_.get()](std::function<void()> task) { pool->start(std::move(task)); };
     }
 }
 
 Dispatcher::~Dispatcher() {
     {
-        // Tasks still queued in the pool answer without the dispatcher; those
-        // running are waited for (they use its bodies and gate).
+        // Tasks still queued in the runner answer without the dispatcher;
+        // those running are waited for (they use its bodies and gate).
         std::unique_lock lock(life_->mutex);
         life_->closing = true;
         life_->idle.wait(lock, [&] { return life_->running == 0; });
     }
-    if (ownsPool_) {
-        pool_->waitForDone();
-        delete pool_;
-    }
+    // Tasks the gate still holds never start: they answer now.
+    gate_.dropWaiting();
 }
 
 std::optional<RunStyle> Dispatcher::styleOf(std::string_view command) {
@@ -273,24 +268,24 @@ CommandOutcome Dispatcher::execute(std::string_view command, const std::string& 
     }
 }
 
-QFuture<CommandOutcome> Dispatcher::dispatch(const std::string& command, const std::string& argsJson) {
-    const auto style = styleOf(command);
-    if (style != RunStyle::Task) return QtFuture::makeReadyFuture(execute(command, argsJson));
+void Dispatcher::dispatch(const std::string& command, const std::string& argsJson, Answer answer) {
+    if (styleOf(command) != RunStyle::Task) {
+        answer(execute(command, argsJson));
+        return;
+    }
     // The whole message moves into the task; decoding happens there too.
-    auto promise = std::make_shared<QPromise<CommandOutcome>>();
-    QFuture<CommandOutcome> future = promise->future();
-    promise->start();
+    // Answered once: by the task, or by the gate when it is superseded first.
+    auto answerOnce = std::make_shared<Answer>(std::move(answer));
     const std::string kind = kindOf(command);
     const std::string prefix(find(command)->taskFailurePrefix);
     gate_.submit(
         kind, laneOf(command, argsJson),
-        [this, promise, command, argsJson, kind, prefix, life = life_](TaskGate::CancelFlag cancel) {
-            pool_->start([this, promise, command, argsJson, kind, prefix, life, cancel] {
+        [this, answerOnce, command, argsJson, kind, prefix, life = life_](TaskGate::CancelFlag cancel) {
+            runner_([this, answerOnce, command, argsJson, kind, prefix, life, cancel] {
                 {
                     std::lock_guard lock(life->mutex);
                     if (life->closing) {
-                        promise->addResult(CommandOutcome{false, prefix + TaskCancelled().what()});
-                        promise->finish();
+                        (*answerOnce)(CommandOutcome{false, prefix + TaskCancelled().what()});
                         return;
                     }
                     ++life->running;
@@ -300,19 +295,21 @@ QFuture<CommandOutcome> Dispatcher::dispatch(const std::string& command, const s
                     const net::CancelScope scope(cancel.get());
                     outcome = execute(command, argsJson);
                 }
-                promise->addResult(outcome);
-                promise->finish();
+                (*answerOnce)(std::move(outcome));
                 gate_.finished(kind);
                 std::lock_guard lock(life->mutex);
                 --life->running;
                 life->idle.notify_all();
             });
         },
-        [promise, prefix] {
-            promise->addResult(CommandOutcome{false, prefix + TaskCancelled().what()});
-            promise->finish();
-        });
-    return future;
+        [answerOnce, prefix] { (*answerOnce)(CommandOutcome{false, prefix + TaskCancelled().what()}); });
+}
+
+std::future<CommandOutcome> Dispatcher::dispatch(const std::string& command, const std::string& argsJson) {
+    auto done = std::make_shared<std::promise<CommandOutcome>>();
+    std::future<CommandOutcome> answered = done->get_future();
+    dispatch(command, argsJson, [done](CommandOutcome o) { done->set_value(std::move(o)); });
+    return answered;
 }
 
 CommandOutcome Dispatcher::runNow(const std::string& command, const std::string& argsJson) {

@@ -2,11 +2,10 @@
 // The command surface: the ten command names, how each runs (inline on the
 // calling thread, or as a task on the worker pool), argument decoding, result
 // records and failure texts. Knows nothing of windows: the cursor position
-// comes from a source the caller supplies.
-#include <QFuture>
-#include <QThreadPool>
+// comes from a source the caller supplies, and so may the worker pool.
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -55,10 +54,15 @@ struct CommandBodies {
 // The real bodies (services.h).
 CommandBodies serviceBodies();
 
+// Runs a task on a worker thread (the window shell's pool).
+using TaskRunner = std::function<void(std::function<void()>)>;
+
+class WorkerPool;
+
 class Dispatcher {
 public:
-    // pool: where task commands run; null = a pool owned by the dispatcher.
-    Dispatcher(Config config, CursorSource cursor, CommandBodies bodies = serviceBodies(), QThreadPool* pool = nullptr);
+    // runner: where task commands run; none = a pool owned by the dispatcher.
+    Dispatcher(Config config, CursorSource cursor, CommandBodies bodies = serviceBodies(), TaskRunner runner = {});
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
@@ -69,14 +73,17 @@ public:
     static const std::vector<std::string>& taskCommandNames();
     static std::string unknownCommandText(std::string_view command);
 
-    // Inline commands and unknown names answer before this returns (ready
-    // future); task commands start on the pool and answer when done. At most
-    // TaskGate::kDefaultPerKind tasks of one kind (audio, translation, sync,
-    // clearing) run at once, the others wait without a worker. An audio
-    // request with a `lane` supersedes the earlier one of its lane: that one
-    // never starts, or its download stops, and it answers with the task
-    // prefix and "requete remplacee".
-    QFuture<CommandOutcome> dispatch(const std::string& command, const std::string& argsJson);
+    // Inline commands and unknown names answer before this returns, on the
+    // calling thread; task commands start on the pool and answer there when
+    // done. At most TaskGate::kDefaultPerKind tasks of one kind (audio,
+    // translation, sync, clearing) run at once, the others wait without a
+    // worker. An audio request with a `lane` supersedes the earlier one of its
+    // lane: that one never starts, or its download stops, and it answers with
+    // the task prefix and "requete remplacee".
+    using Answer = std::function<void(CommandOutcome)>;
+    void dispatch(const std::string& command, const std::string& argsJson, Answer answer);
+    // The same, answered through a future.
+    std::future<CommandOutcome> dispatch(const std::string& command, const std::string& argsJson);
 
     // Lane names longer than this are taken as no lane.
     static constexpr std::size_t kMaxLaneLength = 32;
@@ -86,7 +93,6 @@ public:
     CommandOutcome runNow(const std::string& command, const std::string& argsJson);
 
     const Config& config() const { return config_; }
-    QThreadPool* pool() const { return pool_; }
 
 private:
     CommandOutcome execute(std::string_view command, const std::string& argsJson) const;
@@ -94,10 +100,10 @@ private:
     Config config_;
     CursorSource cursor_;
     CommandBodies bodies_;
-    QThreadPool* pool_;
-    bool ownsPool_;
+    std::unique_ptr<WorkerPool> ownPool_;  // before runner_, which may use it
+    TaskRunner runner_;
     TaskGate gate_;
-    // Shared with every task handed to the pool, which may outlive the dispatcher.
+    // Shared with every task handed to the runner, which may outlive the dispatcher.
     struct Life {
         std::mutex mutex;
         std::condition_variable idle;

@@ -57,6 +57,18 @@ void TaskGate::finished(const std::string& kind) {
     if (next) next->start(next->cancel);
 }
 
+void TaskGate::dropWaiting() {
+    std::vector<std::shared_ptr<Entry>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [name, k] : kinds_) {
+            dropped.insert(dropped.end(), k.waiting.begin(), k.waiting.end());
+            k.waiting.clear();
+        }
+    }
+    for (const auto& e : dropped) e->drop();
+}
+
 std::size_t TaskGate::running(const std::string& kind) const {
     std::lock_guard lock(mutex_);
     const auto it = kinds_.find(kind);

@@ -30,6 +30,9 @@ public:
     // `kind` groups tasks under one limit; `lane` empty = never superseded.
     void submit(const std::string& kind, const std::string& lane, Start start, Drop drop);
     void finished(const std::string& kind);
+    // Drops every waiting task (their owner is going away): each answers
+    // through its Drop and none starts.
+    void dropWaiting();
 
     std::size_t running(const std::string& kind) const;
     std::size_t waiting(const std::string& kind) const;

@@ -1,9 +1,10 @@
 #pragma once
 // Who the program is: fixed at build time.
+#include "nurvelaVersion.h"  // generated from CMake's project version
 namespace nurvela::identity {
 
 inline constexpr const char* kProductName = "Nurvela 2";
-inline constexpr const char* kVersion = "1.5.3";
+inline constexpr const char* kVersion = NURVELA_VERSION;
 inline constexpr const char* kMaker = "kestrom";
 inline constexpr const char* kDescription = "Overlay Windows de revision du Coran";
 inline constexpr const char* kWindowTitle = "Nurvela";

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -37,6 +40,9 @@
 #include "localFileScope.h"
 #include "identity.h"
 #include "mainWindow.h"
+#include "platform/environment.h"
+#include "programLog.h"
+#include "qtPath.h"
 #include "recordMirror.h"
 #include "resizeEdges.h"
 #include "schemes.h"
@@ -91,7 +97,7 @@ void quitOnTerminationSignals(QObject* owner) {
 }
 #endif
 
-QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString qpath(const std::filesystem::path& p) { return toQString(p); }
 
 // Chromium as root needs its sandbox off; without it the engine refuses to start.
 void disableWebSandboxForRoot() {
@@ -116,6 +122,7 @@ void composePageInSoftware() {
 }
 
 [[noreturn]] void engineFailed(const char* why) {
+    program_log::write(std::string("le moteur web n'a pas pu demarrer (") + why + ")");
     std::fprintf(stderr, "nurvela: le moteur web n'a pas pu demarrer (%s)\n", why);
     std::fflush(stderr);
     std::_Exit(2);
@@ -152,6 +159,7 @@ private:
 };
 
 [[noreturn]] void fatal(const QString& what) {
+    program_log::write("La construction de l'application a echoue: " + what.toStdString());
     std::fprintf(stderr, "La construction de l'application a echoue: %s\n", qPrintable(what));
     std::fflush(stderr);
     std::_Exit(1);
@@ -171,19 +179,39 @@ QWebEngineScript webChannelScript() {
     return s;
 }
 
-// Files the page offers for download (backups) go where the user says.
-void askWhereToSave(QWebEngineDownloadRequest* download) {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString suggested = QDir(dir).filePath(download->suggestedFileName());
-    const QString target = QFileDialog::getSaveFileName(mainWindow(), QString(), suggested);
+// Files the page offers for download (backups) go where the user says, from
+// the documents folder; the page hears how each one ended.
+void askWhereToSave(QWebEngineDownloadRequest* download, ShellWindow* shell) {
+    const QString name = download->suggestedFileName();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString target = QFileDialog::getSaveFileName(mainWindow(), QString(), QDir(dir).filePath(name));
     if (target.isEmpty()) {
         download->cancel();
+        emit shell->downloadFinished(name, QStringLiteral("cancelled"));
         return;
     }
+    QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, shell, [download, shell, name] {
+        if (!download->isFinished()) return;
+        const auto state = download->state();
+        emit shell->downloadFinished(name, state == QWebEngineDownloadRequest::DownloadCompleted ? QStringLiteral("completed")
+                                           : state == QWebEngineDownloadRequest::DownloadCancelled
+                                               ? QStringLiteral("cancelled")
+                                               : QStringLiteral("interrupted"));
+    });
     const QFileInfo info(target);
     download->setDownloadDirectory(info.absolutePath());
     download->setDownloadFileName(info.fileName());
     download->accept();
+}
+
+// Qt's own dialogs (the save dialog) speak French like the rest of the program.
+void loadQtFrench(QApplication& app) {
+    auto* french = new QTranslator(&app);
+    if (french->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(french);
+    else
+        std::fprintf(stderr, "nurvela: traductions de Qt introuvables, ses dialogues resteront en anglais\n");
 }
 
 }  // namespace
@@ -203,6 +231,7 @@ int main(int argc, char** argv) {
     for (const char* name : {":/icons/32x32.png", ":/icons/128x128.png", ":/icons/128x128@2x.png"})
         icon.addFile(QString::fromLatin1(name));
     QApplication::setWindowIcon(icon);
+    loadQtFrench(app);
     // The window's close ends the program explicitly; the tray never keeps it alive.
     QApplication::setQuitOnLastWindowClosed(false);
 #ifndef _WIN32
@@ -217,15 +246,19 @@ int main(int argc, char** argv) {
     auto* instance = new SingleInstance(config.dataDir, &app);
     switch (instance->claim(15000)) {
     case SingleInstance::Start::First:
+        // The folder is this program's: its log starts here (the previous
+        // run's kept as nurvela.log.1), with what configuration reported.
+        program_log::start(config.dataDir);
         break;
     case SingleInstance::Start::AnotherShown:
         std::fprintf(stderr, "nurvela: deja lance pour ce dossier, fenetre existante affichee\n");
         return 0;
     case SingleInstance::Start::AnotherSilent:
+        program_log::attach(config.dataDir);
         fatal(QStringLiteral("une autre instance utilise ce dossier et ne repond pas"));
     }
     if (!instance->listen(showMainWindow))
-        std::fprintf(stderr, "nurvela: canal local indisponible, un second lancement ne trouvera pas cette fenetre\n");
+        logToStderr("canal local indisponible, un second lancement ne trouvera pas cette fenetre");
 
     static StartWatch startWatch;
 
@@ -234,8 +267,8 @@ int main(int argc, char** argv) {
     auto* recordWriter = new RecordMirrorWriter(mirror);
 
     for (const char* h : {"NURVELA_VERSE_AUDIO_HOST", "NURVELA_MIRROR_AUDIO_HOST", "NURVELA_WORD_AUDIO_HOST"})
-        if (const char* v = std::getenv(h); v && *v && !isPlainHost(v))
-            std::fprintf(stderr, "nurvela: %s ignore (host[:port] attendu)\n", h);
+        if (const auto v = platform::environmentVariable(h); v && !isPlainHost(*v))
+            logToStderr(std::string(h) + " ignore (host[:port] attendu)");
 
     // The profile outlives the page; both are deleted in that order at the end.
     auto* profile = new QWebEngineProfile(QStringLiteral("nurvela"));
@@ -246,11 +279,11 @@ int main(int argc, char** argv) {
     auto* fileHandler = new LocalFileSchemeHandler({config.dataDir, config.localDataDir}, profile);
     profile->installUrlSchemeHandler(kAppScheme, appHandler);
     profile->installUrlSchemeHandler(kLocalFileScheme, fileHandler);
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, askWhereToSave);
 
     auto* pool = new QThreadPool();
     pool->setMaxThreadCount(32);  // task bodies mostly wait on the network
-    auto* dispatcher = new Dispatcher(config, desktopCursorPosition, serviceBodies(), pool);
+    auto* dispatcher = new Dispatcher(config, desktopCursorPosition, serviceBodies(),
+                                      [pool](std::function<void()> task) { pool->start(std::move(task)); });
     // Temporary files a crash left behind, removed off the UI thread.
     pool->start([dataDir = config.dataDir] { files::sweepStrayTemporaryFiles(dataDir); });
 
@@ -269,6 +302,8 @@ int main(int argc, char** argv) {
     auto* keeper = new WindowStateKeeper(config.dataDir / kWindowStateFileName);
     auto* bridge = new CommandBridge(*dispatcher);
     auto* shell = new ShellWindow(window, keeper, recordWriter);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, shell,
+                     [shell](QWebEngineDownloadRequest* download) { askWhereToSave(download, shell); });
     auto* channel = new QWebChannel(window->page());
     channel->registerObject(QStringLiteral("nurvela"), bridge);
     channel->registerObject(QStringLiteral("shellWindow"), shell);
@@ -293,8 +328,7 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
     setTrayPresent(tray->available());
-    if (!tray->available())
-        std::fprintf(stderr, "nurvela: pas de zone de notification; masquer la fenetre la reduira\n");
+    if (!tray->available()) logToStderr("pas de zone de notification; masquer la fenetre la reduira");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, keeper, [keeper, window] { keeper->saveOnExit(window); });
 
     const int rc = app.exec();

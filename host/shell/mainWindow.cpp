@@ -12,6 +12,7 @@
 #include <QWebEngineSettings>
 #include <QWindow>
 
+#include "clickThrough.h"
 #include "contentPolicy.h"
 #include "identity.h"
 
@@ -141,9 +142,10 @@ void MainWindow::setNativeFlag(Qt::WindowType flag, bool on) {
 
 void MainWindow::setAlwaysOnTop(bool on) { setNativeFlag(Qt::WindowStaysOnTopHint, on); }
 
-void MainWindow::setClickThrough(bool on) { setNativeFlag(Qt::WindowTransparentForInput, on); }
-
-bool MainWindow::clickThrough() const { return windowFlags().testFlag(Qt::WindowTransparentForInput); }
+void MainWindow::setClickThrough(bool on) {
+    clickThrough_ = on;
+    setPointerPassThrough(this, on);
+}
 
 void MainWindow::setResizable(bool on) {
     resizable_ = on;

@@ -42,7 +42,7 @@ public:
     // would unmap and remap the window.
     void setAlwaysOnTop(bool on);
     void setClickThrough(bool on);
-    bool clickThrough() const;
+    bool clickThrough() const { return clickThrough_; }
 
     void setResizable(bool on);
     bool resizable() const { return resizable_; }
@@ -59,6 +59,7 @@ private:
 
     std::function<void()> onClose_;
     bool resizable_ = true;
+    bool clickThrough_ = false;
     QSize requestedMinimum_;
 };
 

@@ -1,6 +1,8 @@
 #include "shellWindow.h"
 
+#include <QPromise>
 #include <QWindow>
+#include <memory>
 #include <cmath>
 
 #include "mainWindow.h"
@@ -81,7 +83,15 @@ QFuture<bool> ShellWindow::saveRecord(const QString& text) {
     // Each UTF-16 unit is at least one byte: a longer text is refused unconverted.
     if (!records_ || text.isEmpty() || static_cast<std::size_t>(text.size()) > kMaxRecordBytes)
         return QtFuture::makeReadyFuture(false);
-    return records_->post(text.toStdString());
+    auto written = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = written->future();
+    written->start();
+    // Answered on the mirror's writer thread once the text is on disk.
+    records_->post(text.toStdString(), [written](bool ok) {
+        written->addResult(ok);
+        written->finish();
+    });
+    return future;
 }
 
 QString ShellWindow::recordAtStart(const QString& pageText) {

@@ -42,6 +42,12 @@ public slots:
     QFuture<bool> saveRecord(const QString& text);
     QString recordAtStart(const QString& pageText);
 
+signals:
+    // A file the page offered for download (by its suggested name) ended:
+    // "completed" (on disk), "cancelled" (the save dialog was refused) or
+    // "interrupted" (it could not be written).
+    void downloadFinished(const QString& fileName, const QString& outcome);
+
 private:
     MainWindow* window_;
     WindowStateKeeper* keeper_;

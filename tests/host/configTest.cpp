@@ -3,8 +3,10 @@
 // once per entry and ignored.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,9 @@
 #include <vector>
 
 #include "config.h"
+#include "platform/durableFiles.h"
+#include "platform/pathText.h"
+#include "testEnv.h"
 
 using namespace nurvela;
 namespace fs = std::filesystem;
@@ -45,20 +50,20 @@ protected:
     void SetUp() override {
         for (const char* n : kNames)
             if (const char* v = std::getenv(n)) saved_[n] = v;
-        dir = fs::temp_directory_path() / ("nurvela-config-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("nurvela-config-" + std::to_string(platform::processId()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (const char* n : kNames) ::unsetenv(n);
-        for (const auto& [n, v] : saved_) ::setenv(n.c_str(), v.c_str(), 1);
+        for (const char* n : kNames) testenv::unset(n);
+        for (const auto& [n, v] : saved_) testenv::set(n, v);
         fs::remove_all(dir);
     }
     // A clean environment holding only the data folder and `vars`.
     void environment(const std::map<std::string, std::string>& vars) const {
-        for (const char* n : kNames) ::unsetenv(n);
-        ::setenv("NURVELA_DATA_DIR", dir.c_str(), 1);
-        for (const auto& [n, v] : vars) ::setenv(n.c_str(), v.c_str(), 1);
+        for (const char* n : kNames) testenv::unset(n);
+        testenv::set("NURVELA_DATA_DIR", pathToUtf8(dir));
+        for (const auto& [n, v] : vars) testenv::set(n, v);
     }
 
     fs::path dir;
@@ -80,10 +85,10 @@ struct Case {
 const char* const kPem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
 
 TEST_F(ConfigTest, EnvironmentOverFileOverDefaults) {
-    const std::string abs = (dir / "elsewhere" / "ca.pem").string();
+    const std::string abs = pathToUtf8(dir / "elsewhere" / "ca.pem");
     fs::create_directories(dir / "elsewhere");
     fs::create_directories(dir / "certs");
-    std::ofstream(abs) << kPem;
+    std::ofstream(pathFromUtf8(abs)) << kPem;
     std::ofstream(dir / "certs" / "ca.pem") << kPem;
     const Case cases[] = {
         {"missing file: defaults, nothing logged", std::nullopt, {}, {}, {}},
@@ -163,7 +168,9 @@ TEST_F(ConfigTest, AnUnusableCaFileIsReportedOnceAndIgnored) {
     std::ofstream(dir / "empty.pem") << "";
     std::ofstream(dir / "text.pem") << "not a certificate";
     std::ofstream(dir / "huge.pem") << std::string(5 << 20, 'x') << kPem;
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((dir / "fifo.pem").c_str(), 0600), 0);
+#endif
     std::ofstream(dir / "good.pem") << kPem;
     const struct {
         const char* file;
@@ -171,7 +178,9 @@ TEST_F(ConfigTest, AnUnusableCaFileIsReportedOnceAndIgnored) {
     } cases[] = {
         {"missing.pem", "No such file"},
         {"folder.pem", "pas un fichier ordinaire"},
+#ifndef _WIN32
         {"fifo.pem", "pas un fichier ordinaire"},  // never waited on
+#endif
         {"empty.pem", "aucun certificat"},
         {"text.pem", "aucun certificat"},
         {"huge.pem", "plus de"},
@@ -191,14 +200,14 @@ TEST_F(ConfigTest, AnUnusableCaFileIsReportedOnceAndIgnored) {
             EXPECT_NE(log[0].find("NURVELA_CA_FILE ignore"), std::string::npos) << log[0];
             EXPECT_NE(log[0].find(c.fault), std::string::npos) << log[0];
         } else {
-            EXPECT_EQ(cfg.caFile, (dir / c.file).string());
+            EXPECT_EQ(cfg.caFile, pathToUtf8(dir / c.file));
             EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
         }
         // The variable is judged the same way, and then the file's value applies.
-        environment({{"NURVELA_CA_FILE", (dir / "missing.pem").string()}});
+        environment({{"NURVELA_CA_FILE", pathToUtf8(dir / "missing.pem")}});
         log.clear();
         const Config fromEnv = loadConfig([&](const std::string& line) { log.push_back(line); });
-        EXPECT_EQ(fromEnv.caFile, *c.fault ? "" : (dir / c.file).string());
+        EXPECT_EQ(fromEnv.caFile, *c.fault ? "" : pathToUtf8(dir / c.file));
         EXPECT_EQ(log.size(), *c.fault ? 2u : 1u) << ::testing::PrintToString(log);
     }
 }
@@ -211,15 +220,19 @@ TEST_F(ConfigTest, AnUnreadableOrOversizeFileIsReportedAndIgnored) {
         std::function<void(const fs::path&)> make;
         const char* fault;
     } cases[] = {
+#ifndef _WIN32
         {"a link to /proc/self/mem (reading it fails)",
          [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, "Input/output error"},
+#endif
         {"2 MiB of spaces around a valid object",
          [](const fs::path& p) {
              std::ofstream(p) << std::string(2 << 20, ' ') << R"({"NURVELA_QURANENC_HOST":"q.example"})";
          },
          "plus de 1048576 octets"},
+#ifndef _WIN32
         {"a FIFO (never waited on)", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
          "pas un fichier ordinaire"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

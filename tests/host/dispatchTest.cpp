@@ -2,9 +2,9 @@
 // their members in order, and failure texts.
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "dispatch.h"
 #include "net/http.h"
 #include "taskGate.h"
+#include "workerPool.h"
 #include "testBodies.h"
 
 using namespace nurvela;
@@ -41,7 +42,7 @@ TEST(CommandNames, MatchingIsExactAndCaseSensitive) {
         fakes::RecordingBodies bodies;
         Dispatcher d(Config{}, [] { return std::pair{1.0, 2.0}; }, bodies.make());
         EXPECT_FALSE(Dispatcher::styleOf(name).has_value()) << name;
-        const CommandOutcome out = d.dispatch(name, "{}").result();
+        const CommandOutcome out = d.dispatch(name, "{}").get();
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.text, Dispatcher::unknownCommandText(name));
         EXPECT_EQ(bodies.calls.load(), 0);
@@ -83,7 +84,7 @@ TEST(ResultRecords, MembersGoOutInTheirFixedOrder) {
         {"get_cursor_position", "", R"({"x":-1280.0,"y":15.0})"},
     };
     for (const auto& c : cases) {
-        const CommandOutcome out = d.dispatch(c.command, c.args).result();
+        const CommandOutcome out = d.dispatch(c.command, c.args).get();
         ASSERT_TRUE(out.ok) << c.command << ": " << out.text;
         EXPECT_EQ(out.text, c.expected) << c.command;
     }
@@ -95,7 +96,7 @@ TEST(ResultRecords, TextsTravelAsJsonStringsUnparsed) {
     b.fetchQuranenc = [](const Config&, const std::string&, std::uint32_t) { return std::string("غ \"q\"\n"); };
     Dispatcher d(Config{}, nullptr, b);
     EXPECT_EQ(d.runNow("read_content_sura", R"({"sura":1})").text, R"("{\"1:1\":{\"w\":[]}}")");
-    EXPECT_EQ(d.dispatch("fetch_quranenc", R"({"key":"k","sura":1})").result().text, "\"غ \\\"q\\\"\\n\"");
+    EXPECT_EQ(d.dispatch("fetch_quranenc", R"({"key":"k","sura":1})").get().text, "\"غ \\\"q\\\"\\n\"");
 }
 
 TEST(ResultRecords, BrokenRecordFromABodyIsAFailureNotAWrongAnswer) {
@@ -149,17 +150,17 @@ TEST(FailureTexts, BodyTextAsIsWorkerFailureWithTheTaskPrefix) {
     };
     for (const auto& c : cases) {
         Dispatcher bodyFails(Config{}, nullptr, throwingBodies([] { throw CommandError("Sourate invalide."); }));
-        const CommandOutcome a = bodyFails.dispatch(c.command, c.args).result();
+        const CommandOutcome a = bodyFails.dispatch(c.command, c.args).get();
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.text, "Sourate invalide.") << c.command;
 
         Dispatcher workerFails(Config{}, nullptr, throwingBodies([] { throw std::runtime_error("disque plein"); }));
-        const CommandOutcome b = workerFails.dispatch(c.command, c.args).result();
+        const CommandOutcome b = workerFails.dispatch(c.command, c.args).get();
         EXPECT_FALSE(b.ok);
         EXPECT_EQ(b.text, std::string(c.prefix) + "disque plein") << c.command;
 
         Dispatcher oddThrow(Config{}, nullptr, throwingBodies([] { throw 42; }));
-        const CommandOutcome e = oddThrow.dispatch(c.command, c.args).result();
+        const CommandOutcome e = oddThrow.dispatch(c.command, c.args).get();
         EXPECT_FALSE(e.ok);
         EXPECT_EQ(e.text.rfind(c.prefix, 0), 0u) << e.text;
     }
@@ -184,8 +185,8 @@ TEST(RunStyles, InlineAnswersBeforeDispatchReturnsOnTheCallingThread) {
         return ordered_json::array();
     };
     Dispatcher d(Config{}, nullptr, b);
-    QFuture<CommandOutcome> f = d.dispatch("list_cached_words", "{}");
-    EXPECT_TRUE(f.isFinished());
+    std::future<CommandOutcome> f = d.dispatch("list_cached_words", "{}");
+    EXPECT_EQ(f.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(bodyThread, std::this_thread::get_id());
 }
 
@@ -210,8 +211,8 @@ TEST(RunStyles, TasksRunOnTheWorkerPoolAndTwoInFlightBothAnswer) {
     Dispatcher d(Config{}, nullptr, b);
     auto f1 = d.dispatch("cache_verse_audio", R"({"reciter":"a","surah":1,"ayah":1,"url":"u"})");
     auto f2 = d.dispatch("cache_verse_audio", R"({"reciter":"b","surah":1,"ayah":2,"url":"u"})");
-    const CommandOutcome r1 = f1.result();
-    const CommandOutcome r2 = f2.result();
+    const CommandOutcome r1 = f1.get();
+    const CommandOutcome r2 = f2.get();
     EXPECT_TRUE(r1.ok) << r1.text;
     EXPECT_TRUE(r2.ok) << r2.text;
     EXPECT_EQ(r1.text, R"({"path":"/a","cached":true,"size_bytes":2000})");
@@ -242,14 +243,13 @@ struct Gate {
     }
 };
 
-bool finishesWithin(const QFuture<CommandOutcome>& f, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!f.isFinished()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+using Answered = std::shared_future<CommandOutcome>;
+
+bool finishesWithin(const Answered& f, std::chrono::seconds limit) {
+    return f.wait_for(limit) == std::future_status::ready;
 }
+
+bool isFinished(const Answered& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 std::string verseArgs(int ayah, const char* lane = nullptr) {
     std::string a = R"({"reciter":"r","surah":2,"ayah":)" + std::to_string(ayah) + R"(,"url":"u")";
@@ -263,16 +263,15 @@ TEST(TaskLimits, AudioThatNeverAnswersLeavesWorkersForTheOtherCommands) {
     CommandBodies b = recording.make();
     b.cacheVerseAudio = [&](const Config&, const std::string&, std::uint16_t, std::uint16_t ayah, const std::string&,
                             bool) { return gate.wait(std::to_string(ayah)); };
-    QThreadPool pool;
-    pool.setMaxThreadCount(32);
-    Dispatcher d(Config{}, nullptr, b, &pool);
-    std::vector<QFuture<CommandOutcome>> audio;
-    for (int i = 1; i <= 40; ++i) audio.push_back(d.dispatch("cache_verse_audio", verseArgs(i)));
-    const auto translation = d.dispatch("fetch_quranenc", R"({"key":"french_montada","sura":2})");
-    const auto sync = d.dispatch("sync_content", R"({"force":false})");
+    WorkerPool pool(32);
+    Dispatcher d(Config{}, nullptr, b, [&pool](std::function<void()> task) { pool.start(std::move(task)); });
+    std::vector<Answered> audio;
+    for (int i = 1; i <= 40; ++i) audio.push_back(d.dispatch("cache_verse_audio", verseArgs(i)).share());
+    const Answered translation = d.dispatch("fetch_quranenc", R"({"key":"french_montada","sura":2})").share();
+    const Answered sync = d.dispatch("sync_content", R"({"force":false})").share();
     EXPECT_TRUE(finishesWithin(translation, std::chrono::seconds(20)));
     EXPECT_TRUE(finishesWithin(sync, std::chrono::seconds(20)));
-    EXPECT_EQ(translation.result().text, R"("[]")");
+    EXPECT_EQ(translation.get().text, R"("[]")");
     // Only a few audio bodies hold a worker; the rest wait without one.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (gate.entered.load() < static_cast<int>(TaskGate::kDefaultPerKind) &&
@@ -281,7 +280,7 @@ TEST(TaskLimits, AudioThatNeverAnswersLeavesWorkersForTheOtherCommands) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(gate.entered.load(), static_cast<int>(TaskGate::kDefaultPerKind));
     gate.open = true;
-    for (auto& f : audio) EXPECT_TRUE(f.result().ok) << f.result().text;
+    for (auto& f : audio) EXPECT_TRUE(f.get().ok) << f.get().text;
     EXPECT_EQ(gate.entered.load(), 40);
 }
 
@@ -293,19 +292,20 @@ TEST(TaskLanes, ALaterRequestOfALaneEndsTheEarlierOneAndTheRestAreUntouched) {
                             bool) { return gate.wait(std::to_string(ayah)); };
     Dispatcher d(Config{}, nullptr, b);
     // Forty quick verse changes: each request supersedes the one before.
-    std::vector<QFuture<CommandOutcome>> left;
-    for (int i = 1; i < 40; ++i) left.push_back(d.dispatch("cache_verse_audio", verseArgs(i, "verse")));
-    const auto download = d.dispatch("cache_verse_audio", verseArgs(100));  // no lane: never superseded
-    const auto current = d.dispatch("cache_verse_audio", verseArgs(40, "verse"));
+    std::vector<Answered> left;
+    for (int i = 1; i < 40; ++i) left.push_back(d.dispatch("cache_verse_audio", verseArgs(i, "verse")).share());
+    // No lane: never superseded.
+    const Answered download = d.dispatch("cache_verse_audio", verseArgs(100)).share();
+    const Answered current = d.dispatch("cache_verse_audio", verseArgs(40, "verse")).share();
     for (auto& f : left) {
         ASSERT_TRUE(finishesWithin(f, std::chrono::seconds(20)));
-        EXPECT_EQ(f.result().text, "Tache audio interrompue: requete remplacee");
+        EXPECT_EQ(f.get().text, "Tache audio interrompue: requete remplacee");
     }
-    EXPECT_FALSE(current.isFinished());
-    EXPECT_FALSE(download.isFinished());
+    EXPECT_FALSE(isFinished(current));
+    EXPECT_FALSE(isFinished(download));
     gate.open = true;
-    EXPECT_EQ(current.result().text, R"({"path":"/40","cached":false,"size_bytes":2000})");
-    EXPECT_TRUE(download.result().ok);
+    EXPECT_EQ(current.get().text, R"({"path":"/40","cached":false,"size_bytes":2000})");
+    EXPECT_TRUE(download.get().ok);
 }
 
 TEST(TaskLanes, LaneAndRefreshAreOptionalAndTyped) {
@@ -319,14 +319,14 @@ TEST(TaskLanes, LaneAndRefreshAreOptionalAndTyped) {
     };
     Dispatcher d(Config{}, nullptr, b);
     const char* word = R"({"surah":1,"ayah":1,"word":1,"url":"u")";
-    EXPECT_TRUE(d.dispatch("cache_word_audio", std::string(word) + R"(,"refresh":true,"lane":"word"})").result().ok);
+    EXPECT_TRUE(d.dispatch("cache_word_audio", std::string(word) + R"(,"refresh":true,"lane":"word"})").get().ok);
     EXPECT_TRUE(sawRefresh);
-    EXPECT_TRUE(d.dispatch("cache_word_audio", std::string(word) + "}").result().ok);
+    EXPECT_TRUE(d.dispatch("cache_word_audio", std::string(word) + "}").get().ok);
     EXPECT_FALSE(sawRefresh);
-    const auto badRefresh = d.dispatch("cache_word_audio", std::string(word) + R"(,"refresh":"yes"})").result();
+    const auto badRefresh = d.dispatch("cache_word_audio", std::string(word) + R"(,"refresh":"yes"})").get();
     EXPECT_FALSE(badRefresh.ok);
     EXPECT_NE(badRefresh.text.find("refresh"), std::string::npos) << badRefresh.text;
-    const auto badLane = d.dispatch("cache_word_audio", std::string(word) + R"(,"lane":7})").result();
+    const auto badLane = d.dispatch("cache_word_audio", std::string(word) + R"(,"lane":7})").get();
     EXPECT_FALSE(badLane.ok);
     EXPECT_NE(badLane.text.find("lane"), std::string::npos) << badLane.text;
 }

@@ -17,7 +17,7 @@ import { createKeyListener } from "../model/session/keymap";
 import { createOverlayStore, type OverlayStore } from "../model/session/overlays";
 import { studyPorts } from "../model/session/studyPorts";
 import { countLetters } from "../model/quran/words";
-import type { ShellWindow } from "../services/bridge";
+import type { DownloadOutcome, ShellWindow } from "../services/bridge";
 import type { CommandClient } from "../services/commands";
 import { createContentClient, type ContentClient } from "../services/contentClient";
 import { createTranslationClient, type TranslationClient } from "../services/translationClient";
@@ -61,6 +61,12 @@ export interface App {
   audioHosts(): Promise<AudioHosts>;
   /** The offline download sheet's runs (one at a time, outliving the sheet). */
   downloads: DownloadRunner;
+  /**
+   * Offers a file the page made (`start` clicks its link) and resolves with
+   * what became of it: inside the host, written, cancelled or failed; null
+   * outside, where the browser does not tell.
+   */
+  saveFile(fileName: string, start: () => void): Promise<DownloadOutcome | null>;
   dispose(): void;
 }
 
@@ -113,6 +119,10 @@ export function createApp(deps: AppDeps): App {
     (s) => playback.set(s),
   );
   const onEnded = () => controller.onEnded();
+  // Given up after failures in a row: the session pauses rather than claim to play.
+  const onStalled = () => {
+    if (controller.getState().playing) controller.onTogglePlay();
+  };
   const syncPlayer = () => {
     const s = controller.getState();
     const record = store.get();
@@ -124,6 +134,7 @@ export function createApp(deps: AppDeps): App {
       playbackRate: record.playbackRate,
       playing: s.playing,
       onEnded,
+      onStalled,
     });
   };
   const unsubscribers = [
@@ -136,6 +147,10 @@ export function createApp(deps: AppDeps): App {
   // One key handler for the window, reading the latest state at each press.
   const onKey = createKeyListener({
     locked: () => store.get().locked,
+    modal: () => {
+      const o = overlays.getState();
+      return o.sheets.length > 0 || o.helpOpen;
+    },
     handlers: () => ({
       ...controller,
       onGrade: controller.getState().gradingOffered ? controller.onGrade : undefined,
@@ -165,6 +180,12 @@ export function createApp(deps: AppDeps): App {
     translations,
     audioHosts,
     downloads,
+    saveFile:
+      host.saveFile ??
+      ((_name, start) => {
+        start();
+        return Promise.resolve(null);
+      }),
     dispose() {
       deps.keyTarget?.removeEventListener("keydown", onKey);
       for (const u of unsubscribers) u();

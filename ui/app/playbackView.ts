@@ -8,7 +8,7 @@ export interface PlaybackView {
 }
 
 export function createPlaybackView(): PlaybackView & { set(s: VersePlayerState): void } {
-  let state: VersePlayerState = { progress: 0, error: false };
+  let state: VersePlayerState = { progress: 0, error: false, stalled: false };
   const listeners = new Set<() => void>();
   return {
     getState: () => state,

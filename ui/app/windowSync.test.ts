@@ -94,19 +94,30 @@ describe("window sync", () => {
   it("ghost mode: click-through except over the 38 px strip, one call per change", async () => {
     const { sync, calls, moveCursor } = setup({ cursor: { x: 300, y: 150 } });
     calls.length = 0;
+    let told = 0;
+    sync.subscribe(() => told++);
     sync.toggleGhost();
     expect(sync.ghostMode()).toBe(true);
     expect(calls).toEqual(["setIgnoreCursorEvents(true)"]);
     await ticks(3);
     expect(calls).toEqual(["setIgnoreCursorEvents(true)"]);
+    expect(sync.hotStrip()).toBe(false);
+    told = 0;
     moveCursor({ x: 300, y: 70 }); // 20 px from the top
     await ticks(3);
     expect(calls).toEqual(["setIgnoreCursorEvents(true)", "setIgnoreCursorEvents(false)"]);
+    // The views hear of the strip at once, without a pointer event.
+    expect([sync.hotStrip(), told]).toEqual([true, 1]);
     moveCursor({ x: 300, y: 90 }); // 40 px from the top
     await ticks(1);
     expect(calls.at(-1)).toBe("setIgnoreCursorEvents(true)");
+    expect(sync.hotStrip()).toBe(false);
+    moveCursor({ x: 300, y: 70 });
+    await ticks(1);
+    expect(sync.hotStrip()).toBe(true);
     sync.toggleGhost();
     expect(calls.at(-1)).toBe("setIgnoreCursorEvents(false)");
+    expect(sync.hotStrip()).toBe(false);
     const n = calls.length;
     moveCursor({ x: 300, y: 70 });
     await ticks(5);

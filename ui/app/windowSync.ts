@@ -38,7 +38,9 @@ export interface WindowSync {
   /** A press on a drag region: the window follows the pointer. */
   startDragging(): void;
   insideShell(): boolean;
-  /** Ghost mode changes (the bar's ghost button). */
+  /** During ghost mode, whether the pointer is over the hot strip (the bar must show at once). */
+  hotStrip(): boolean;
+  /** Ghost mode and hot strip changes (the bar's ghost button, the bar's reveal). */
   subscribe(listener: () => void): () => void;
   dispose(): void;
 }
@@ -72,6 +74,7 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
   // Each ghost session has its own number, so late poll answers of an ended one are dropped.
   let session = 0;
   let lastApplied = true;
+  let inStrip = false;
 
   const applyMode = (mode: Settings["displayMode"]) => {
     const min = MIN_WINDOW_SIZE[mode];
@@ -111,6 +114,9 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
     });
     if (through === lastApplied) return;
     lastApplied = through;
+    // The page sees no pointer event until the pointer moves again: say it here.
+    inStrip = !through;
+    notify();
     await shell.setIgnoreCursorEvents(through);
   }
 
@@ -120,6 +126,7 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
     if (!inside()) return;
     if (on === ghost) return;
     ghost = on;
+    inStrip = false;
     session++;
     if (poll !== null) stopEvery(poll);
     poll = null;
@@ -164,6 +171,7 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
     closeWindow: () => call(() => shell.close()),
     startDragging: () => call(() => shell.startDragging()),
     insideShell: inside,
+    hotStrip: () => inStrip,
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);

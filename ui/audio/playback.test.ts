@@ -165,6 +165,7 @@ function setup(resolve?: (reciterId: string, v: Verse, request?: SourceRequest) 
   const states: VersePlayerState[] = [];
   const resolves: string[] = [];
   const onEnded = vi.fn();
+  const onStalled = vi.fn();
   const player = new VersePlayer(
     {
       resolve:
@@ -185,9 +186,10 @@ function setup(resolve?: (reciterId: string, v: Verse, request?: SourceRequest) 
     playbackRate: 1,
     playing: true,
     onEnded,
+    onStalled,
   };
-  const last = () => states[states.length - 1] ?? { progress: 0, error: false };
-  return { player, states, last, onEnded, base, resolves, audio: () => FakeAudio.created[0] };
+  const last = () => states[states.length - 1] ?? { progress: 0, error: false, stalled: false };
+  return { player, states, last, onEnded, onStalled, base, resolves, audio: () => FakeAudio.created[0] };
 }
 
 describe("verse player", () => {
@@ -256,8 +258,9 @@ describe("verse player", () => {
     expect(out.loads).toBe(0);
   });
 
-  it("retries once after 1500 ms, skips after 800 ms twice, then stays stopped", async () => {
+  it("retries once after 1500 ms, skips after 800 ms twice, then gives up and asks the session to pause", async () => {
     const t = setup();
+    const second = { verse: verse(1, 2), nextVerse: verse(1, 3) };
     t.player.update(t.base);
     await flush();
     const out = t.audio();
@@ -284,7 +287,7 @@ describe("verse player", () => {
     expect(t.onEnded).toHaveBeenCalledTimes(1);
 
     // The session moves on; the count is not reset by a change of verse.
-    t.player.update({ ...t.base, verse: verse(1, 2), nextVerse: verse(1, 3), playbackRate: 1.25 });
+    t.player.update({ ...t.base, ...second, playbackRate: 1.25 });
     await flush();
     expect(t.last().error).toBe(false);
     out.fire("error");
@@ -292,12 +295,68 @@ describe("verse player", () => {
     vi.advanceTimersByTime(800);
     expect(t.onEnded).toHaveBeenCalledTimes(2);
 
+    expect(t.last().stalled).toBe(false);
+    expect(t.onStalled).not.toHaveBeenCalled();
     out.fire("error");
     expect(t.player.consecutiveErrors).toBe(4);
+    expect(t.onStalled).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(60_000);
     expect(t.onEnded).toHaveBeenCalledTimes(2);
     expect(out.loads).toBe(1);
+    expect(t.last()).toMatchObject({ error: true, stalled: true });
+
+    // The session pauses: the banner keeps saying playback stopped. Asked to
+    // play again, the rule starts over: a retry first.
+    t.player.update({ ...t.base, ...second, playbackRate: 1.25, playing: false });
+    await flush();
+    expect(t.last()).toMatchObject({ error: true, stalled: true });
+    t.player.update({ ...t.base, ...second, playbackRate: 1.25 });
+    await flush();
+    expect(t.last().stalled).toBe(false);
+    out.fire("error");
+    expect(t.player.consecutiveErrors).toBe(1);
+    vi.advanceTimersByTime(1500);
+    await flush(); // the retry asks the host again first
+    expect(out.loads).toBe(2);
+    expect(t.onEnded).toHaveBeenCalledTimes(2);
+  });
+
+  it("reports nothing while paused: a source that fails before playback is asked stays quiet", async () => {
+    const failing = setup(() => Promise.reject(new Error("offline")));
+    failing.player.update({ ...failing.base, playing: false });
+    await flush();
+    vi.advanceTimersByTime(10_000);
+    expect(failing.last().error).toBe(false);
+    expect(failing.player.consecutiveErrors).toBe(0);
+
+    const t = setup();
+    t.player.update({ ...t.base, playing: false });
+    await flush();
+    const out = t.audio();
+    out.fire("error"); // the preloading output could not load the file
+    vi.advanceTimersByTime(10_000);
+    expect(t.states.some((s) => s.error)).toBe(false);
+    expect(t.player.consecutiveErrors).toBe(0);
+    expect(out.loads).toBe(0);
+    // Played, the failed file is loaded again, and a new failure now counts.
+    const loads = out.sourceLoads;
+    t.player.update(t.base);
+    await flush();
+    expect(out.sourceLoads).toBe(loads + 1);
+    out.fire("error");
     expect(t.last().error).toBe(true);
+    expect(t.player.consecutiveErrors).toBe(1);
+  });
+
+  it("a pause clears a retrying error: nothing is being retried any more", async () => {
+    const t = setup();
+    t.player.update(t.base);
+    await flush();
+    t.audio().fire("error");
+    expect(t.last().error).toBe(true);
+    t.player.update({ ...t.base, playing: false });
+    await flush();
+    expect(t.last().error).toBe(false);
   });
 
   it("asks each verse in its host lane, and on a failed file asks the host to fetch it again", async () => {
@@ -423,13 +482,33 @@ describe("verse player", () => {
     expect(t.states).toEqual([]);
   });
 
-  it("a failed resolution shows the error and schedules nothing", async () => {
-    const t = setup(() => Promise.reject(new Error("host down")));
+  it("a failed resolution while playing retries the resolution, then skips, then gives up", async () => {
+    let asked = 0;
+    const t = setup(() => {
+      asked++;
+      return Promise.reject(new Error("host down"));
+    });
     t.player.update({ ...t.base, nextVerse: null });
     await flush();
     expect(t.last().error).toBe(true);
-    vi.advanceTimersByTime(10_000);
+    expect(asked).toBe(1);
+    vi.advanceTimersByTime(1500);
+    await flush();
+    expect(asked).toBe(2);
     expect(t.onEnded).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(800);
+    expect(t.onEnded).toHaveBeenCalledTimes(1);
+    // The session moves on to the next verse, which fails as well.
+    t.player.update({ ...t.base, verse: verse(1, 2), nextVerse: null });
+    await flush();
+    vi.advanceTimersByTime(800);
+    expect(t.onEnded).toHaveBeenCalledTimes(2);
+    t.player.update({ ...t.base, verse: verse(1, 3), nextVerse: null });
+    await flush();
+    expect(t.onStalled).toHaveBeenCalledTimes(1);
+    expect(t.last()).toMatchObject({ error: true, stalled: true });
+    vi.advanceTimersByTime(10_000);
+    expect(t.onEnded).toHaveBeenCalledTimes(2);
   });
 
   it("a refused play sets the error without counting; an interrupted one is not a refusal", async () => {

@@ -1,5 +1,6 @@
 // Plays the session's current verse on one reused audio output, prefetches the
-// next one, and retries once then skips when a file cannot be loaded.
+// next one, and retries once then skips when a verse cannot be had. Failures
+// count only once playback was asked for: a paused player stays quiet.
 import type { Verse } from "../model/quran/corpus";
 import { createAudioOutput, isInterruption, type AudioOutput } from "./audioOutput";
 import type { SourceRequest } from "./resolveSource";
@@ -21,12 +22,19 @@ export interface VersePlayerInputs {
   playbackRate: number;
   playing: boolean;
   onEnded: () => void;
+  /** Called when the player gives up after failures in a row; the session should pause. */
+  onStalled?: () => void;
 }
 
 export interface VersePlayerState {
   progress: number;
   error: boolean;
+  /** Failures in a row made the player give up: nothing more is tried until playback is asked again. */
+  stalled: boolean;
 }
+
+/** Failures in a row after which the player stops trying. */
+export const GIVE_UP_AFTER = 4;
 
 export interface VersePlayerDeps {
   resolve(reciterId: string, verse: Verse, request?: SourceRequest): Promise<string>;
@@ -39,7 +47,7 @@ export class VersePlayer {
   private audio: AudioOutput | null = null;
   private assigned = "";
   private inputs: VersePlayerInputs | null = null;
-  private state: VersePlayerState = { progress: 0, error: false };
+  private state: VersePlayerState = { progress: 0, error: false, stalled: false };
   private errorCount = 0;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private ticker: ReturnType<typeof setInterval> | null = null;
@@ -59,7 +67,7 @@ export class VersePlayer {
       timeupdate: () => this.readProgress(),
       playing: () => {
         this.errorCount = 0;
-        this.setState({ error: false });
+        this.setState({ error: false, stalled: false });
         this.startTicker();
       },
       pause: () => this.stopTicker(),
@@ -68,7 +76,7 @@ export class VersePlayer {
         this.setState({ progress: 1 });
         this.inputs?.onEnded();
       },
-      error: () => this.onLoadError(),
+      error: () => this.onFailure(() => this.reload()),
     };
   }
 
@@ -91,6 +99,12 @@ export class VersePlayer {
     // A retry or skip must not restart or advance a session that was paused,
     // nor act on a verse started since.
     if ((prev && prev.playing && !next.playing) || started) this.cancelTimer();
+    if (prev && prev.playing && !next.playing && !this.state.stalled) this.setState({ error: false });
+    // Asked to play again: a fresh try, with the retry-then-skip rule from its start.
+    if (next.playing && (!prev || !prev.playing)) {
+      this.errorCount = 0;
+      this.setState({ stalled: false });
+    }
     // Kept until a resolution applies it, so a quick later update cannot lose it.
     if (started) this.startPending = true;
     if (sourceChanged) this.assignSource();
@@ -123,7 +137,12 @@ export class VersePlayer {
 
   private setState(patch: Partial<VersePlayerState>): void {
     const s = { ...this.state, ...patch };
-    if (s.progress === this.state.progress && s.error === this.state.error) return;
+    if (
+      s.progress === this.state.progress &&
+      s.error === this.state.error &&
+      s.stalled === this.state.stalled
+    )
+      return;
     this.state = s;
     this.onState(s);
   }
@@ -149,45 +168,62 @@ export class VersePlayer {
     this.timer = null;
   }
 
-  private onLoadError(): void {
+  /**
+   * A source that failed to resolve or to load. While paused nothing is
+   * reported: playing reloads it anyway. While playing, the first failure in a
+   * row retries, the next two skip, and the fourth gives up and pauses.
+   */
+  private onFailure(retry: () => void): void {
     this.stopTicker();
-    this.setState({ error: true });
-    this.errorCount += 1;
     this.cancelTimer();
+    const inputs = this.inputs;
+    if (!inputs?.playing) return;
+    this.errorCount += 1;
     const count = this.errorCount;
+    if (count >= GIVE_UP_AFTER) {
+      this.setState({ error: true, stalled: true });
+      inputs.onStalled?.();
+      return;
+    }
+    this.setState({ error: true });
     if (count === 1) {
       this.timer = setTimeout(() => {
         this.timer = null;
-        const inputs = this.inputs;
-        if (!this.audio || !inputs?.verse) return;
-        // The file may be one the host kept but no decoder can read: the
-        // retry asks for it to be fetched again rather than replaying it.
-        const run = this.sourceRun;
-        this.deps.resolve(inputs.reciterId, inputs.verse, { lane: CURRENT_LANE, refresh: true }).then(
-          (url) => {
-            const a = this.audio;
-            if (run !== this.sourceRun || !a || !this.inputs) return;
-            if (url !== this.assigned) {
-              a.src = url;
-              this.assigned = url;
-            } else {
-              a.load();
-            }
-            this.applyRate(a);
-            if (this.inputs.playing) a.play().catch(() => undefined);
-          },
-          () => {
-            if (run === this.sourceRun) this.onLoadError();
-          },
-        );
+        if (this.inputs?.playing) retry();
       }, RETRY_DELAY_MS);
-    } else if (count <= 3) {
+    } else {
       this.timer = setTimeout(() => {
         this.timer = null;
         if (this.inputs?.playing) this.inputs.onEnded();
       }, SKIP_DELAY_MS);
     }
-    // From the fourth failure in a row on, playback stays stopped with the error shown.
+  }
+
+  /**
+   * The file may be one the host kept but no decoder can read: the retry asks
+   * for it to be fetched again rather than replaying it.
+   */
+  private reload(): void {
+    const inputs = this.inputs;
+    if (!this.audio || !inputs?.verse) return;
+    const run = this.sourceRun;
+    this.deps.resolve(inputs.reciterId, inputs.verse, { lane: CURRENT_LANE, refresh: true }).then(
+      (url) => {
+        const a = this.audio;
+        if (run !== this.sourceRun || !a || !this.inputs) return;
+        if (url !== this.assigned) {
+          a.src = url;
+          this.assigned = url;
+        } else {
+          a.load();
+        }
+        this.applyRate(a);
+        if (this.inputs.playing) a.play().catch(() => undefined);
+      },
+      () => {
+        if (run === this.sourceRun) this.onFailure(() => this.reload());
+      },
+    );
   }
 
   /** Loading resets the element's rate (Chromium does): set it again after every load. */
@@ -237,7 +273,7 @@ export class VersePlayer {
         }
       },
       () => {
-        if (run === this.sourceRun) this.setState({ error: true });
+        if (run === this.sourceRun) this.onFailure(() => this.assignSource());
       },
     );
   }

@@ -70,7 +70,17 @@ interface HostWindow {
   restoreWindowState(flags: number, done: Callback<boolean>): void;
   saveRecord(text: string, done: Callback<boolean>): void;
   recordAtStart(pageText: string, done: Callback<string>): void;
+  /** The host's word on each download the page offered: its suggested name and how it ended. */
+  readonly downloadFinished: HostSignal<[fileName: string, outcome: string]>;
 }
+
+interface HostSignal<A extends unknown[]> {
+  connect(listener: (...args: A) => void): void;
+  disconnect(listener: (...args: A) => void): void;
+}
+
+/** How a download the page offered ended: written to disk, refused in the save dialog, or failed. */
+export type DownloadOutcome = "completed" | "cancelled" | "interrupted";
 
 interface HostObjects {
   nurvela: HostCommands;
@@ -214,3 +224,29 @@ export const shellWindow = {
 };
 
 export type ShellWindow = typeof shellWindow;
+
+/**
+ * Offers a file through the page's download handling (`start` clicks the
+ * link) and resolves with what became of it. Inside the shell the host asks
+ * where to save it and tells the outcome; outside nobody tells: null.
+ */
+export async function downloadThroughShell(
+  fileName: string,
+  start: () => void,
+): Promise<DownloadOutcome | null> {
+  if (!insideShell()) {
+    start();
+    return null;
+  }
+  const { shellWindow: w } = await host();
+  return new Promise<DownloadOutcome>((resolve) => {
+    const heard = (name: string, outcome: string) => {
+      if (name !== fileName) return;
+      w.downloadFinished.disconnect(heard);
+      resolve(outcome === "completed" || outcome === "cancelled" ? outcome : "interrupted");
+    };
+    // Listening before the link is clicked: the answer cannot come too early.
+    w.downloadFinished.connect(heard);
+    start();
+  });
+}

@@ -6,9 +6,9 @@ import type { StudyStore } from "../model/record/store";
 import { currentAtlasTiles } from "./sheets/atlas/atlasModel";
 import { currentReviewPanel } from "./sheets/review/reviewPanelModel";
 import { SessionView } from "./reader/SessionView";
+import { SessionFrame } from "./stage/SingleVerseLayout";
 import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
-import { GradeBar } from "./sheets/review/GradeBar";
 import type { StageMeasurer } from "./stage/measurer";
 import { useQuranFontReady } from "./text/quranFont";
 import { WelcomeCard } from "./welcome/WelcomeCard";
@@ -77,12 +77,11 @@ export function AppView({ app, onFirstScreen, measurer, fontDocument }: AppViewP
   const fontReady = useQuranFontReady(fontDocument);
   useIdleAtlasFigures(app.store);
   useFirstScreen(fontReady, onFirstScreen);
-  if (!fontReady) return <div className="nv-session" data-font="pending" />;
+  if (!fontReady) return <SessionFrame font="pending" />;
   // The session view picks the layout from the display mode and the window's size tier.
   return (
     <>
       <SessionView app={app} measurer={measurer} />
-      <GradeBar app={app} />
       <SheetLayer app={app} />
       <HelpSheet app={app} />
       <WelcomeCard app={app} />

@@ -6,22 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <share.h>
-#include <sys/stat.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "../platform/durableFiles.h"
+#include "../platform/pathText.h"
 
 namespace nurvela::files {
 namespace fs = std::filesystem;
@@ -30,15 +16,7 @@ namespace {
 
 std::atomic<std::uint64_t> gTempCounter{0};
 
-std::FILE* openFile(const fs::path& p, const char* mode) {
-#ifdef _WIN32
-    std::wstring m(mode, mode + std::strlen(mode));
-    return _wfopen(p.c_str(), m.c_str());
-#else
-    return std::fopen(p.c_str(), mode);
-#endif
-}
-
+using platform::openFile;
 
 bool diskFull(int err) {
 #ifdef EDQUOT
@@ -84,12 +62,10 @@ std::optional<std::string> writeFile(const fs::path& path, std::string_view byte
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int err = ok ? 0 : errno;
     if (ok && std::fflush(f) != 0) ok = false, err = errno;
-#ifdef _WIN32
-    if (ok && sync && _commit(_fileno(f)) != 0) ok = false, err = errno;
-#else
-    if (ok && sync && fsync(fileno(f)) != 0) ok = false, err = errno;
-#endif
-    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+    std::optional<std::string> flushError;
+    if (ok && sync) flushError = platform::flushToDisk(f);
+    if (std::fclose(f) != 0 && ok && !flushError) ok = false, err = errno;
+    if (flushError) return *flushError + " [" + pathText(path) + "]";
     if (!ok) return errnoText(err ? err : EIO, path);
     return std::nullopt;
 }
@@ -115,103 +91,25 @@ bool readFile(const fs::path& path, std::string& out, std::string* error) {
 }
 
 std::optional<std::string> readRegularFile(const fs::path& path, std::uint64_t maxBytes, std::string& out) {
-    out.clear();
-    const auto tooLarge = [&] {
-        out.clear();
-        return "plus de " + std::to_string(maxBytes) + " octets [" + pathText(path) + "]";
-    };
-#ifdef _WIN32
-    int fd = -1;
-    if (_wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0 || fd < 0)
-        return errnoText(errno, path);
-    struct _stat64 st {};
-    const bool statOk = _fstat64(fd, &st) == 0;
-    const bool regular = statOk && (st.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errnoText(errno, path);
-    struct stat st {};
-    const bool statOk = ::fstat(fd, &st) == 0;
-    const bool regular = statOk && S_ISREG(st.st_mode);
-#endif
-    const int statErr = errno;
-    const auto closeFd = [&] {
-#ifdef _WIN32
-        _close(fd);
-#else
-        ::close(fd);
-#endif
-    };
-    if (!statOk) {
-        closeFd();
-        return errnoText(statErr, path);
+    const platform::BoundedRead r = platform::readRegularFile(path, maxBytes, out);
+    switch (r.outcome) {
+        case platform::BoundedRead::Outcome::Read: return std::nullopt;
+        case platform::BoundedRead::Outcome::NotRegular: return "pas un fichier ordinaire [" + pathText(path) + "]";
+        case platform::BoundedRead::Outcome::TooLarge:
+            return "plus de " + std::to_string(maxBytes) + " octets [" + pathText(path) + "]";
+        case platform::BoundedRead::Outcome::Failed: break;
     }
-    if (!regular) {
-        closeFd();
-        return "pas un fichier ordinaire [" + pathText(path) + "]";
-    }
-    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        closeFd();
-        return tooLarge();
-    }
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        // One byte past the limit tells a longer file (the size may be unknown, as in /proc).
-        const std::uint64_t room = maxBytes + 1 - out.size();
-        const unsigned want = static_cast<unsigned>(std::min<std::uint64_t>(sizeof buf, room));
-#ifdef _WIN32
-        const int n = _read(fd, buf, want);
-#else
-        const ssize_t n = ::read(fd, buf, want);
-        if (n < 0 && errno == EINTR) continue;
-#endif
-        if (n < 0) {
-            const int err = errno;
-            closeFd();
-            out.clear();
-            return errnoText(err, path);
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > maxBytes) {
-            closeFd();
-            return tooLarge();
-        }
-    }
-    closeFd();
-    return std::nullopt;
+    return errnoText(r.error ? r.error : EIO, path);
 }
 
-long processId() {
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
+long processId() { return platform::processId(); }
 
-bool processRunning(long pid) {
-    if (pid <= 0) return true;
-#ifdef _WIN32
-    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    const bool running = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
-    CloseHandle(h);
-    return running;
-#else
-    if (static_cast<long>(static_cast<pid_t>(pid)) != pid) return true;
-    // EPERM: it runs, under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-#endif
-}
+bool processRunning(long pid) { return platform::processRunning(pid); }
 
 fs::path uniqueTempPath(const fs::path& path) {
     const std::uint64_t n = gTempCounter.fetch_add(1);
     fs::path tmp = path;
-    tmp += "." + std::to_string(processId()) + "-" + std::to_string(n) + ".tmp";
+    tmp += "." + std::to_string(platform::processId()) + "-" + std::to_string(n) + ".tmp";
     return tmp;
 }
 
@@ -222,12 +120,10 @@ std::optional<std::string> replaceFile(const fs::path& path, std::string_view by
         fs::remove(tmp, ignored);
         return err;
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
+    if (auto err = platform::replaceWith(tmp, path)) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        return describe(ec, path);
+        return err;
     }
     return std::nullopt;
 }
@@ -275,33 +171,7 @@ std::string toValidUtf8(std::string_view s) {
     return out;
 }
 
-std::string pathText(const fs::path& p) {
-#ifdef _WIN32
-    // Unpaired surrogates cannot become UTF-8: convert lossily.
-    std::string out;
-    const std::wstring& w = p.native();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        char32_t cp = w[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) out += static_cast<char>(cp);
-        else if (cp < 0x800) out += static_cast<char>(0xC0 | (cp >> 6)), out += static_cast<char>(0x80 | (cp & 0x3F));
-        else if (cp < 0x10000)
-            out += static_cast<char>(0xE0 | (cp >> 12)), out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-        else
-            out += static_cast<char>(0xF0 | (cp >> 18)), out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-#else
-    return toValidUtf8(p.native());
-#endif
-}
+std::string pathText(const fs::path& p) { return pathToUtf8(p); }
 
 std::string describe(const std::error_code& ec, const fs::path& p) {
     bool full = ec == std::errc::no_space_on_device;

@@ -162,12 +162,12 @@ describe("backup round trip in the real host window", () => {
   before(async () => {
     if (skip) return;
     work = tempDir("nurvela-backup-");
-    downloads = path.join(work, "Telechargements");
+    downloads = path.join(work, "Documents");
     mkdirSync(downloads);
-    // The save dialog opens in the user's download folder, which comes from here.
+    // The save dialog opens in the user's documents folder, which comes from here.
     const xdgConfig = path.join(work, "xdg-config");
     mkdirSync(xdgConfig);
-    writeFileSync(path.join(xdgConfig, "user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+    writeFileSync(path.join(xdgConfig, "user-dirs.dirs"), `XDG_DOCUMENTS_DIR="${downloads}"\n`);
     offline.XDG_CONFIG_HOME = xdgConfig;
     desktop = await startDesktop();
   });
@@ -175,7 +175,7 @@ describe("backup round trip in the real host window", () => {
   after(async () => {
     await host?.stop();
     await fresh?.stop();
-    desktop?.stop();
+    await desktop?.stop();
     if (work) removeDir(work);
   });
 
@@ -206,13 +206,13 @@ describe("backup round trip in the real host window", () => {
   const byTitle = (title) => `() => document.querySelector(${JSON.stringify(`[title="${title}"]`)})`;
   const sheetOpen = (h) =>
     h.evaluate(
-      `[...document.querySelectorAll("[role=dialog] .nv-sheet-title")].some((t) => t.textContent === "Paramètres")`,
+      `[...document.querySelectorAll("[role=dialog] [data-part=sheet-title]")].some((t) => t.textContent === "Paramètres")`,
     );
   const status = (h) =>
     h.evaluate(`document.querySelector("[role=dialog] [role=status]")?.textContent ?? null`);
   const currentVerse = (h) =>
-    h.evaluate(`document.querySelector(".nv-row[data-current]")?.dataset.verseKey ?? null`);
-  const isLocked = (h) => h.evaluate(`!!document.querySelector(".nv-view[data-locked]")`);
+    h.evaluate(`document.querySelector("[data-verse-key][data-current]")?.dataset.verseKey ?? null`);
+  const isLocked = (h) => h.evaluate(`!!document.querySelector("[data-session-view][data-locked]")`);
 
   async function openSettings(h) {
     await click(h, byTitle("Paramètres"), "the settings button");
@@ -241,7 +241,7 @@ describe("backup round trip in the real host window", () => {
     assert.ok(ok, `the list "${label}"`);
   }
   const checkbox = (label) =>
-    `() => [...document.querySelectorAll("[role=dialog] label.nv-check")].find((l) => l.textContent === ${JSON.stringify(label)})?.querySelector("input")`;
+    `() => [...document.querySelectorAll("[role=dialog] label")].find((l) => l.textContent === ${JSON.stringify(label)})?.querySelector("input")`;
 
   /** Sets the import chooser's file as the file chooser would. */
   async function chooseFile(h, file) {
@@ -274,6 +274,8 @@ describe("backup round trip in the real host window", () => {
       const d = dialogWindows(h);
       return d.length ? d : null;
     });
+    // Qt's own dialog, in French.
+    assert.equal(xdotool("getwindowname", dialog), "Enregistrer sous");
     // The download must still succeed when the user takes a moment.
     await sleep(1500);
     xdotool("windowactivate", "--sync", dialog);
@@ -342,13 +344,19 @@ describe("backup round trip in the real host window", () => {
     const live = await stored(host);
     assert.equal(live.locked, true);
 
-    // 1. The suggested name, accepted as it is, in the download folder.
+    // 0. Cancelled first: nothing is written and nothing is claimed.
+    await exportThroughDialog(host, async () => typeKeys("Escape"));
+    await sleep(1000);
+    assert.deepEqual(readdirSync(downloads), []);
+    assert.equal(await status(host), null, "no success message after a cancel");
+
+    // 1. The suggested name, accepted as it is, in the documents folder.
     const before = new Date();
     await exportThroughDialog(host, async () => typeKeys("Return"));
     const after = new Date();
-    assert.equal(await status(host), STATUS.exported);
+    await waitFor("the success message", async () => (await status(host)) === STATUS.exported);
     const names = new Set([utcDay(before), utcDay(after)].map((d) => `nurvela-sauvegarde-${d}.json`));
-    const inDownloads = await waitFor("the file in the download folder", () => {
+    const inDownloads = await waitFor("the file in the documents folder", () => {
       const f = readdirSync(downloads).filter((n) => !n.endsWith(".crdownload"));
       return f.length ? f : null;
     });
@@ -385,9 +393,10 @@ describe("backup round trip in the real host window", () => {
     assert.deepEqual(second.settings, backup.settings);
     assert.deepEqual(readdirSync(path.dirname(chosen)), ["ma-copie.json"]);
 
-    // 3. Cancelled: no file anywhere, the window goes on.
+    // 3. Cancelled: no file anywhere, the window goes on, the last message stays as it was.
     await exportThroughDialog(host, async () => typeKeys("Escape"));
     await sleep(1000);
+    assert.equal(await status(host), STATUS.exported);
     assert.deepEqual(readdirSync(downloads), inDownloads);
     assert.deepEqual(readdirSync(path.dirname(chosen)), ["ma-copie.json"]);
     assert.equal(await sheetOpen(host), true);
@@ -469,9 +478,13 @@ describe("backup round trip in the real host window", () => {
     assert.ok(exported, "the export above succeeded");
     const dataDir = path.join(work, "data-b");
     fresh = await startHost({ dataDir, env: offline });
-    await waitFor("the welcome card", () => fresh.evaluate(`!!document.querySelector(".nv-welcome")`));
+    await waitFor("the welcome card", () =>
+      fresh.evaluate(`!!document.querySelector("[data-part=welcome]")`),
+    );
     await dismissWelcome(fresh);
-    await waitFor("the welcome card to go", () => fresh.evaluate(`!document.querySelector(".nv-welcome")`));
+    await waitFor("the welcome card to go", () =>
+      fresh.evaluate(`!document.querySelector("[data-part=welcome]")`),
+    );
     await openSettings(fresh);
     await chooseFile(fresh, exported.file);
     await waitFor("the restored message", async () => (await status(fresh)) === STATUS.restored);

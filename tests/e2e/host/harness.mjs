@@ -73,11 +73,12 @@ export function hostEnv(debugPort, dataDir) {
 
 /**
  * Starts the program. Resolves once its page is loaded and attached.
- * options.env adds to the environment; options.dataDir is NURVELA_DATA_DIR.
+ * options.env adds to the environment; options.dataDir is NURVELA_DATA_DIR;
+ * options.command is the program and its arguments (default: the built host).
  */
-export async function startHost({ dataDir, env = {}, waitForPage = true } = {}) {
+export async function startHost({ dataDir, env = {}, waitForPage = true, command = [hostBinary] } = {}) {
   const port = await freePort();
-  const child = spawn(hostBinary, [], {
+  const child = spawn(command[0], command.slice(1), {
     env: { ...hostEnv(port, dataDir), ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -154,53 +155,83 @@ export async function startHost({ dataDir, env = {}, waitForPage = true } = {}) 
   return host;
 }
 
-/**
- * A window manager (openbox) and, with tray: true, a system tray (trayer),
- * so focus, minimise and hiding to the tray are real. Resolves with stop().
- */
-export async function startDesktop({ tray = false } = {}) {
-  const xprop = (...a) => execFileSync("xprop", a, { encoding: "utf8" });
-  const wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
-  await waitFor("the window manager", () => {
-    try {
-      return xprop("-root", "_NET_SUPPORTING_WM_CHECK").includes("window id");
-    } catch {
-      return false;
-    }
-  });
-  let trayer = null;
-  if (tray) {
-    trayer = spawn(
-      "trayer",
-      [
-        "--edge",
-        "top",
-        "--align",
-        "right",
-        "--widthtype",
-        "request",
-        "--height",
-        "32",
-        "--SetDockType",
-        "true",
-      ],
-      { stdio: "ignore" },
-    );
-    await waitFor("trayer's panel", () => {
-      try {
-        return xdotool("search", "--class", "^trayer$").length > 0;
-      } catch {
-        return false;
-      }
-    });
-    await sleep(300);
-  }
+/** Starts a helper program and resolves its exit, so stopping it can wait for it. */
+function spawnHelper(command, args) {
+  const child = spawn(command, args, { stdio: "ignore" });
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  const gone = () => child.exitCode !== null || child.signalCode !== null;
   return {
-    stop() {
-      trayer?.kill();
-      wm.kill();
+    child,
+    gone,
+    async stop() {
+      if (gone()) return;
+      child.kill("SIGTERM");
+      const t = setTimeout(() => child.kill("SIGKILL"), 10000);
+      await exited;
+      clearTimeout(t);
     },
   };
+}
+
+const rootProperty = (name) => {
+  try {
+    return execFileSync("xprop", ["-root", name], { encoding: "utf8" });
+  } catch {
+    return "";
+  }
+};
+
+/**
+ * A window manager (openbox) and, with tray: true, a system tray (trayer);
+ * with compositor: true, a compositing manager (xcompmgr). Resolves once the
+ * window manager owns the display (the display's WM check names our openbox)
+ * and the tray's panel is shown. stop() ends them and waits until they have
+ * exited, so the next file's window manager never meets this one.
+ */
+export async function startDesktop({ tray = false, trayTransparent = true, compositor = false } = {}) {
+  // --replace: a manager left behind by a crashed run hands the display over
+  // rather than making ours give up.
+  const wm = spawnHelper("openbox", ["--sm-disable", "--replace"]);
+  const helpers = [wm];
+  const stop = async () => {
+    for (const h of [...helpers].reverse()) await h.stop();
+  };
+  try {
+    await waitFor("the window manager", () => {
+      if (wm.gone()) throw new Error("openbox exited");
+      // Openbox writes its pid on the root window once it holds the WM
+      // selection, and removes it on exit: a stale value names another pid.
+      const pid = /= (\d+)/.exec(rootProperty("_OPENBOX_PID"))?.[1];
+      const check = /window id # (0x[0-9a-f]+)/.exec(rootProperty("_NET_SUPPORTING_WM_CHECK"))?.[1];
+      return Number(pid) === wm.child.pid && !!check;
+    });
+    if (tray) {
+      const args = ["--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32"];
+      args.push("--SetDockType", "true");
+      if (!trayTransparent) args.push("--transparent", "false");
+      const trayer = spawnHelper("trayer", args);
+      helpers.push(trayer);
+      // The panel is mapped after its tray has taken the tray selection.
+      await waitFor("trayer's panel", () => {
+        if (trayer.gone()) throw new Error("trayer exited");
+        try {
+          return xdotool("search", "--onlyvisible", "--class", "^trayer$").length > 0;
+        } catch {
+          return false;
+        }
+      });
+    }
+    if (compositor) {
+      const xcompmgr = spawnHelper("xcompmgr", []);
+      helpers.push(xcompmgr);
+      await sleep(300); // it takes the compositing selection before any window is made
+      if (xcompmgr.gone()) throw new Error("xcompmgr exited");
+    }
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+  return { stop };
 }
 
 /** Whether the X window is mapped and viewable. */

@@ -28,7 +28,7 @@ describe("the page", { skip: !hostBuilt }, () => {
 
   after(async () => {
     await host?.stop();
-    desktop?.stop();
+    await desktop?.stop();
     if (dataDir) removeDir(dataDir);
   });
 

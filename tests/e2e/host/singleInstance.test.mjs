@@ -76,7 +76,7 @@ describe("one instance per data folder", { skip: !hostBuilt }, () => {
 
   after(async () => {
     await host?.stop();
-    desktop?.stop();
+    await desktop?.stop();
     if (dataDir) removeDir(dataDir);
   });
 

@@ -2,11 +2,20 @@
 // system tray under Xvfb; and the program without any tray.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { setTimeout, clearTimeout } from "node:timers";
-import { startHost, tempDir, removeDir, xdotool, waitFor, sleep, hostBuilt } from "./harness.mjs";
+import {
+  startDesktop,
+  startHost,
+  tempDir,
+  removeDir,
+  xdotool,
+  waitFor,
+  sleep,
+  hostBuilt,
+} from "./harness.mjs";
 
 const NO_TRAY_LINE = "nurvela: pas de zone de notification; masquer la fenetre la reduira";
 
@@ -39,8 +48,7 @@ const menuOpen = () =>
   programWindows().some((w) => w.name !== "Nurvela" && w.viewable && w.height > 40 && w.width > 60);
 
 describe("with a system tray", { skip: !hostBuilt }, () => {
-  let wm;
-  let trayer;
+  let desktop;
   let host;
   let dataDir;
   let icon;
@@ -83,42 +91,7 @@ describe("with a system tray", { skip: !hostBuilt }, () => {
 
   before(async () => {
     // A window manager makes minimise, focus and always-on-top real.
-    wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
-    await waitFor("the window manager", () => {
-      try {
-        return execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).includes(
-          "window id",
-        );
-      } catch {
-        return false;
-      }
-    });
-    trayer = spawn(
-      "trayer",
-      [
-        "--edge",
-        "top",
-        "--align",
-        "right",
-        "--widthtype",
-        "request",
-        "--height",
-        "32",
-        "--SetDockType",
-        "true",
-        "--transparent",
-        "false",
-      ],
-      { stdio: "ignore" },
-    );
-    await waitFor("trayer's panel", () => {
-      try {
-        return xdotool("search", "--class", "^trayer$").length > 0;
-      } catch {
-        return false;
-      }
-    });
-    await sleep(300);
+    desktop = await startDesktop({ tray: true, trayTransparent: false });
     dataDir = tempDir();
     host = await startHost({ dataDir });
     icon = await waitFor("the tray icon", iconWindow);
@@ -126,8 +99,7 @@ describe("with a system tray", { skip: !hostBuilt }, () => {
 
   after(async () => {
     await host?.stop();
-    trayer?.kill();
-    wm?.kill();
+    await desktop?.stop();
     if (dataDir) removeDir(dataDir);
   });
 

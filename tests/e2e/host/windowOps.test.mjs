@@ -3,10 +3,18 @@
 // the resizable switch, the minimum size and maximise.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, execFileSync } from "node:child_process";
-import { startHost, tempDir, removeDir, xdotool, waitFor, sleep, hostBuilt } from "./harness.mjs";
+import {
+  startDesktop,
+  startHost,
+  tempDir,
+  removeDir,
+  xdotool,
+  waitFor,
+  sleep,
+  hostBuilt,
+} from "./harness.mjs";
 
-let wm;
+let desktop;
 let host;
 let dataDir;
 
@@ -27,10 +35,7 @@ async function drag(x, y, dx, dy) {
 
 before(async () => {
   if (!hostBuilt) return;
-  wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
-  await waitFor("the window manager", () =>
-    execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" }).includes("window id"),
-  );
+  desktop = await startDesktop();
   dataDir = tempDir();
   host = await startHost({ dataDir });
   // What the page's window bar does: a press in the top 38 pixels drags.
@@ -41,7 +46,7 @@ before(async () => {
 
 after(async () => {
   await host?.stop();
-  wm?.kill();
+  await desktop?.stop();
   if (dataDir) removeDir(dataDir);
 });
 

@@ -62,6 +62,130 @@ describe("settings, help and welcome in Chromium", () => {
     assert.deepEqual(h.errors, []);
   });
 
+  it("behind the open settings sheet, keys belong to the focused control, not to the session", async () => {
+    const session = () =>
+      page.evaluate(() => {
+        const s = window.appHarness.app.controller.getState();
+        const r = window.appHarness.record();
+        return {
+          playing: s.playing,
+          verse: s.currentVerse?.verseKey,
+          display: r.displayMode,
+          practice: r.practice.mode,
+        };
+      });
+    await page.evaluate(() => {
+      window.appHarness.app.controller.onDismissWelcome();
+      window.appHarness.update({ currentVerseKey: "1:3" });
+    });
+    const before = await session();
+    await page.evaluate(() => window.appHarness.openSettings());
+    const pin = sheet().getByLabel("Épingler la fenêtre au-dessus des autres");
+    const pinned = await pin.isChecked();
+    await pin.focus();
+    await page.keyboard.press("Space");
+    await settle();
+    assert.equal(await pin.isChecked(), !pinned, "Space toggled the focused checkbox");
+    for (const key of ["ArrowRight", "ArrowLeft", "KeyD", "KeyH", "KeyF", "KeyM", "KeyG", "KeyP"]) {
+      await page.keyboard.press(key);
+    }
+    await settle();
+    assert.equal(await sheet().count(), 1, "the sheet is still open");
+    assert.deepEqual(await session(), before);
+    assert.deepEqual((await record()).fragileVerses, {});
+    // The "always" rows still act: Ctrl+H cycles the veil.
+    await page.keyboard.press("Control+KeyH");
+    await settle();
+    assert.notEqual((await session()).practice, before.practice);
+    await pin.focus();
+    await page.keyboard.press("Space");
+    await page.keyboard.press("Control+KeyH");
+    await page.keyboard.press("Control+KeyH");
+    await page.keyboard.press("Escape");
+    await settle();
+    assert.equal(await sheet().count(), 0);
+    assert.deepEqual(h.errors, []);
+  });
+
+  // Nothing the dock shows may cover the verse: the Arabic text of the current
+  // verse (the stage's, or the current row's) against the grade bar and notice.
+  const coverage = () =>
+    page.evaluate(() => {
+      const rect = (el) => el && el.getBoundingClientRect();
+      const bar = rect(document.querySelector("[data-part=grade-bar]"));
+      const notice = rect(document.querySelector("[role=status]"));
+      const row = document.querySelector("[data-verse-key][data-current]");
+      const verse = [...(row ?? document).querySelectorAll('[lang="ar"]')].find(
+        (el) => el.getBoundingClientRect().height > 0,
+      );
+      const v = rect(verse);
+      const list = rect(document.querySelector("[data-part=verse-list]"));
+      const over = (a, b) =>
+        !!(a && b && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom);
+      const within = (r) =>
+        !!r &&
+        r.top >= (list ? list.top - 1 : 0) &&
+        r.bottom <= (list ? list.bottom + 1 : window.innerHeight) &&
+        r.bottom <= window.innerHeight;
+      return {
+        bar: !!bar,
+        notice: notice && document.querySelector("[role=status]").textContent,
+        barOver: over(bar, v),
+        noticeOver: over(notice, v),
+        verseShown: within(v),
+      };
+    });
+
+  for (const [width, height, mode] of [
+    [900, 640, "normal"],
+    [340, 330, "normal"],
+    [290, 120, "minimalist"],
+  ]) {
+    it(`at ${width}×${height} (${mode}) the grade bar and the review-done notice leave the verse visible`, async () => {
+      await page.setViewportSize({ width, height });
+      await page.evaluate((displayMode) => {
+        window.appHarness.app.controller.onDismissWelcome();
+        window.appHarness.update({
+          displayMode,
+          srsEnabled: true,
+          selection: { mode: "review", label: "Révision", verseKeys: ["112:1", "112:2"] },
+          currentVerseKey: "112:2",
+          practice: { mode: "hidden", firstWordsCount: 3 },
+        });
+      }, mode);
+      await settle();
+      try {
+        await page.keyboard.press("KeyH");
+        await page.locator("[data-part=grade-bar]").waitFor();
+        await settle();
+        await page.screenshot({ path: path.join(shots, `grade-bar-${width}x${height}.png`) });
+        const graded = await coverage();
+        assert.equal(graded.barOver, false, "the grade bar leaves the verse uncovered");
+        assert.equal(graded.verseShown, true, "the verse is in view");
+        await page.keyboard.press("Digit3");
+        await page.getByText("Révision terminée — les prochains versets reviendront à leur date.").waitFor();
+        await settle();
+        await page.screenshot({ path: path.join(shots, `review-done-${width}x${height}.png`) });
+        const done = await coverage();
+        assert.equal(done.notice, "Révision terminée — les prochains versets reviendront à leur date.");
+        assert.equal(done.noticeOver, false, "the notice leaves the verse uncovered");
+      } finally {
+        await page.evaluate(() => {
+          window.appHarness.app.overlays.hideNotice();
+          window.appHarness.update({
+            displayMode: "normal",
+            srsEnabled: false,
+            selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 },
+            practice: { mode: "full", firstWordsCount: 3 },
+            srs: {},
+          });
+        });
+        await page.setViewportSize({ width: 900, height: 640 });
+      }
+      assert.deepEqual(h.errors, []);
+    });
+  }
+
   it("exports a backup through the download, restores it after changes, and refuses a bad file", async () => {
     await page.evaluate(() => window.appHarness.update({ currentVerseKey: "1:5", playbackRate: 1.25 }));
     await page.evaluate(() => window.appHarness.openSettings());
@@ -106,7 +230,7 @@ describe("settings, help and welcome in Chromium", () => {
     assert.deepEqual(await record(), { ...saved, locked: false });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "rawda");
     assert.equal(await sheet().getByTitle("Rawda (jardin)").getAttribute("aria-pressed"), "true");
-    assert.equal(await page.getAttribute(".nv-row[data-current]", "data-verse-key"), "1:5");
+    assert.equal(await page.getAttribute("[data-verse-key][data-current]", "data-verse-key"), "1:5");
     await page.evaluate(() => window.appHarness.closeAll());
     assert.deepEqual(h.errors, []);
   });

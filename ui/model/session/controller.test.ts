@@ -299,6 +299,34 @@ describe("current verse", () => {
     expect(h.controller.getState()).toMatchObject({ effectiveIndex: 1, repetition: 1, stepPending: false });
   });
 
+  it.each([
+    ["← on the first verse", 1, "onPrev"],
+    ["→ on the last verse", 2, "onNext"],
+  ] as const)("%s during the pause between steps plays that verse again, never silence", (_, ayah, key) => {
+    const h = harness({
+      selection: surah(1, 1, 2),
+      currentVerseKey: `1:${ayah}`,
+      repeat: repeat({ count: 3, pauseSeconds: 2 }),
+    });
+    h.controller.onTogglePlay();
+    h.controller.onEnded();
+    expect(h.controller.getState().stepPending).toBe(true);
+    const start = h.controller.getState().verseStart;
+    h.controller[key]();
+    expect(h.controller.getState()).toMatchObject({
+      effectiveIndex: ayah - 1,
+      playing: true,
+      stepPending: false,
+      repetition: 1,
+    });
+    expect(h.controller.getState().verseStart).toBe(start + 1);
+    expect(h.ayahs()).toEqual([ayah, ayah]);
+    // Paused, the same keys change nothing that would start a verse.
+    h.controller.onTogglePlay();
+    h.controller[key]();
+    expect(h.controller.getState()).toMatchObject({ playing: false, verseStart: start + 1 });
+  });
+
   it("has no current verse in an empty passage and ignores veil, marks and grades there", () => {
     const markFragile = vi.fn();
     const h = harness(

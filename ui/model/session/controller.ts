@@ -320,10 +320,16 @@ export function createSessionController(deps: SessionDeps): SessionController {
   }
 
   function jump(x: number) {
+    const waiting = pendingStep !== null;
     cancelPending();
     const t = Math.min(Math.max(x, 0), Math.max(0, verses.length - 1));
     seq = { ...seq, repetition: 1, pass: 1, phase: "single", frontier: t, restartPending: false };
+    const stayed = t === effectiveIndex();
     setIndex(t);
+    // At an end of the passage during the pause between steps, the verse has
+    // already ended and its step is gone: hear it again rather than stay
+    // "playing" with nothing playing.
+    if (stayed && waiting && playing) verseStart += 1;
   }
 
   // ------------------------------------------------------------ store changes

@@ -154,6 +154,37 @@ describe("key map", () => {
     expect(h.onToggleTafsir).toHaveBeenCalledTimes(1);
   });
 
+  it("behind an open modal sheet only the always rows and Escape act; other keys are the sheet's", () => {
+    const h = handlers();
+    const acting = [
+      press({ key: "l", code: "KeyL", ctrlKey: true }),
+      press({ key: "q", code: "KeyQ", ctrlKey: true }),
+      press({ key: "h", code: "KeyH", ctrlKey: true }),
+      press({ key: "?", code: "Comma", shiftKey: true }),
+      press({ key: "Escape", code: "Escape" }),
+    ];
+    for (const p of acting) handleKey(p, false, h, true);
+    for (const n of ["onToggleLock", "onQuit", "onCyclePractice", "onToggleHelp", "onEscape"])
+      expect(h[n], n).toHaveBeenCalledTimes(1);
+    const sheetKeys = [
+      press({ key: " ", code: "Space" }),
+      press({ key: "ArrowLeft", code: "ArrowLeft" }),
+      press({ key: "ArrowRight", code: "ArrowRight" }),
+      press({ key: "1", code: "Digit1" }),
+      ...["h", "d", "g", "t", "f", "m", "a", "p"].map((k) =>
+        press({ key: k, code: `Key${k.toUpperCase()}` }),
+      ),
+      press({ key: "F", code: "KeyF", shiftKey: true }),
+    ];
+    for (const p of sheetKeys) expect(handleKey(p, false, h, true), p.code).toBe(false);
+    for (const [name, fn] of Object.entries(h))
+      if (!["onToggleLock", "onQuit", "onCyclePractice", "onToggleHelp", "onEscape"].includes(name))
+        expect(fn, name).not.toHaveBeenCalled();
+    // Closed again, the same keys reach the session.
+    handleKey(press({ key: " ", code: "Space" }), false, h, false);
+    expect(h.onTogglePlay).toHaveBeenCalledTimes(1);
+  });
+
   it("the listener reads the lock and the handlers at each press and prevents consumed ones", () => {
     let locked = false;
     let current = handlers();

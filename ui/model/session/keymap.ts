@@ -119,11 +119,21 @@ function matches(b: KeyBinding, e: KeyPress): boolean {
   return true;
 }
 
-/** The binding a press reaches, or null; a handler the caller left out skips its rows. */
-export function findBinding(e: KeyPress, locked: boolean, h: Partial<KeyHandlers>): KeyBinding | null {
+/**
+ * The binding a press reaches, or null; a handler the caller left out skips its rows.
+ * While a modal sheet is open only the "always" rows and Escape act: every
+ * other key belongs to the focused control of the sheet.
+ */
+export function findBinding(
+  e: KeyPress,
+  locked: boolean,
+  h: Partial<KeyHandlers>,
+  modal = false,
+): KeyBinding | null {
   if (isTextEntry(e.target)) return null;
   for (const b of KEY_BINDINGS) {
     if (locked && !b.whileLocked) continue;
+    if (modal && !b.whileLocked && b.handler !== "onEscape") continue;
     if (h[b.handler] === undefined) continue;
     if (matches(b, e)) return b;
   }
@@ -131,8 +141,8 @@ export function findBinding(e: KeyPress, locked: boolean, h: Partial<KeyHandlers
 }
 
 /** Runs the action bound to a key press; true when the press is consumed. */
-export function handleKey(e: KeyPress, locked: boolean, h: KeyHandlers): boolean {
-  const b = findBinding(e, locked, h);
+export function handleKey(e: KeyPress, locked: boolean, h: KeyHandlers, modal = false): boolean {
+  const b = findBinding(e, locked, h, modal);
   if (!b) return false;
   if (b.handler === "onGrade") h.onGrade?.(b.grade!);
   else (h[b.handler] as () => void)();
@@ -143,6 +153,8 @@ export interface KeyMapSource {
   locked(): boolean;
   /** The handlers of this moment; `onGrade` only while the grade bar is offered. */
   handlers(): KeyHandlers;
+  /** Whether a modal sheet is open. */
+  modal?(): boolean;
 }
 
 /**
@@ -152,6 +164,6 @@ export interface KeyMapSource {
 export function createKeyListener(source: KeyMapSource): (e: KeyboardEvent) => void {
   return (e) => {
     if (e.defaultPrevented) return;
-    if (handleKey(e, source.locked(), source.handlers())) e.preventDefault();
+    if (handleKey(e, source.locked(), source.handlers(), source.modal?.() ?? false)) e.preventDefault();
   };
 }

@@ -2,7 +2,17 @@
 // follows the recitation line by line, and zooms with Ctrl+wheel around the
 // pointer. Progress arrives from a subscription, not as a prop, so progress
 // updates never re-render the rows.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import css from "./InterlinearList.module.css";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type FocusEvent,
+  type KeyboardEvent,
+} from "react";
 import type { Verse } from "../../model/quran/corpus";
 import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
@@ -20,7 +30,8 @@ import { surahHeadIndexes, wordByWordShown, type MarkAction } from "./rowModel";
 import type { SizeTier } from "./sizeTier";
 import { surahTitle } from "../../model/quran/corpus";
 import type { VerseContentMap } from "./verseContent";
-import { VerseRow, type RowActions, type RowDisplay } from "./VerseRow";
+import { VerseRow, type RowActions, type RowDisplay, type RowVeil } from "./VerseRow";
+import { listKeyMove, stopOf, stopSelector, type RowStop } from "./listFocus";
 import { anchoredScrollTop, readerSizes, wheelZoom, type ZoomAnchor } from "./zoom";
 
 /** The verse player's progress as the list reads it. */
@@ -59,6 +70,8 @@ export interface InterlinearListProps {
   credit: string | null;
   settings: ListSettings;
   tier: SizeTier;
+  /** The session's veil over the current verse's row (the other rows stay in full). */
+  veil?: RowVeil;
 }
 
 // Enough to fill a tall window around the current verse.
@@ -151,6 +164,7 @@ export function InterlinearList(props: InterlinearListProps) {
   const actions: RowActions = useMemo(
     () => ({
       select: (key) => controller.onSelectVerse(key),
+      reveal: () => controller.onReveal(),
       mark: (action: MarkAction, key) => store[action](key),
       word: (ref) => controller.onWordAudio(ref),
     }),
@@ -187,7 +201,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const l = live.current;
     if (!list || !l.currentKey) return;
     const row = list.querySelector(`[data-verse-key="${l.currentKey}"]`);
-    const cells = row ? row.querySelectorAll<HTMLElement>(".nv-cell") : [];
+    const cells = row ? row.querySelectorAll<HTMLElement>("[data-cell]") : [];
     const result = follow(follower.current, {
       playing: l.playing,
       autoScroll: l.autoScroll,
@@ -260,6 +274,28 @@ export function InterlinearList(props: InterlinearListProps) {
 
   useEffect(() => progressSource.subscribe(() => runFollower.current()), [progressSource]);
 
+  // The current verse's row stays in view when the list gets lower (the grade
+  // bar or the audio banner take their room under it) or the row taller (a reveal).
+  const keepCurrentInView = useRef(() => {
+    const list = listRef.current;
+    const key = live.current.currentKey;
+    const row = list && key ? list.querySelector<HTMLElement>(`[data-verse-key="${key}"]`) : null;
+    if (!list || !row) return;
+    const l = list.getBoundingClientRect();
+    const r = row.getBoundingClientRect();
+    if (r.height > l.height) {
+      if (r.top !== l.top) list.scrollTop += r.top - l.top;
+    } else if (r.bottom > l.bottom) list.scrollTop += r.bottom - l.bottom;
+    else if (r.top < l.top) list.scrollTop -= l.top - r.top;
+  });
+
+  // The veil changes the current row's lines.
+  useLayoutEffect(() => {
+    generation.current++;
+    cache.current.clear();
+    keepCurrentInView.current();
+  }, [props.veil]);
+
   // A size change of the list drops the measured lines.
   useEffect(() => {
     const list = listRef.current;
@@ -267,6 +303,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const ro = new ResizeObserver(() => {
       generation.current++;
       cache.current.clear();
+      keepCurrentInView.current();
     });
     ro.observe(list);
     return () => ro.disconnect();
@@ -305,6 +342,42 @@ export function InterlinearList(props: InterlinearListProps) {
     };
   }, [store]);
 
+  // ---------------------------------------------------------------- one tab stop
+  // The focused stop while the focus is in the list; otherwise the current verse's row.
+  const [focused, setFocused] = useState<{ key: string; stop: RowStop } | null>(null);
+  const stopKey = focused?.key ?? currentKey ?? props.verses[0]?.verseKey ?? null;
+  const stopInRow = focused?.stop ?? "row";
+  const onListFocus = (e: FocusEvent<HTMLDivElement>) => {
+    const el = e.target as HTMLElement;
+    const row = el.closest<HTMLElement>('[role="listitem"][data-verse-key]');
+    const stop = stopOf(el);
+    if (row && stop !== null) setFocused({ key: row.dataset.verseKey!, stop });
+  };
+  const onListBlur = (e: FocusEvent<HTMLDivElement>) => {
+    if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocused(null);
+  };
+  const onListKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if (e.ctrlKey || e.altKey || e.metaKey || e.shiftKey) return;
+    const el = e.target as HTMLElement;
+    const stop = stopOf(el);
+    const row = el.closest<HTMLElement>('[role="listitem"][data-verse-key]');
+    if (stop === null || !row) return;
+    // ←/→ change the verse after a click; they walk the row only for keyboard focus.
+    if ((e.key === "ArrowLeft" || e.key === "ArrowRight") && !keyboardFocus(el)) return;
+    const rows = Array.from(
+      e.currentTarget.querySelectorAll<HTMLElement>('[role="listitem"][data-verse-key]'),
+    );
+    const cells = row.querySelectorAll('[role="button"][data-cell]').length;
+    const move = listKeyMove(e.key, rows.indexOf(row), stop, rows.length, cells);
+    if (!move) return;
+    e.preventDefault();
+    const target = rows[move.row];
+    const next = move.stop === "row" ? target : target?.querySelector<HTMLElement>(stopSelector(move.stop));
+    if (!next) return;
+    setFocused({ key: target.dataset.verseKey!, stop: move.stop });
+    next.focus();
+  };
+
   const sizes = readerSizes(zoom, props.tier, wordByWord);
   const style = {
     "--nv-ar-size": `${sizes.arabicPx}px`,
@@ -315,14 +388,28 @@ export function InterlinearList(props: InterlinearListProps) {
   } as CSSProperties;
 
   return (
-    <div className="nv-list" ref={listRef} style={style} data-word-by-word={wordByWord || undefined}>
+    <div
+      className={css.list}
+      data-part="verse-list"
+      ref={listRef}
+      style={style}
+      data-word-by-word={wordByWord || undefined}
+      onFocus={onListFocus}
+      onBlur={onListBlur}
+      onKeyDown={onListKeyDown}
+    >
       {groups.map((g) => (
-        <section key={`${g.surah}-${g.verses[0].index}`} className="nv-surah-group">
-          {g.head && <h2 className="nv-surah-head">{surahTitle(g.surah)}</h2>}
+        <section key={`${g.surah}-${g.verses[0].index}`} data-part="surah-group">
+          {g.head && <h2 className={css.surahHead}>{surahTitle(g.surah)}</h2>}
           <div role="list" aria-label={surahTitle(g.surah)}>
             {g.verses.map(({ verse, index }) =>
               index < shown.from || index > shown.to ? (
-                <div key={verse.verseKey} className="nv-row nv-row-pending" data-verse-key={verse.verseKey} />
+                <div
+                  key={verse.verseKey}
+                  className={css.rowPending}
+                  data-pending
+                  data-verse-key={verse.verseKey}
+                />
               ) : (
                 <VerseRow
                   key={verse.verseKey}
@@ -333,13 +420,24 @@ export function InterlinearList(props: InterlinearListProps) {
                   entry={props.content.get(verse.verseKey)}
                   display={display}
                   actions={actions}
+                  tabStop={verse.verseKey === stopKey ? stopInRow : null}
+                  veil={verse.verseKey === currentKey ? (props.veil ?? null) : null}
                 />
               ),
             )}
           </div>
         </section>
       ))}
-      {settings.readerTranslation && props.credit && <p className="nv-credit">{props.credit}</p>}
+      {settings.readerTranslation && props.credit && <p className={css.credit}>{props.credit}</p>}
     </div>
   );
+}
+
+/** Focus reached by keys rather than by a click (Chromium's focus-visible heuristics). */
+function keyboardFocus(el: HTMLElement): boolean {
+  try {
+    return el.matches(":focus-visible");
+  } catch {
+    return true;
+  }
 }

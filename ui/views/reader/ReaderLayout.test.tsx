@@ -8,6 +8,7 @@ import { FakeAudio } from "../../testing/fakeAudio";
 import { FakeMeasurer } from "../../testing/fakeMeasurer";
 import type { MeasureRequest } from "../stage/fitter";
 import { SessionView } from "./SessionView";
+import type { VerseContentMap } from "./verseContent";
 
 let current: App | null = null;
 afterEach(() => {
@@ -17,7 +18,7 @@ afterEach(() => {
 });
 
 /** The page's assembly outside the host, in a 900×640 window. */
-function setup(settings: Partial<Settings>) {
+function setup(settings: Partial<Settings>, content?: VerseContentMap) {
   const data = new Map([[STORAGE_KEY, JSON.stringify({ coachmarkSeen: true, ...settings })]]);
   Object.assign(window, { innerWidth: 900, innerHeight: 640 });
   const app = createApp({
@@ -28,7 +29,7 @@ function setup(settings: Partial<Settings>) {
     wordAudio: { resolve: async () => "w.mp3", createAudio: () => new FakeAudio() },
   });
   current = app;
-  const view = render(<SessionView app={app} measurer={new StageFake()} />);
+  const view = render(<SessionView app={app} measurer={new StageFake()} content={content} />);
   return { app, view };
 }
 
@@ -53,10 +54,10 @@ const FATIHA = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } as cons
 describe("full layout outside the host", () => {
   it("shows the bar without the host-only buttons, the toolbar and the footer, with their titles", () => {
     const { view } = setup({ selection: FATIHA });
-    const root = view.container.querySelector(".nv-view")!;
+    const root = view.container.querySelector("[data-session-view]")!;
     expect(root.getAttribute("data-layout")).toBe("full");
     expect(root.getAttribute("data-tier")).toBe("normal");
-    const bar = view.container.querySelector(".nv-window-bar") as HTMLElement;
+    const bar = view.container.querySelector('[data-part="window-bar"]') as HTMLElement;
     expect(
       within(bar)
         .getAllByRole("button")
@@ -76,7 +77,7 @@ describe("full layout outside the host", () => {
     expect(screen.queryByRole("button", { name: "Mot à mot" })).toBeNull();
     expect(screen.getByRole("button", { name: "Verset précédent (←)" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Lecture (Espace)" })).toBeTruthy();
-    expect(view.container.querySelectorAll(".nv-row")).toHaveLength(7);
+    expect(view.container.querySelectorAll("[data-verse-key]")).toHaveLength(7);
   });
 
   it("chips cycle the settings; the zoom buttons step by 0.1", () => {
@@ -115,25 +116,105 @@ describe("full layout outside the host", () => {
   it("the lock marks the view; the footer's audio mark and the banner follow the player", async () => {
     const { app, view } = setup({ selection: FATIHA });
     fireEvent.keyDown(window, { key: "l", code: "KeyL", ctrlKey: true });
-    expect(view.container.querySelector(".nv-view")!.getAttribute("data-locked")).toBe("true");
+    expect(view.container.querySelector("[data-session-view]")!.getAttribute("data-locked")).toBe("true");
     expect(screen.getByRole("button", { name: "Déverrouiller l'interface (Ctrl+L)" })).toBeTruthy();
     await settle();
     const out = FakeAudio.created.find((a) => a.listenerCount() > 0)!;
+    // Not reported before playback is asked.
+    act(() => out.fire("error"));
+    expect(app.playback.getState().error).toBe(false);
+    expect(screen.queryByRole("alert")).toBeNull();
+    // jsdom has no scrolling; the list scrolls to the verse as playback starts.
+    Element.prototype.scrollTo ??= () => undefined;
+    act(() => app.controller.onTogglePlay());
+    await settle();
     act(() => out.fire("error"));
     expect(app.playback.getState().error).toBe(true);
-    const counter = view.container.querySelector(".nv-footer .nv-counter")!;
+    const counter = view.container.querySelector('[data-part="footer"] [data-part="counter"]')!;
     expect(counter.textContent).toBe("1/7!");
     expect(counter.getAttribute("title")).toBe("Audio indisponible");
     expect(screen.getByRole("alert")).toBeTruthy();
   });
 
+  it("the list is one tab stop: arrows rove between rows and through a row's words and marks", async () => {
+    const words = (n: number) => Array.from({ length: n }, (_, i) => ({ ar: `ك${i}`, en: `w${i}` }));
+    const content = new Map([1, 2, 3, 4, 5, 6, 7].map((a) => [`1:${a}`, { w: words(3), en: "", fr: "" }]));
+    const { app, view } = setup({ selection: FATIHA, currentVerseKey: "1:2", wordAudio: true }, content);
+    const list = view.container.querySelector(`[data-part="verse-list"]`) as HTMLElement;
+    expect(list.querySelectorAll('[role="button"][data-cell]')).toHaveLength(21);
+    const stops = () => Array.from(list.querySelectorAll<HTMLElement>('[tabindex="0"]'));
+    expect(stops()).toHaveLength(1);
+    const row = (k: string) => list.querySelector(`[data-verse-key="${k}"]`) as HTMLElement;
+    expect(stops()[0]).toBe(row("1:2"));
+
+    act(() => row("1:2").focus());
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(document.activeElement).toBe(row("1:3"));
+    expect(stops()).toEqual([row("1:3")]);
+    // ← enters the row's Arabic line at its first word, then walks on to the marks.
+    const path: string[] = [];
+    for (let i = 0; i < 6; i++) {
+      fireEvent.keyDown(document.activeElement!, { key: "ArrowLeft" });
+      const el = document.activeElement as HTMLElement;
+      path.push(el.dataset.cell ?? el.dataset.mark ?? "?");
+      expect(stops()).toEqual([el]);
+    }
+    expect(path).toEqual(["0", "1", "2", "leaf", "flame", "flame"]);
+    // Not the verse keys: the session stayed on its verse.
+    expect(app.controller.getState().currentVerse?.verseKey).toBe("1:2");
+    fireEvent.keyDown(document.activeElement!, { key: "End" });
+    expect(document.activeElement).toBe(row("1:7"));
+    // Leaving the list gives the tab stop back to the current verse's row.
+    act(() => (document.activeElement as HTMLElement).blur());
+    expect(stops()).toEqual([row("1:2")]);
+  });
+
+  it("H veils the current verse's row (hidden or first words); the other rows stay in full", () => {
+    const words = (n: number) => Array.from({ length: n }, (_, i) => ({ ar: `ك${i}`, en: `w${i}` }));
+    const content = new Map(
+      [1, 2, 3, 4, 5, 6, 7].map((a) => [`1:${a}`, { w: words(5), en: `en${a}`, fr: `fr${a}` }]),
+    );
+    const { app, view } = setup(
+      { selection: FATIHA, currentVerseKey: "1:3", readerTranslation: true, translationLang: "fr" },
+      content,
+    );
+    const row = (k: string) => view.container.querySelector(`[data-verse-key="${k}"]`) as HTMLElement;
+    const cells = (k: string) => row(k).querySelectorAll("[data-cell]").length;
+    const shown = () =>
+      [1, 2, 3, 4].map((a) => [cells(`1:${a}`), row(`1:${a}`).textContent?.includes(`fr${a}`)]);
+    expect(shown()).toEqual([
+      [5, true],
+      [5, true],
+      [5, true],
+      [5, true],
+    ]);
+    fireEvent.keyDown(window, { key: "h", code: "KeyH" });
+    expect(app.controller.getState().veiled).toBe(true);
+    expect(shown()).toEqual([
+      [5, true],
+      [5, true],
+      [0, false],
+      [5, true],
+    ]);
+    // Its reveal button, like H again, shows the verse.
+    fireEvent.click(within(row("1:3")).getByRole("button", { name: "Révéler H" }));
+    expect(shown()[2]).toEqual([5, true]);
+    // First words: the first two words only, nothing of the translation.
+    act(() => app.store.update({ practice: { mode: "firstWords", firstWordsCount: 2 } }));
+    fireEvent.keyDown(window, { key: "ArrowRight", code: "ArrowRight" });
+    expect(app.controller.getState().currentVerse?.verseKey).toBe("1:4");
+    expect([cells("1:3"), cells("1:4"), row("1:4").textContent?.includes("fr4")]).toEqual([5, 2, false]);
+  });
+
   it("minimalist mode shows the single-verse layout with its overlay chrome", () => {
     const { view } = setup({ selection: FATIHA, displayMode: "minimalist" });
-    expect(view.container.querySelector(".nv-view")!.getAttribute("data-layout")).toBe("single");
-    const top = view.container.querySelector(".nv-overlay-bar") as HTMLElement;
+    expect(view.container.querySelector("[data-session-view]")!.getAttribute("data-layout")).toBe("single");
+    const top = view.container.querySelector('[data-part="overlay-bar"]') as HTMLElement;
     expect(within(top).getByRole("button", { name: "Choisir le passage" })).toBeTruthy();
     expect(within(top).getByRole("button", { name: "Focus loupe" })).toBeTruthy();
     expect(within(top).queryByRole("button", { name: "Tafsir Al-Mukhtasar (T)" })).toBeNull();
-    expect(view.container.querySelector(".nv-overlay-transport .nv-counter")!.textContent).toBe("1/7");
+    expect(
+      view.container.querySelector('[data-part="overlay-transport"] [data-part="counter"]')!.textContent,
+    ).toBe("1/7");
   });
 });

@@ -1,5 +1,6 @@
 // The full layout: window bar, reader toolbar and interlinear list, footer,
 // and the audio error banner.
+import css from "./ReaderLayout.module.css";
 import type { ReactNode } from "react";
 import { DecorLayer } from "../decor/DecorLayer";
 import { useSyncExternalStore } from "react";
@@ -8,12 +9,14 @@ import { useShallow } from "zustand/react/shallow";
 import type { StudyStore } from "../../model/record/store";
 import type { SessionController } from "../../model/session/controller";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import { BottomDock } from "../chrome/BottomDock";
 import type { BarInput } from "../chrome/barModel";
 import type { ChromeActions } from "../chrome/chromeActions";
 import { WindowBar } from "../chrome/WindowBar";
 import { InterlinearList, type ListSettings, type ProgressSource } from "./InterlinearList";
 import { ReaderFooter, type FooterSettings } from "./ReaderFooter";
 import { ReaderToolbar } from "./ReaderToolbar";
+import type { RowVeil } from "./VerseRow";
 import type { SizeTier } from "./sizeTier";
 import type { VerseContentMap } from "./verseContent";
 
@@ -22,6 +25,8 @@ export interface ReaderLayoutProps {
   controller: SessionController;
   progress: ProgressSource;
   error: boolean;
+  /** The player gave up after failures in a row. */
+  stalled?: boolean;
   tier: SizeTier;
   bar: BarInput;
   actions: ChromeActions;
@@ -29,6 +34,8 @@ export interface ReaderLayoutProps {
   credit: string | null;
   /** The tafsir band under the footer, when open. */
   tafsir?: ReactNode;
+  /** Shown under the list with the audio banner (the grade bar, the review-done notice). */
+  dock?: ReactNode;
 }
 
 function useSettings<T extends object>(store: StudyStore, pick: (s: ReturnType<StudyStore["get"]>) => T): T {
@@ -67,11 +74,21 @@ export function ReaderLayout(props: ReaderLayoutProps) {
   const session = useSyncExternalStore(controller.subscribe, controller.getState);
   const list = useSettings(store, pickList);
   const footer = useSettings(store, pickFooter);
+  const firstWordsCount = useStore(store.api, (s) => s.practice.firstWordsCount);
+  // The current verse's row follows the veil; every other row stays in full.
+  const verse = session.currentVerse;
+  const veil: RowVeil = !verse
+    ? null
+    : session.veiled
+      ? "hidden"
+      : session.displayText !== null && session.displayText !== verse.text
+        ? firstWordsCount
+        : null;
   return (
-    <div className="nv-reader">
+    <div className={css.reader}>
       <DecorLayer app={{ store }} />
       <WindowBar title={session.passageLabel} bar={props.bar} actions={props.actions} />
-      <div className="nv-reader-body">
+      <div className={css.readerBody}>
         <ReaderToolbar
           store={store}
           zoom={list.readerZoom}
@@ -92,8 +109,13 @@ export function ReaderLayout(props: ReaderLayoutProps) {
           credit={props.credit}
           settings={list}
           tier={props.tier}
+          veil={veil}
         />
       </div>
+      <BottomDock>
+        <AudioErrorBanner error={props.error} stalled={props.stalled} />
+        {props.dock}
+      </BottomDock>
       <ReaderFooter
         store={store}
         controller={controller}
@@ -103,7 +125,6 @@ export function ReaderLayout(props: ReaderLayoutProps) {
         tier={props.tier}
       />
       {props.tafsir}
-      <AudioErrorBanner error={props.error} />
     </div>
   );
 }

@@ -1,8 +1,7 @@
 // The session view: picks the layout from the display mode and the size
 // tier, paints the translucent backdrop, carries the view markers (layout,
 // tier, idle, locked, tafsir) and mounts the chrome of either layout.
-import "../chrome/chrome.css";
-import "./reader.css";
+import css from "./SessionView.module.css";
 import { useMemo, useSyncExternalStore } from "react";
 import type { App } from "../../app/createApp";
 import { useOverlays, usePlayback, useSession } from "../hooks";
@@ -12,6 +11,8 @@ import type { BarInput } from "../chrome/barModel";
 import { chromeActions } from "../chrome/chromeActions";
 import { idleEnabled, idleSuspended } from "../chrome/idleDetector";
 import { OverlayChrome } from "../chrome/OverlayChrome";
+import { ReviewDoneNotice } from "../chrome/ReviewDoneNotice";
+import { GradeBar } from "../sheets/review/GradeBar";
 import { useIdle } from "../chrome/useIdle";
 import type { StageMeasurer } from "../stage/measurer";
 import { SingleVerseLayout } from "../stage/SingleVerseLayout";
@@ -58,10 +59,12 @@ export function SessionView(props: SessionViewProps) {
   const overlays = useOverlays(app.overlays);
   const playback = usePlayback(app.playback);
   const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
+  // In ghost mode the pointer entering the hot strip shows the bar at once.
+  const hotStrip = useSyncExternalStore(windowSync.subscribe, windowSync.hotStrip);
   const tier = useSizeTier();
   const inside = windowSync.insideShell();
   const layout = chooseLayout(s.displayMode, tier, inside);
-  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(overlays.sheets));
+  const idle = useIdle(idleEnabled(s.calmChrome, s.displayMode), idleSuspended(overlays.sheets) || hotStrip);
   const actions = useMemo(
     () => chromeActions(store, controller, windowSync),
     [store, controller, windowSync],
@@ -75,6 +78,13 @@ export function SessionView(props: SessionViewProps) {
     displayMode: s.displayMode,
     minimalFocusMode: s.minimalFocusMode,
   };
+  // Under the verse, in the layout's flow: grading and the end of a review never cover the verse.
+  const dock = (
+    <>
+      <GradeBar app={app} />
+      <ReviewDoneNotice overlays={app.overlays} />
+    </>
+  );
   const markers = viewMarkers({
     layout,
     tier,
@@ -83,13 +93,15 @@ export function SessionView(props: SessionViewProps) {
     tafsir: tafsirShown(s.tafsirOpen, layout),
   });
   return (
-    <div className="nv-view" {...markers}>
+    <div className={css.view} data-session-view {...markers}>
       {layout === "full" ? (
         <ReaderLayout
           store={store}
           controller={controller}
           progress={app.playback}
           error={playback.error}
+          stalled={playback.stalled}
+          dock={dock}
           tier={tier}
           bar={bar}
           actions={actions}
@@ -99,7 +111,7 @@ export function SessionView(props: SessionViewProps) {
         />
       ) : (
         <>
-          <SingleVerseLayout app={app} micro={tier === "micro"} measurer={props.measurer} />
+          <SingleVerseLayout app={app} micro={tier === "micro"} measurer={props.measurer} dock={dock} />
           <OverlayChrome
             title={session.passageLabel}
             bar={bar}
@@ -108,6 +120,7 @@ export function SessionView(props: SessionViewProps) {
             total={session.n}
             playing={session.playing}
             error={playback.error}
+            hotStrip={hotStrip}
             onPrev={controller.onPrev}
             onTogglePlay={controller.onTogglePlay}
             onNext={controller.onNext}

@@ -1,5 +1,7 @@
 // One verse of the interlinear list: gutter with the mark buttons, the Arabic
 // line (word cells when the word-by-word entry exists), the translation line.
+import { cx } from "../components/classNames";
+import css from "./VerseRow.module.css";
 import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import type { Verse, WordRef } from "../../model/quran/corpus";
 import type { FragileMark, Language, MasteredMark } from "../../model/record/studyRecord";
@@ -7,8 +9,10 @@ import { verseMarkState } from "../../model/study/marks";
 import { ChromeIcon } from "../chrome/ChromeIcon";
 import { TAJWEED_COLORS } from "../text/tajweed";
 import { flameButton, flameClick, leafButton, leafClick, type MarkAction } from "./rowModel";
+import type { RowStop } from "./listFocus";
 import { glossOf, translationOf, type VerseContent } from "./verseContent";
 import { wordSegments } from "./wordCells";
+import { firstWords } from "../../model/quran/words";
 
 export interface RowDisplay {
   wordByWord: boolean;
@@ -21,6 +25,7 @@ export interface RowDisplay {
 
 export interface RowActions {
   select(key: string): void;
+  reveal(): void;
   mark(action: MarkAction, key: string): void;
   word(ref: WordRef): void;
 }
@@ -33,7 +38,16 @@ export interface VerseRowProps {
   entry: VerseContent | undefined;
   display: RowDisplay;
   actions: RowActions;
+  /** The element of this row that holds the list's single tab stop, or null for none. */
+  tabStop: RowStop | null;
+  /**
+   * The session's veil over this row (the current verse only): "hidden", or
+   * the number of first words shown; null shows the verse in full.
+   */
+  veil: RowVeil;
 }
+
+export type RowVeil = "hidden" | number | null;
 
 function WordCell(p: {
   verse: Verse;
@@ -41,6 +55,7 @@ function WordCell(p: {
   i: number;
   display: RowDisplay;
   actions: RowActions;
+  tabbable: boolean;
 }) {
   const { verse, entry, i, display } = p;
   const word = entry.w[i];
@@ -57,13 +72,19 @@ function WordCell(p: {
     : word.ar;
   const body = (
     <>
-      <span className="nv-cell-ar">{arabic}</span>
-      {display.wordByWord && <span className="nv-gloss">{glossOf(word, display.glossLang)}</span>}
+      <span className={css.cellAr} data-part="word-arabic">
+        {arabic}
+      </span>
+      {display.wordByWord && (
+        <span className={css.gloss} data-part="gloss">
+          {glossOf(word, display.glossLang)}
+        </span>
+      )}
     </>
   );
   if (!display.wordAudio) {
     return (
-      <span className="nv-cell" data-cell={i}>
+      <span className={css.cell} data-cell={i}>
         {body}
       </span>
     );
@@ -71,10 +92,10 @@ function WordCell(p: {
   const play = () => p.actions.word({ surah: verse.surahNumber, ayah: verse.ayahNumber, position: i + 1 });
   return (
     <span
-      className="nv-cell nv-cell-audio"
+      className={cx(css.cell, css.cellAudio)}
       data-cell={i}
       role="button"
-      tabIndex={0}
+      tabIndex={p.tabbable ? 0 : -1}
       title="Écouter ce mot"
       aria-label="Écouter ce mot"
       onClick={(e) => {
@@ -103,7 +124,12 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
   const flame = flameButton(marks);
   const leaf = leafButton(marks);
   const words = entry?.w ?? [];
-  const translation = display.translation ? translationOf(entry, display.translationLang) : null;
+  const veil = p.veil;
+  // A veiled verse gives nothing away: no translation line under it either.
+  const translation =
+    display.translation && veil === null ? translationOf(entry, display.translationLang) : null;
+  const shownCells = typeof veil === "number" ? Math.min(veil, words.length) : words.length;
+  const cut = typeof veil === "number" && shownCells < words.length;
   const onMark = (pick: (shift: boolean) => MarkAction) => (e: MouseEvent) => {
     e.stopPropagation();
     actions.mark(pick(e.shiftKey), key);
@@ -116,9 +142,9 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
   };
   return (
     <div
-      className="nv-row"
+      className={css.verseRow}
       role="listitem"
-      tabIndex={0}
+      tabIndex={p.tabStop === "row" ? 0 : -1}
       data-verse-key={key}
       data-current={p.current || undefined}
       aria-current={p.current ? "true" : undefined}
@@ -126,11 +152,15 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
       onClick={() => actions.select(key)}
       onKeyDown={onKeyDown}
     >
-      <div className="nv-gutter">
-        <span className="nv-ayah-number">{verse.ayahNumber}</span>
+      <div className={css.gutter}>
+        <span className={css.ayahNumber} data-part="ayah-number">
+          {verse.ayahNumber}
+        </span>
         <button
           type="button"
-          className="nv-flame"
+          className={css.flame}
+          data-mark="flame"
+          tabIndex={p.tabStop === "flame" ? 0 : -1}
           title={flame.title}
           aria-label={flame.title}
           aria-pressed={flame.on}
@@ -138,11 +168,13 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           onClick={onMark(flameClick)}
         >
           <ChromeIcon name="flame" size={14} />
-          {flame.count !== null && <span className="nv-flame-count">{flame.count}</span>}
+          {flame.count !== null && <span className={css.flameCount}>{flame.count}</span>}
         </button>
         <button
           type="button"
-          className="nv-leaf"
+          className={css.leaf}
+          data-mark="leaf"
+          tabIndex={p.tabStop === "leaf" ? 0 : -1}
           title={leaf.title}
           aria-label={leaf.title}
           aria-pressed={leaf.on}
@@ -150,19 +182,57 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           onClick={onMark(leafClick)}
         >
           <ChromeIcon name="leaf" size={14} />
-          {leaf.scar && <span className="nv-scar-dot" />}
+          {leaf.scar && <span className={css.scarDot} />}
         </button>
       </div>
-      <div className="nv-row-body">
-        <div className="nv-arabic" dir="rtl" lang="ar" data-plain={words.length === 0 || undefined}>
-          {words.length === 0
-            ? verse.text
-            : words.map((_, i) => (
-                <WordCell key={i} verse={verse} entry={entry!} i={i} display={display} actions={actions} />
-              ))}
-        </div>
+      <div className={css.rowBody}>
+        {veil === "hidden" ? (
+          <div className={css.rowVeil} data-veil="hidden">
+            <span className={css.rowVeilOrnament} aria-hidden="true">
+              ﴿ ۝ ﴾
+            </span>
+            <button
+              type="button"
+              className={css.rowReveal}
+              tabIndex={-1}
+              onClick={(e) => {
+                e.stopPropagation();
+                actions.reveal();
+              }}
+            >
+              Révéler <kbd>H</kbd>
+            </button>
+          </div>
+        ) : (
+          <div
+            className={css.arabic}
+            dir="rtl"
+            lang="ar"
+            data-plain={words.length === 0 || undefined}
+            data-veil={typeof veil === "number" ? "first-words" : undefined}
+          >
+            {words.length === 0
+              ? typeof veil === "number"
+                ? firstWords(verse.text, veil)
+                : verse.text
+              : words
+                  .slice(0, shownCells)
+                  .map((_, i) => (
+                    <WordCell
+                      key={i}
+                      verse={verse}
+                      entry={entry!}
+                      i={i}
+                      display={display}
+                      actions={actions}
+                      tabbable={p.tabStop === i}
+                    />
+                  ))}
+            {cut && <span className={css.firstWordsCut}> …</span>}
+          </div>
+        )}
         {translation !== null && (
-          <p className="nv-translation" lang={display.translationLang}>
+          <p className={css.translation} data-part="translation" lang={display.translationLang}>
             {translation}
           </p>
         )}

@@ -1,10 +1,12 @@
 // The single-verse layout: the verse stage fed from the store and the session
 // controller, and the audio error banner. Keys are the window key map's business.
-import "./session.css";
+import css from "./SingleVerseLayout.module.css";
+import type { ReactNode } from "react";
 import { useMemo } from "react";
 import type { App } from "../../app/createApp";
 import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
+import { BottomDock } from "../chrome/BottomDock";
 import { DecorLayer } from "../decor/DecorLayer";
 import { usePlayback, useSession, useSetting } from "../hooks";
 import type { StageMeasurer } from "./measurer";
@@ -16,12 +18,14 @@ export interface SingleVerseLayoutProps {
   /** The "micro" size tier. */
   micro?: boolean;
   measurer?: StageMeasurer;
+  /** Shown under the verse with the audio banner (the grade bar, the review-done notice). */
+  dock?: ReactNode;
 }
 
-export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutProps) {
+export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLayoutProps) {
   const { store, controller } = app;
   const state = useSession(controller);
-  const { progress, error } = usePlayback(app.playback);
+  const { progress, error, stalled } = usePlayback(app.playback);
   const tajweed = useSetting(store, "tajweedColors");
   const latinAyahNumbers = useSetting(store, "latinAyahNumbers");
   const wordAudio = useSetting(store, "wordAudio");
@@ -36,29 +40,43 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
   const fit = useMemo(() => fitProfile({ displayMode, minimalFocusMode }), [displayMode, minimalFocusMode]);
   const marks = verse ? verseMarkState(verse.verseKey, { fragileVerses, masteredVerses }) : null;
   return (
-    <div className="nv-session" data-font="ready">
+    <SessionFrame font="ready">
       <DecorLayer app={app} />
-      <VerseStage
-        verse={verse}
-        nextVerse={state.nextVerse}
-        displayText={state.displayText}
-        isPlaying={state.playing}
-        progress={progress}
-        scrollLead={scrollLeadOf({ scrollTempo, scrollTempoStrength })}
-        smartPageSync={smartPageSyncOn({ displayMode, minimalFocusMode })}
-        fit={fit}
-        tajweed={tajweed}
-        latinAyahNumbers={latinAyahNumbers}
-        wordAudioEnabled={wordAudio}
-        isFragile={marks?.state === "fragile"}
-        isMastered={marks?.state === "mastered"}
-        isScarred={!!marks?.scarred}
-        onWordAudio={controller.onWordAudio}
-        onReveal={controller.onReveal}
-        micro={micro}
-        measurer={measurer}
-      />
-      <AudioErrorBanner error={error} />
+      <div className={css.stageArea}>
+        <VerseStage
+          verse={verse}
+          nextVerse={state.nextVerse}
+          displayText={state.displayText}
+          isPlaying={state.playing}
+          progress={progress}
+          scrollLead={scrollLeadOf({ scrollTempo, scrollTempoStrength })}
+          smartPageSync={smartPageSyncOn({ displayMode, minimalFocusMode })}
+          fit={fit}
+          tajweed={tajweed}
+          latinAyahNumbers={latinAyahNumbers}
+          wordAudioEnabled={wordAudio}
+          isFragile={marks?.state === "fragile"}
+          isMastered={marks?.state === "mastered"}
+          isScarred={!!marks?.scarred}
+          onWordAudio={controller.onWordAudio}
+          onReveal={controller.onReveal}
+          micro={micro}
+          measurer={measurer}
+        />
+      </div>
+      <BottomDock>
+        <AudioErrorBanner error={error} stalled={stalled} />
+        {dock}
+      </BottomDock>
+    </SessionFrame>
+  );
+}
+
+/** The session's painted frame; "pending" while the Quran font loads. */
+export function SessionFrame(props: { font: "pending" | "ready"; children?: ReactNode }) {
+  return (
+    <div className={css.session} data-part="session" data-font={props.font}>
+      {props.children}
     </div>
   );
 }

@@ -30,8 +30,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function setup(settings: Partial<Settings> = {}, insideShell = false) {
-  const host = realHost();
+function setup(settings: Partial<Settings> = {}, insideShell = false, saveFile?: App["saveFile"]) {
+  const host = { ...realHost(), ...(saveFile ? { saveFile } : {}) };
   app = createApp({
     storage: new MemoryStorage(JSON.stringify({ coachmarkSeen: true, ...settings })),
     storeOptions: { window: null, document: null, language: () => "fr" },
@@ -123,7 +123,7 @@ describe("settings sheet", { timeout: 20_000 }, () => {
     expect(
       within(sheet())
         .getAllByRole("button", { pressed: false })
-        .filter((b) => b.classList.contains("nv-swatch"))
+        .filter((b) => b.hasAttribute("data-theme"))
         .map((b) => b.textContent),
     ).toEqual(["Galaxy (nuit)", "Rawda (jardin)", "Onyx (contraste)"]);
   });
@@ -186,6 +186,29 @@ describe("settings sheet", { timeout: 20_000 }, () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     act(() => a.controller.onOpenSettings());
     expect(within(sheet()).getByRole("status").textContent).toBe(STATUS.exported);
+  });
+
+  it.each<[string, "completed" | "cancelled" | "interrupted", string | null]>([
+    ["written to disk", "completed", STATUS.exported],
+    ["cancelled in the save dialog", "cancelled", null],
+    ["failed while writing", "interrupted", STATUS.exportFailed],
+  ])("inside the host, an export %s reports what the host says", async (_, outcome, message) => {
+    const asked: string[] = [];
+    let finish: (o: typeof outcome) => void = () => undefined;
+    setup({}, true, (name, start) => {
+      asked.push(name);
+      start();
+      return new Promise((resolve) => (finish = resolve));
+    });
+    fireEvent.click(within(sheet()).getByRole("button", { name: "Exporter mes données" }));
+    await flush();
+    expect(asked).toHaveLength(1);
+    expect(offered.map((o) => o.name)).toEqual(asked);
+    // Nothing is claimed while the save dialog is open.
+    expect(within(sheet()).queryByRole("status")?.textContent ?? null).toBeNull();
+    finish(outcome);
+    await flush();
+    expect(within(sheet()).queryByRole("status")?.textContent ?? null).toBe(message);
   });
 
   // What the file restores: the source record, the defaults, or nothing (unchanged).

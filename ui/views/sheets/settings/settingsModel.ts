@@ -149,6 +149,7 @@ export const STATUS = {
   exported: "Sauvegarde exportée.",
   restored: "Réglages et données restaurés.",
   invalid: "Fichier invalide — rien n'a changé.",
+  exportFailed: "Échec de l'export — aucun fichier écrit.",
 } as const;
 
 export type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
