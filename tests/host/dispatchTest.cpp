@@ -284,6 +284,32 @@ TEST(TaskLimits, AudioThatNeverAnswersLeavesWorkersForTheOtherCommands) {
     EXPECT_EQ(gate.entered.load(), 40);
 }
 
+// Tasks handed to a runner that has not run them yet, and tasks the gate
+// still holds, all answer once the dispatcher is gone; none runs its body.
+TEST(TaskLimits, ADispatcherGoingAwayAnswersEveryTaskItHasNotRun) {
+    std::atomic<int> bodies{0};
+    fakes::RecordingBodies recording;
+    CommandBodies b = recording.make();
+    b.cacheVerseAudio = [&](const Config&, const std::string&, std::uint16_t, std::uint16_t, const std::string&,
+                            bool) {
+        ++bodies;
+        return audioCacheRecord("/r", false, 2000);
+    };
+    std::vector<std::function<void()>> handedOver;  // a runner that has not got round to them
+    std::vector<Answered> all;
+    {
+        Dispatcher d(Config{}, nullptr, b, [&](std::function<void()> task) { handedOver.push_back(std::move(task)); });
+        for (int i = 1; i <= 12; ++i) all.push_back(d.dispatch("cache_verse_audio", verseArgs(i)).share());
+        EXPECT_EQ(handedOver.size(), TaskGate::kDefaultPerKind);
+    }
+    for (auto& task : handedOver) task();
+    for (auto& f : all) {
+        ASSERT_TRUE(isFinished(f));
+        EXPECT_EQ(f.get().text, "Tache audio interrompue: requete remplacee");
+    }
+    EXPECT_EQ(bodies.load(), 0);
+}
+
 TEST(TaskLanes, ALaterRequestOfALaneEndsTheEarlierOneAndTheRestAreUntouched) {
     Gate gate;
     fakes::RecordingBodies recording;

@@ -12,6 +12,7 @@
 #include "platform/pathText.h"
 #include "services.h"
 #include "support/fixture.h"
+#include "support/mp3Body.h"
 
 namespace nurvela::testing {
 namespace {
@@ -58,8 +59,7 @@ TEST_F(DataFolderServicesTest, ContentSyncsAndReadsBack) {
 }
 
 TEST_F(DataFolderServicesTest, AudioIsCachedListedAndCleared) {
-    std::string body(3000, '\x55');
-    body.replace(0, 3, "ID3");
+    const std::string body = mp3Body(3000);
     server->route("/qf-7/001002.mp3", {.body = body});
     for (const auto& [what, dir] : testenv::unusualDataFolders(data->path())) {
         const Config c = configIn(dir);
