@@ -334,6 +334,27 @@ for (const engine of ["chromium", "qt"]) {
         assert.deepEqual(pill, { shown: false, opacity: "0" });
         await page.screenshot({ path: path.join(shots, "view-minimalist-locked.png") });
         await ev(() => window.viewHarness.update({ locked: false }));
+        // Down to 290 px the bar keeps a drag area and all its buttons inside the
+        // window; the shell's five extra buttons are stood in for by copies.
+        for (const w of [290, 318, 340]) {
+          await page.setViewportSize({ width: w, height: 120 });
+          await page.mouse.move(100, 60);
+          await page.mouse.move(120, 70);
+          await page.waitForTimeout(300);
+          const bar = await ev(() => {
+            const box = document.querySelector("[data-part=overlay-bar] [data-button]").parentElement;
+            const copies = [];
+            while (box.children.length < 10)
+              copies.push(box.appendChild(box.lastElementChild.cloneNode(true)));
+            const title = document
+              .querySelector("[data-part=overlay-bar] [data-part=title]")
+              .getBoundingClientRect();
+            const lastRight = box.lastElementChild.getBoundingClientRect().right;
+            for (const c of copies) c.remove();
+            return { titleWidth: title.width, lastRight };
+          });
+          assert.ok(bar.titleWidth >= 24 && bar.lastRight <= w, `${w} px: ${JSON.stringify(bar)}`);
+        }
         await page.setViewportSize({ width: 900, height: 640 });
       });
     }
