@@ -339,7 +339,11 @@ export function InterlinearList(props: InterlinearListProps) {
           </div>
         </section>
       ))}
-      {settings.readerTranslation && props.credit && <p className="nv-credit">{props.credit}</p>}
+      {settings.readerTranslation && props.credit && (
+        <p className="nv-credit" dir="auto">
+          {props.credit}
+        </p>
+      )}
     </div>
   );
 }

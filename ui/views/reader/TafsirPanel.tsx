@@ -6,7 +6,7 @@ import type { App } from "../../app/createApp";
 import type { TafsirResult } from "../../services/translationClient";
 import { Button } from "../components/Button";
 import { useSession, useSetting } from "../hooks";
-import { TAFSIR_TEXTS, tafsirBody, tafsirTitle } from "./tafsirPanelModel";
+import { TAFSIR_TEXTS, tafsirBody, tafsirTitleParts } from "./tafsirPanelModel";
 import "./TafsirPanel.css";
 
 export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "translations"> }) {
@@ -35,10 +35,14 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
   }, [app.translations, verse, language]);
 
   const body = tafsirBody(result, loading);
+  const title = tafsirTitleParts(result, verse);
   return (
     <section className="nv-tafsir" aria-label={TAFSIR_TEXTS.label}>
       <header className="nv-tafsir-head">
-        <h2 className="nv-tafsir-title">{tafsirTitle(result, verse)}</h2>
+        <h2 className="nv-tafsir-title">
+          <span dir="auto">{title.name}</span>
+          {title.verseKey && ` · ${title.verseKey}`}
+        </h2>
         <div className="nv-tafsir-langs" role="group" aria-label={TAFSIR_TEXTS.languageGroup}>
           {(["fr", "en"] as const).map((lang) => (
             <Button
@@ -57,7 +61,9 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
         {body.kind === "notice" ? (
           <p className="nv-tafsir-notice">{body.text}</p>
         ) : (
-          <p className="nv-tafsir-text">{body.text}</p>
+          <p className="nv-tafsir-text" dir="auto">
+            {body.text}
+          </p>
         )}
       </div>
     </section>

@@ -58,7 +58,12 @@ function WordCell(p: {
   const body = (
     <>
       <span className="nv-cell-ar">{arabic}</span>
-      {display.wordByWord && <span className="nv-gloss">{glossOf(word, display.glossLang)}</span>}
+      {/* Remote texts are isolated: a direction control inside one cannot reorder what follows. */}
+      {display.wordByWord && (
+        <span className="nv-gloss" dir="auto">
+          {glossOf(word, display.glossLang)}
+        </span>
+      )}
     </>
   );
   if (!display.wordAudio) {
@@ -162,7 +167,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
               ))}
         </div>
         {translation !== null && (
-          <p className="nv-translation" lang={display.translationLang}>
+          <p className="nv-translation" lang={display.translationLang} dir="auto">
             {translation}
           </p>
         )}
