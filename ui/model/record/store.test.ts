@@ -488,8 +488,12 @@ describe("backup", () => {
   it("rejects a backup too large for the page's storage before anything changes", async () => {
     const { storage, store } = make({ theme: "rawda" });
     const before = store.get();
-    // 10^5 playlists: past the record's bound although a valid backup.
-    const playlists = Array.from({ length: 100_000 }, (_, i) => ({ id: `p${i}`, name: "Soir", items: [] }));
+    // A valid backup whose record passes the bound (3.2 M characters of playlists).
+    const playlists = Array.from({ length: 400 }, (_, i) => ({
+      id: `p${i}`,
+      name: "n".repeat(8_000),
+      items: [],
+    }));
     expect(await store.importData(JSON.stringify({ settings: { theme: "contrast", playlists } }))).toBe(
       "invalid",
     );

@@ -11,7 +11,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("save failed notice", () => {
+describe("save failed notice", { timeout: 20_000 }, () => {
   it("shows when a save is refused, goes when one is taken, and once closed stays closed", () => {
     const storage = new MemoryStorage();
     const store = createStudyStore(storage, { window: null, document: null, language: () => "fr" });

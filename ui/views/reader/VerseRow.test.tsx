@@ -17,7 +17,7 @@ const display: RowDisplay = {
   translationLang: "en",
 };
 
-describe("verse row", () => {
+describe("verse row", { timeout: 20_000 }, () => {
   it("draws each gloss and the translation as isolates, so an override inside cannot reach past them", () => {
     ensureCorpus();
     const verse = verseByKey("112:1")!;

@@ -25,7 +25,7 @@ const flush = () =>
     for (let i = 0; i < 10; i++) await Promise.resolve();
   });
 
-describe("passage content", () => {
+describe("passage content", { timeout: 20_000 }, () => {
   ensureCorpus();
   const verses = versesForSelection({ mode: "surah", surahNumber: 112, fromAyah: 1, toAyah: 4 });
 

@@ -419,7 +419,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           )}
         </div>
         {confirming && (
-          <div className="nv-settings-confirm" role="group" aria-label={RESTORE_CONFIRM.question}>
+          <div role="group" aria-label={RESTORE_CONFIRM.question}>
             <p>{RESTORE_CONFIRM.question}</p>
             <div className="nv-buttons">
               <Button onClick={() => void applyRestore(confirming)}>{RESTORE_CONFIRM.replace}</Button>
