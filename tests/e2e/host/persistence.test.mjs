@@ -82,7 +82,8 @@ test(
       );
     const alerts = (h) =>
       h.evaluate(`[...document.querySelectorAll("[role=alert]")].map((a) => a.textContent)`);
-    const flameOn = (h) => h.evaluate(`!!document.querySelector(".nv-row[data-current] .nv-flame[data-on]")`);
+    const flameOn = (h) =>
+      h.evaluate(`!!document.querySelector("[data-verse-key][data-current] [data-mark=flame][data-on]")`);
     try {
       let host = await startHost({ dataDir });
       await dismissWelcome(host);

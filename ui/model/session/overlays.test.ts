@@ -21,9 +21,24 @@ describe("overlays", () => {
       const s = store.getState();
       order.push(s.helpOpen ? "help" : (s.sheet?.kind ?? "none"));
     }
-    expect(order).toEqual(["atlas", "passage", "none"]);
+    // The atlas goes together with the passage sheet it was opened from.
+    expect(order).toEqual(["atlas", "none"]);
     expect(seen).toHaveBeenCalledTimes(1);
     expect(store.getState().welcomeShown).toBe(false);
+  });
+
+  it.each([
+    [["passage", "atlas"], []],
+    [["settings", "download"], []],
+    [["atlas"], []],
+    [["download"], []],
+    [["passage", "surahPicker"], ["passage"]],
+    [["settings", "passage", "atlas"], ["settings"]],
+  ] as const)("Escape on %j leaves %j", (open, left) => {
+    const { store } = overlays(false);
+    for (const kind of open) store.openSheet({ kind });
+    expect(store.escape()).toBe(true);
+    expect(store.getState().sheets.map((s) => s.kind)).toEqual(left);
   });
 
   it("replaces a sheet of the same kind on top and closes a named sheet with what lies over it", () => {

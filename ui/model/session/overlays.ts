@@ -14,6 +14,12 @@ export interface SheetState {
 
 export type Notice = null | "reviewDone";
 
+/**
+ * Sheets drawn over the sheet they belong to: Escape closes them together
+ * with it (the atlas with the passage sheet, the downloads with the settings).
+ */
+const LIVES_IN: Partial<Record<SheetKind, SheetKind>> = { atlas: "passage", download: "settings" };
+
 export interface OverlayState {
   /** Bottom first; the last one is the sheet on top. */
   sheets: readonly SheetState[];
@@ -46,7 +52,7 @@ export interface OverlayStore {
   dismissWelcome(): void;
   showNotice(notice: Exclude<Notice, null>, ms: number): void;
   hideNotice(): void;
-  /** Closes the topmost overlay; false when nothing was open. */
+  /** Closes the topmost overlay (a sheet with the sheet it lives in); false when nothing was open. */
   escape(): boolean;
   dispose(): void;
 }
@@ -142,7 +148,9 @@ export function createOverlayStore(o: OverlayOptions): OverlayStore {
       if (helpOpen) {
         closeHelp();
       } else if (sheets.length > 0) {
-        sheets = sheets.slice(0, -1);
+        const home = LIVES_IN[sheets[sheets.length - 1].kind];
+        const at = home === undefined ? -1 : sheets.findIndex((s) => s.kind === home);
+        sheets = sheets.slice(0, at >= 0 ? at : sheets.length - 1);
       } else {
         return false;
       }

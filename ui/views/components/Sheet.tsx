@@ -1,12 +1,14 @@
 // The modal sheet: a panel centred over a scrim, on Radix Dialog for the
 // focus trap, focus return and outside clicks. A click on the scrim closes
 // it; Escape closes it too unless the caller's onEscapeKeyDown prevents it
-// (the app's overlay order decides which layer goes first).
+// (the app's overlay order decides which layer goes first). An inline sheet
+// is drawn inside the sheet it belongs to, whose trap and Escape it shares.
+import { cx } from "./classNames";
+import css from "./Sheet.module.css";
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
+import { useEffect, useId, useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { Button } from "./Button";
-import "./Sheet.css";
 
 export const CLOSE_TITLE = "Fermer (Échap)";
 export const CLOSE_TITLE_PLAIN = "Fermer";
@@ -38,9 +40,21 @@ export interface SheetProps {
   /** Widest extent in pixels on a large window; 520 by default. */
   width?: number;
   className?: string;
+  /** Names the sheet for tests and for the views that style on it (data-sheet). */
+  name?: string;
+  /**
+   * Drawn inside the sheet it belongs to (the downloads inside the settings):
+   * no focus trap and no Escape handling of its own, the host sheet's apply;
+   * a click on its scrim closes it alone.
+   */
+  inline?: boolean;
 }
 
-export function Sheet({
+export function Sheet(props: SheetProps) {
+  return props.inline ? <InlineSheet {...props} /> : <ModalSheet {...props} />;
+}
+
+function ModalSheet({
   open,
   onClose,
   title,
@@ -54,11 +68,11 @@ export function Sheet({
   initialFocus,
   width,
   className,
+  name,
 }: SheetProps) {
   // Radix gives the focus back only to its own trigger; sheets here are opened
   // from bars, keys and other sheets, so remember whatever had the focus.
   const opener = useRef<HTMLElement | null>(null);
-  const style = width === undefined ? undefined : ({ "--sheet-width": `${width}px` } as CSSProperties);
   return (
     <Dialog.Root
       open={open}
@@ -67,11 +81,12 @@ export function Sheet({
       }}
     >
       <Dialog.Portal>
-        <Dialog.Overlay className="nv-scrim" />
-        <div className="nv-sheet-layer">
+        <Dialog.Overlay className={css.scrim} data-part="scrim" />
+        <div className={css.sheetLayer}>
           <Dialog.Content
-            className={className ? `nv-sheet ${className}` : "nv-sheet"}
-            style={style}
+            className={cx(css.sheet, className)}
+            data-sheet={name}
+            style={widthStyle(width)}
             // Without a description Radix would warn; none is then announced.
             {...(description === undefined ? { "aria-describedby": undefined } : {})}
             {...(label === undefined ? {} : { "aria-label": label, "aria-labelledby": undefined })}
@@ -94,27 +109,108 @@ export function Sheet({
               event.stopPropagation();
             }}
           >
-            <header className="nv-sheet-head">
-              <Dialog.Title className={heading === undefined ? "nv-sheet-title" : "nv-sheet-hidden-title"}>
+            <header className={css.sheetHead}>
+              <Dialog.Title
+                className={heading === undefined ? css.sheetTitle : css.sheetHiddenTitle}
+                data-part="sheet-title"
+              >
                 {title}
               </Dialog.Title>
-              {heading !== undefined && <div className="nv-sheet-heading">{heading}</div>}
-              <Button
-                icon={X}
-                variant="quiet"
-                title={plainCloseTitle ? CLOSE_TITLE_PLAIN : CLOSE_TITLE}
-                className="nv-sheet-close"
-                onClick={onClose}
-              />
+              {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
+              <CloseButton plain={plainCloseTitle} onClose={onClose} />
             </header>
             {description !== undefined && (
-              <Dialog.Description className="nv-sheet-description">{description}</Dialog.Description>
+              <Dialog.Description className={css.sheetDescription}>{description}</Dialog.Description>
             )}
-            <div className="nv-sheet-body">{children}</div>
-            {footer !== undefined && <footer className="nv-sheet-foot">{footer}</footer>}
+            <div className={css.sheetBody}>{children}</div>
+            {footer !== undefined && (
+              <footer className={css.sheetFoot} data-part="sheet-foot">
+                {footer}
+              </footer>
+            )}
           </Dialog.Content>
         </div>
       </Dialog.Portal>
     </Dialog.Root>
+  );
+}
+
+function InlineSheet({
+  open,
+  onClose,
+  title,
+  heading,
+  children,
+  footer,
+  label,
+  plainCloseTitle = false,
+  initialFocus,
+  width,
+  className,
+  name,
+}: SheetProps) {
+  const titleId = useId();
+  const panel = useRef<HTMLDivElement>(null);
+  // Focus moves in on opening and back to whatever had it on closing.
+  useEffect(() => {
+    if (!open) return;
+    const active = document.activeElement;
+    const opener = active instanceof HTMLElement && active !== document.body ? active : null;
+    const first = initialFocus?.current ?? panel.current?.querySelector<HTMLElement>(FOCUSABLE);
+    first?.focus();
+    return () => {
+      if (opener?.isConnected) opener.focus();
+    };
+  }, [open, initialFocus]);
+  if (!open) return null;
+  return (
+    <>
+      <div className={css.scrim} data-part="scrim" onClick={onClose} />
+      <div className={css.sheetLayer}>
+        <div
+          ref={panel}
+          role="dialog"
+          className={cx(css.sheet, className)}
+          data-sheet={name}
+          style={widthStyle(width)}
+          {...(label === undefined ? { "aria-labelledby": titleId } : { "aria-label": label })}
+        >
+          <header className={css.sheetHead}>
+            <h2
+              id={titleId}
+              className={heading === undefined ? css.sheetTitle : css.sheetHiddenTitle}
+              data-part="sheet-title"
+            >
+              {title}
+            </h2>
+            {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
+            <CloseButton plain={plainCloseTitle} onClose={onClose} />
+          </header>
+          <div className={css.sheetBody}>{children}</div>
+          {footer !== undefined && (
+            <footer className={css.sheetFoot} data-part="sheet-foot">
+              {footer}
+            </footer>
+          )}
+        </div>
+      </div>
+    </>
+  );
+}
+
+const FOCUSABLE = 'button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex="0"]';
+
+const widthStyle = (width: number | undefined) =>
+  width === undefined ? undefined : ({ "--sheet-width": `${width}px` } as CSSProperties);
+
+function CloseButton({ plain, onClose }: { plain: boolean; onClose(): void }) {
+  return (
+    <Button
+      icon={X}
+      variant="quiet"
+      title={plain ? CLOSE_TITLE_PLAIN : CLOSE_TITLE}
+      data-part="sheet-close"
+      onClick={onClose}
+    />
   );
 }

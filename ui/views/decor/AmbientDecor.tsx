@@ -1,5 +1,6 @@
 // The warm light behind the session view: counts the day's active reading
 // while shown, and draws its four layers at the opacity the level buys.
+import css from "./AmbientDecor.module.css";
 import { useEffect, useState, useSyncExternalStore } from "react";
 import type { StoreCore } from "../../model/record/storeCore";
 import {
@@ -10,7 +11,6 @@ import {
   type DecorClockDeps,
   type DecorMode,
 } from "../../model/study/decor";
-import "./AmbientDecor.css";
 
 export interface AmbientDecorProps {
   store: Pick<StoreCore, "get" | "update">;
@@ -34,11 +34,11 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
   const level = decorLevel(minutes);
   const o = layerOpacities(level, mode);
   return (
-    <div className="nv-decor" aria-hidden="true" data-level={level} data-mode={mode}>
-      <div className="nv-decor-glow" style={{ opacity: o.glow }} />
-      <div className="nv-decor-corners" style={{ opacity: o.corners }} />
-      <div className="nv-decor-frame" style={{ opacity: o.frame }} />
-      <div className="nv-decor-horizon" style={{ opacity: o.horizon }} />
+    <div className={css.decor} data-part="decor" aria-hidden="true" data-level={level} data-mode={mode}>
+      <div className={css.decorGlow} data-decor="glow" style={{ opacity: o.glow }} />
+      <div className={css.decorCorners} data-decor="corners" style={{ opacity: o.corners }} />
+      <div className={css.decorFrame} data-decor="frame" style={{ opacity: o.frame }} />
+      <div className={css.decorHorizon} data-decor="horizon" style={{ opacity: o.horizon }} />
     </div>
   );
 }

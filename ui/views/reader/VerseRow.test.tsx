@@ -40,9 +40,9 @@ describe("verse row", { timeout: 20_000 }, () => {
         actions={{ select: vi.fn(), mark: vi.fn(), word: vi.fn() }}
       />,
     );
-    const glosses = [...container.querySelectorAll(".nv-gloss")];
+    const glosses = [...container.querySelectorAll("[data-part=gloss]")];
     expect(glosses.map((g) => g.textContent)).toEqual([`Say${RLO}`, "He"]);
-    for (const el of [...glosses, container.querySelector(".nv-translation")!]) {
+    for (const el of [...glosses, container.querySelector("[data-part=translation]")!]) {
       expect(el.getAttribute("dir")).toBe("auto");
     }
   });

@@ -1,5 +1,6 @@
 // Draws the open sheets over the screen, bottom first, from the overlay store.
-// Each kind of sheet registers its component in SHEETS.
+// Each kind of sheet registers its component in SHEETS; the downloads are
+// drawn by the settings sheet they live in.
 import type { ComponentType } from "react";
 import type { App } from "../../app/createApp";
 import type { SheetKind } from "../../model/session/overlays";
@@ -9,14 +10,12 @@ import { SettingsSheet } from "./settings/SettingsSheet";
 import { AtlasSheet } from "./atlas/AtlasSheet";
 import { PassageSheet } from "./passage/PassageSheet";
 import { SurahPicker } from "./surahPicker/SurahPicker";
-import { DownloadSheet } from "./download/DownloadSheet";
 
-const SHEETS: Record<SheetKind, ComponentType<SheetProps>> = {
+const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
   settings: SettingsSheet,
   passage: PassageSheet,
   atlas: AtlasSheet,
   surahPicker: SurahPicker,
-  download: DownloadSheet,
 };
 
 export function SheetLayer({ app }: { app: App }) {
