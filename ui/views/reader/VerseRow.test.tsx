@@ -37,7 +37,9 @@ describe("verse row", { timeout: 20_000 }, () => {
         mastered={undefined}
         entry={entry}
         display={display}
-        actions={{ select: vi.fn(), mark: vi.fn(), word: vi.fn() }}
+        actions={{ select: vi.fn(), reveal: vi.fn(), mark: vi.fn(), word: vi.fn() }}
+        tabStop={null}
+        veil={null}
       />,
     );
     const glosses = [...container.querySelectorAll("[data-part=gloss]")];
