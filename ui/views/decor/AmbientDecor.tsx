@@ -1,6 +1,6 @@
 // The warm light behind the session view: counts the day's active reading
 // while shown, and draws its four layers at the opacity the level buys.
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { StoreCore } from "../../model/record/storeCore";
 import {
   decorLevel,
@@ -10,6 +10,8 @@ import {
   type DecorClockDeps,
   type DecorMode,
 } from "../../model/study/decor";
+import { useMotionAllowed } from "../motion";
+import { SWELL_PEAK, startBreath } from "./breath";
 import "./AmbientDecor.css";
 
 export interface AmbientDecorProps {
@@ -33,9 +35,22 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
   const minutes = useSyncExternalStore(source.subscribe, source.minutes);
   const level = decorLevel(minutes);
   const o = layerOpacities(level, mode);
+  const swell = useRef<HTMLDivElement>(null);
+  // An unlit glow is not worth a frame.
+  const glowLevel = o.glow;
+  const moving = useMotionAllowed() && glowLevel > 0;
+  useEffect(() => {
+    const el = swell.current;
+    if (!moving || !el) return;
+    // Written straight to the layer: a step changes one opacity, nothing React draws.
+    return startBreath((b) => {
+      el.style.opacity = b === 0 ? "" : (glowLevel * SWELL_PEAK * b).toFixed(4);
+    });
+  }, [moving, glowLevel]);
   return (
     <div className="nv-decor" aria-hidden="true" data-level={level} data-mode={mode}>
       <div className="nv-decor-glow" style={{ opacity: o.glow }} />
+      <div ref={swell} className="nv-decor-swell" />
       <div className="nv-decor-corners" style={{ opacity: o.corners }} />
       <div className="nv-decor-frame" style={{ opacity: o.frame }} />
       <div className="nv-decor-horizon" style={{ opacity: o.horizon }} />

@@ -1,6 +1,7 @@
 // The reader toolbar: zoom group, then the display toggles on the right.
 import type { StudyStore } from "../../model/record/store";
 import { ChromeIcon } from "../chrome/ChromeIcon";
+import { useMotionAllowed } from "../motion";
 import { toolbarToggles } from "./rowModel";
 import { stepZoom, zoomGroup } from "./zoom";
 
@@ -15,6 +16,7 @@ export function ReaderToolbar(props: {
   const { store } = props;
   const g = zoomGroup(props.zoom);
   const toggles = toolbarToggles(props);
+  const moving = useMotionAllowed();
   const act = {
     wordByWord: () => store.update({ readerWordByWord: !store.get().readerWordByWord }),
     translation: () => store.update({ readerTranslation: !store.get().readerTranslation }),
@@ -62,7 +64,13 @@ export function ReaderToolbar(props: {
             aria-pressed={t.pressed}
             onClick={act[t.id]}
           >
-            {t.id === "autoMaster" && <span className="nv-pulse-dot" data-on={t.pulse || undefined} />}
+            {t.id === "autoMaster" && (
+              <span
+                className="nv-pulse-dot"
+                data-on={t.pulse || undefined}
+                data-still={(t.pulse && !moving) || undefined}
+              />
+            )}
             {t.label}
           </button>
         ))}
