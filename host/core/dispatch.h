@@ -46,7 +46,7 @@ struct CommandBodies {
     std::function<ordered_json(const Config&, const std::string&)> clearOfflineAudioCache;
 };
 
-// The real bodies (host/services.h).
+// The real bodies (services.h).
 CommandBodies serviceBodies();
 
 class Dispatcher {
