@@ -1,6 +1,8 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { VitePWA } from "vite-plugin-pwa";
+import { checkStylesUnder } from "./scripts/styleCheck.mjs";
 
 // The host's web view is Chromium 102 (Qt WebEngine 6.4): build for it.
 export default defineConfig({
@@ -8,6 +10,15 @@ export default defineConfig({
   publicDir: "public",
   plugins: [
     react(),
+    // Styles cannot collide: the build stops on a component class outside a
+    // CSS Module or a class name defined in two stylesheets.
+    {
+      name: "nurvela-style-check",
+      buildStart() {
+        const problems = checkStylesUnder(fileURLToPath(new URL("./ui", import.meta.url)));
+        if (problems.length > 0) this.error(`Style check failed:\n${problems.join("\n")}`);
+      },
+    },
     // The plain web page's manifest and offline worker. The page registers
     // the worker itself, and only outside the host.
     VitePWA({

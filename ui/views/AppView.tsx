@@ -6,6 +6,7 @@ import type { StudyStore } from "../model/record/store";
 import { currentAtlasTiles } from "./sheets/atlas/atlasModel";
 import { currentReviewPanel } from "./sheets/review/reviewPanelModel";
 import { SessionView } from "./reader/SessionView";
+import { SessionFrame } from "./stage/SingleVerseLayout";
 import { HelpSheet } from "./sheets/help/HelpSheet";
 import { SheetLayer } from "./sheets/SheetLayer";
 import { GradeBar } from "./sheets/review/GradeBar";
@@ -77,7 +78,7 @@ export function AppView({ app, onFirstScreen, measurer, fontDocument }: AppViewP
   const fontReady = useQuranFontReady(fontDocument);
   useIdleAtlasFigures(app.store);
   useFirstScreen(fontReady, onFirstScreen);
-  if (!fontReady) return <div className="nv-session" data-font="pending" />;
+  if (!fontReady) return <SessionFrame font="pending" />;
   // The session view picks the layout from the display mode and the window's size tier.
   return (
     <>

@@ -48,7 +48,7 @@ describe("the plain web page offline", () => {
         await again.goto(address);
         await waitForMainScreen(again);
         assert.equal(await again.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
-        assert.ok((await again.textContent(".nv-row[data-current]"))?.length > 0, address);
+        assert.ok((await again.textContent("[data-verse-key][data-current]"))?.length > 0, address);
         await again.close();
       }
     } finally {

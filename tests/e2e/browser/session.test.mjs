@@ -16,7 +16,7 @@ describe("main screen in Chromium", () => {
   });
 
   // The full layout marks the current row of the interlinear list.
-  const currentKey = (page) => page.getAttribute(".nv-row[data-current]", "data-verse-key");
+  const currentKey = (page) => page.getAttribute("[data-verse-key][data-current]", "data-verse-key");
   // A fresh profile greets first; the first key only dismisses the card.
   const dismissWelcome = async (page) => {
     await page.getByRole("dialog", { name: "Bienvenue" }).waitFor();
@@ -30,12 +30,12 @@ describe("main screen in Chromium", () => {
     await waitForMainScreen(page);
     await dismissWelcome(page);
     assert.equal(await currentKey(page), "1:1");
-    assert.equal(await page.textContent(".nv-window-bar .nv-bar-title"), "1. Al-Faatiha");
+    assert.equal(await page.textContent("[data-part=window-bar] [data-part=title]"), "1. Al-Faatiha");
     await page.keyboard.press("ArrowRight");
     await page.keyboard.press("ArrowRight");
     assert.equal(await currentKey(page), "1:3");
     // No audio host is reachable here: the counter may carry the "!" of a failed verse.
-    assert.match(await page.textContent(".nv-footer .nv-counter"), /^3\/7!?$/);
+    assert.match(await page.textContent("[data-part=footer] [data-part=counter]"), /^3\/7!?$/);
     // The save is debounced; leaving the page must not lose it.
     await page.reload();
     await waitForMainScreen(page);
@@ -57,18 +57,18 @@ describe("main screen in Chromium", () => {
     });
     await page.goto(server.origin);
     await waitForMainScreen(page);
-    await page.waitForSelector(".nv-verse-text:not(.nv-stage-pending)");
-    const text = await page.textContent(".nv-stage .nv-verse-text");
+    await page.waitForSelector("[data-part=verse-text]:not([data-pending])");
+    const text = await page.textContent("[data-part=stage] [data-part=verse-text]");
     assert.ok(text && text.length > 0);
     assert.equal(await page.evaluate(() => document.fonts.check('20px "Amiri Quran"')), true);
     await dismissWelcome(page);
     await page.keyboard.press("h");
-    await page.waitForSelector(".nv-veil");
-    assert.equal(await page.locator(".nv-stage .nv-verse-text").count(), 0);
-    assert.match(await page.textContent("button.nv-reveal"), /Révéler/);
+    await page.waitForSelector("[data-part=veil]");
+    assert.equal(await page.locator("[data-part=stage] [data-part=verse-text]").count(), 0);
+    assert.match(await page.textContent("button[data-part=reveal]"), /Révéler/);
     await page.keyboard.press("h");
-    await page.waitForSelector(".nv-stage .nv-verse-text");
-    assert.equal(await page.textContent(".nv-stage .nv-verse-text"), text);
+    await page.waitForSelector("[data-part=stage] [data-part=verse-text]");
+    assert.equal(await page.textContent("[data-part=stage] [data-part=verse-text]"), text);
     await page.close();
   });
 });

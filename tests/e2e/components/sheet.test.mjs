@@ -102,9 +102,9 @@ for (const engine of ["chromium", "qt"]) {
         // The layers ease in over 2.6 s.
         await h.evaluate(() => new Promise((r) => setTimeout(r, 3000)));
         const decor = await h.evaluate(() => {
-          const el = document.querySelector(".nv-decor");
-          const glow = document.querySelector(".nv-decor-glow");
-          const label = document.querySelector(".nv-session span");
+          const el = document.querySelector("[data-part=decor]");
+          const glow = document.querySelector("[data-decor=glow]");
+          const label = document.querySelector("[data-part=session] span");
           const r = label.getBoundingClientRect();
           return {
             level: el.dataset.level,

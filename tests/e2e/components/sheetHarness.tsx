@@ -12,7 +12,7 @@ import { AmbientDecor } from "../../../ui/views/decor/AmbientDecor";
 import { memoryStore } from "../../../ui/testing/memoryStore";
 import { utcDay } from "../../../ui/model/quran/days";
 import "../../../ui/views/theme/app.css";
-import "../../../ui/views/stage/session.css";
+import { SessionFrame } from "../../../ui/views/stage/SingleVerseLayout";
 
 interface ShowOptions {
   theme: ThemeId;
@@ -30,7 +30,7 @@ let current: ShowOptions = { theme: "galaxy", open: false };
 
 function Page({ o }: { o: ShowOptions }) {
   return (
-    <div className="nv-session">
+    <SessionFrame font="ready">
       {o.decorMinutes !== undefined && (
         <AmbientDecor
           key={`${o.decorMinutes}`}
@@ -48,7 +48,7 @@ function Page({ o }: { o: ShowOptions }) {
         />
         <span style={{ color: "var(--muted)" }}>Al-Fatiha 1–7</span>
       </div>
-      <p className="verse-text" lang="ar" dir="rtl" style={{ margin: "40px 18px" }}>
+      <p lang="ar" dir="rtl" style={{ margin: "40px 18px", fontFamily: "var(--font-quran)", fontSize: 30 }}>
         بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِ
       </p>
       <Sheet
@@ -88,7 +88,7 @@ function Page({ o }: { o: ShowOptions }) {
         </div>
         <p style={{ margin: "12px 0 0", color: "var(--danger)" }}>Fichier de sauvegarde invalide.</p>
       </Sheet>
-    </div>
+    </SessionFrame>
   );
 }
 
@@ -104,15 +104,16 @@ function rect(selector: string) {
 }
 
 function state() {
-  const close = document.querySelector<HTMLElement>(".nv-sheet-close");
+  const close = document.querySelector<HTMLElement>("[data-part=sheet-close]");
   return {
     open: document.querySelector('[role="dialog"]') !== null,
-    sheet: rect(".nv-sheet"),
+    sheet: rect("[role=dialog]"),
     viewport: { width: window.innerWidth, height: window.innerHeight },
     active: document.activeElement?.id || document.activeElement?.className || null,
     closeName: close?.getAttribute("aria-label") ?? null,
     closes: closes.length,
-    scrimColour: getComputedStyle(document.querySelector(".nv-scrim") ?? document.body).backgroundColor,
+    scrimColour: getComputedStyle(document.querySelector("[data-part=scrim]") ?? document.body)
+      .backgroundColor,
   };
 }
 

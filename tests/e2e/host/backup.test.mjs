@@ -206,13 +206,13 @@ describe("backup round trip in the real host window", () => {
   const byTitle = (title) => `() => document.querySelector(${JSON.stringify(`[title="${title}"]`)})`;
   const sheetOpen = (h) =>
     h.evaluate(
-      `[...document.querySelectorAll("[role=dialog] .nv-sheet-title")].some((t) => t.textContent === "Paramètres")`,
+      `[...document.querySelectorAll("[role=dialog] [data-part=sheet-title]")].some((t) => t.textContent === "Paramètres")`,
     );
   const status = (h) =>
     h.evaluate(`document.querySelector("[role=dialog] [role=status]")?.textContent ?? null`);
   const currentVerse = (h) =>
-    h.evaluate(`document.querySelector(".nv-row[data-current]")?.dataset.verseKey ?? null`);
-  const isLocked = (h) => h.evaluate(`!!document.querySelector(".nv-view[data-locked]")`);
+    h.evaluate(`document.querySelector("[data-verse-key][data-current]")?.dataset.verseKey ?? null`);
+  const isLocked = (h) => h.evaluate(`!!document.querySelector("[data-session-view][data-locked]")`);
 
   async function openSettings(h) {
     await click(h, byTitle("Paramètres"), "the settings button");
@@ -241,7 +241,7 @@ describe("backup round trip in the real host window", () => {
     assert.ok(ok, `the list "${label}"`);
   }
   const checkbox = (label) =>
-    `() => [...document.querySelectorAll("[role=dialog] label.nv-check")].find((l) => l.textContent === ${JSON.stringify(label)})?.querySelector("input")`;
+    `() => [...document.querySelectorAll("[role=dialog] label")].find((l) => l.textContent === ${JSON.stringify(label)})?.querySelector("input")`;
 
   /** Sets the import chooser's file as the file chooser would. */
   async function chooseFile(h, file) {
@@ -469,9 +469,13 @@ describe("backup round trip in the real host window", () => {
     assert.ok(exported, "the export above succeeded");
     const dataDir = path.join(work, "data-b");
     fresh = await startHost({ dataDir, env: offline });
-    await waitFor("the welcome card", () => fresh.evaluate(`!!document.querySelector(".nv-welcome")`));
+    await waitFor("the welcome card", () =>
+      fresh.evaluate(`!!document.querySelector("[data-part=welcome]")`),
+    );
     await dismissWelcome(fresh);
-    await waitFor("the welcome card to go", () => fresh.evaluate(`!document.querySelector(".nv-welcome")`));
+    await waitFor("the welcome card to go", () =>
+      fresh.evaluate(`!document.querySelector("[data-part=welcome]")`),
+    );
     await openSettings(fresh);
     await chooseFile(fresh, exported.file);
     await waitFor("the restored message", async () => (await status(fresh)) === STATUS.restored);

@@ -61,15 +61,15 @@ function metaFile() {
 /** The current verse row as the reader draws it: key, word cells, translation line. */
 function currentRow(host) {
   return host.evaluate(`(() => {
-    const row = document.querySelector(".nv-row[data-current]");
+    const row = document.querySelector("[data-verse-key][data-current]");
     if (!row) return null;
     return {
       key: row.dataset.verseKey,
-      cells: Array.from(row.querySelectorAll(".nv-cell"), (c) => ({
-        ar: c.querySelector(".nv-cell-ar")?.textContent ?? null,
-        gloss: c.querySelector(".nv-gloss")?.textContent ?? null,
+      cells: Array.from(row.querySelectorAll("[data-cell]"), (c) => ({
+        ar: c.querySelector("[data-part=word-arabic]")?.textContent ?? null,
+        gloss: c.querySelector("[data-part=gloss]")?.textContent ?? null,
       })),
-      translation: row.querySelector(".nv-translation")?.textContent ?? null,
+      translation: row.querySelector("[data-part=translation]")?.textContent ?? null,
     };
   })()`);
 }
@@ -95,11 +95,11 @@ async function waitForWordByWord(host) {
 
 const tafsir = (host) =>
   host.evaluate(`(() => {
-    const panel = document.querySelector(".nv-tafsir");
+    const panel = document.querySelector("[data-part=tafsir]");
     if (!panel) return null;
-    const text = panel.querySelector(".nv-tafsir-text");
+    const text = panel.querySelector("[data-part=tafsir-text]");
     return {
-      title: panel.querySelector(".nv-tafsir-title")?.textContent ?? "",
+      title: panel.querySelector("[data-part=tafsir-title]")?.textContent ?? "",
       text: text?.textContent ?? null,
       // Drawn lines: the tafsir's own line breaks are kept.
       lines: text ? Math.round(text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight)) : 0,
@@ -108,7 +108,7 @@ const tafsir = (host) =>
 
 async function chooseTafsirLanguage(host, label) {
   await host.evaluate(`(() => {
-    const group = document.querySelector('.nv-tafsir [aria-label="Langue du tafsir"]');
+    const group = document.querySelector('[data-part=tafsir] [aria-label="Langue du tafsir"]');
     const button = Array.from(group.querySelectorAll("button")).find((b) => b.textContent.trim() === ${JSON.stringify(label)});
     button.click();
     return true;
@@ -161,7 +161,9 @@ test(
     // 1. Empty data folder: one sync, then word cells and the translation line.
     let host = await startHost({ dataDir, env });
     try {
-      await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
+      await waitFor("the session view", () =>
+        host.evaluate(`!!document.querySelector("[data-session-view]")`),
+      );
       await dismissWelcome(host);
       const row = await waitForWordByWord(host);
       await waitFor("the time stamp of the sync", () => existsSync(metaFile()));

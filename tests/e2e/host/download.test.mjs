@@ -90,8 +90,8 @@ describe("offline downloads in the real host", { skip: !hostBuilt && "host not b
   const status = () => inSheet(`return sheet.querySelector("[role=status]").textContent;`);
   const versePill = (heading) =>
     inSheet(`const section = [...sheet.querySelectorAll("section")].find((s) => s.querySelector("h3").textContent.startsWith(${JSON.stringify(heading)}));
-      const pill = section.querySelector(".nv-pill-verse");
-      return pill.textContent + " " + pill.className;`);
+      const pill = section.querySelector("[data-part=coverage-pill][data-kind=verse]");
+      return pill.textContent + " " + pill.dataset.state;`);
   const clickButton = (selector) =>
     inSheet(
       `const b = sheet.querySelector(${JSON.stringify(selector)}); if (!b || b.disabled) return false; b.click(); return true;`,
@@ -124,7 +124,7 @@ describe("offline downloads in the real host", { skip: !hostBuilt && "host not b
       return (
         stored < 10 &&
         (await versePill("Passage sélectionné")) ===
-          `versets${stored}/564 nv-pill nv-pill-verse ${stored ? "is-partial" : "is-none"}`
+          `versets${stored}/564 ${stored ? "is-partial" : "is-none"}`
       );
     });
     assert.equal(await clickButton('button[title="Télécharger : Juz 30"]'), true);
@@ -168,9 +168,7 @@ describe("offline downloads in the real host", { skip: !hostBuilt && "host not b
     await openSheet();
     await waitFor(
       "the coverage read from disk",
-      async () =>
-        (await versePill("Passage sélectionné")) ===
-        `versets${files.length}/564 nv-pill nv-pill-verse is-partial`,
+      async () => (await versePill("Passage sélectionné")) === `versets${files.length}/564 is-partial`,
     );
     assert.equal(await status(), "Juz 30 — annulé (le déjà téléchargé est conservé)");
   });
@@ -194,7 +192,7 @@ describe("offline downloads in the real host", { skip: !hostBuilt && "host not b
       verseFilesOnDisk(dataDir).filter((f) => f.startsWith("112")),
       ["112001.mp3", "112004.mp3"],
     );
-    assert.equal(await versePill("Par sourate"), "versets2/4 nv-pill nv-pill-verse is-partial");
+    assert.equal(await versePill("Par sourate"), "versets2/4 is-partial");
 
     const again = requests.length;
     await waitFor("the surah button again", () => clickButton('button[title="Télécharger : Sourate 112"]'));

@@ -48,7 +48,7 @@ async function openWindow(dataDir, settings) {
   // Seeded by a reload rather than a restart, which might find the engine's
   // storage not yet on disk.
   if (settings) await seedRecord(host, settings);
-  await waitFor("the session view", () => host.evaluate(`!!document.querySelector(".nv-view")`));
+  await waitFor("the session view", () => host.evaluate(`!!document.querySelector("[data-session-view]")`));
   if (settings) {
     const stored = JSON.parse(await host.evaluate(`localStorage.getItem(${JSON.stringify(RECORD_KEY)})`));
     for (const [k, v] of Object.entries(settings))
@@ -88,12 +88,15 @@ test("the pin button keeps the window above others, and lets it go", { skip: !ho
   try {
     host = await openWindow(dataDir);
     await waitFor("always on top at start", () => netState(host).includes("_NET_WM_STATE_ABOVE"));
-    assert.equal(await pressed(host, ".nv-bar-pin"), "true");
-    await clickOn(host, ".nv-bar-pin");
+    assert.equal(await pressed(host, "[data-button=pin]"), "true");
+    await clickOn(host, "[data-button=pin]");
     await waitFor("no longer above", () => !netState(host).includes("_NET_WM_STATE_ABOVE"));
-    assert.equal(await pressed(host, ".nv-bar-pin"), "false");
-    assert.equal(await host.evaluate(`document.querySelector(".nv-bar-pin").title`), "Épingler au-dessus");
-    await clickOn(host, ".nv-bar-pin");
+    assert.equal(await pressed(host, "[data-button=pin]"), "false");
+    assert.equal(
+      await host.evaluate(`document.querySelector("[data-button=pin]").title`),
+      "Épingler au-dessus",
+    );
+    await clickOn(host, "[data-button=pin]");
     await waitFor("above again", () => netState(host).includes("_NET_WM_STATE_ABOVE"));
   } finally {
     await host?.stop();
@@ -114,7 +117,7 @@ test(
       host = await openWindow(dataDir);
       await host.evaluate(`(window.__downs = 0, addEventListener("mousedown", () => __downs++, true), true)`);
       xdotool("key", "g");
-      await waitFor("ghost mode on", async () => (await pressed(host, ".nv-bar-ghost")) === "true");
+      await waitFor("ghost mode on", async () => (await pressed(host, "[data-button=ghost]")) === "true");
 
       // 150 px down, in the list: the click goes to the window beneath.
       const g = host.geometry();
@@ -131,13 +134,13 @@ test(
       await waitFor("the second click beneath", () => presses() === 2);
 
       // On the strip (the ghost button, 19 px down): the page gets it and ghost mode ends.
-      const p = await screenPoint(host, ".nv-bar-ghost");
+      const p = await screenPoint(host, "[data-button=ghost]");
       assert.ok(p.y - g.y < 38);
       xdotool("mousemove", p.x, p.y);
       await sleep(400);
       xdotool("click", 1);
       await waitFor("the page's click", () => host.evaluate("__downs >= 1"));
-      await waitFor("ghost mode off", async () => (await pressed(host, ".nv-bar-ghost")) === "false");
+      await waitFor("ghost mode off", async () => (await pressed(host, "[data-button=ghost]")) === "false");
       assert.equal(presses(), 2);
 
       // Off: a click in the list reaches the page again.
@@ -189,7 +192,7 @@ test(
       // D switches to minimalist (in a micro window the single-verse layout shows already).
       xdotool("key", "d");
       await waitFor("minimalist", () =>
-        host.evaluate(`document.querySelector(".nv-view").dataset.layout === "single"`),
+        host.evaluate(`document.querySelector("[data-session-view]").dataset.layout === "single"`),
       );
       await waitFor("minimalist mode stored", () =>
         host.evaluate(
@@ -248,8 +251,8 @@ test(
           .map(Number);
       // An empty spot of the toolbar: only the backdrop is there.
       const gap = await host.evaluate(`(() => {
-      const a = document.querySelector(".nv-zoom").getBoundingClientRect();
-      const b = document.querySelector(".nv-toggles").getBoundingClientRect();
+      const a = document.querySelector("[data-part=zoom]").getBoundingClientRect();
+      const b = document.querySelector("[data-part=toggles]").getBoundingClientRect();
       return { x: (a.right + b.left) / 2, y: (a.top + a.bottom) / 2 };
     })()`);
       const g = host.geometry();
@@ -258,13 +261,13 @@ test(
       for (let i = 0; i < 3; i++)
         assert.ok(Math.abs(bg[i] - expected[i]) <= 12, `backdrop ${bg} vs ${expected}`);
       // The play button's accent fill is drawn at full strength.
-      const play = await screenPoint(host, ".nv-footer .nv-transport-play");
+      const play = await screenPoint(host, "[data-part=footer] [data-button=play]");
       const accent = pixel(play.x - 10, play.y);
       for (const [i, c] of [141, 123, 247].entries())
         assert.ok(Math.abs(accent[i] - c) <= 12, `play button ${accent}`);
       // Text: the brightest pixel of the title is the text colour, not a blend.
       const title = await host.evaluate(
-        `(() => { const r = document.querySelector(".nv-bar-title").getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; })()`,
+        `(() => { const r = document.querySelector("[data-part=title]").getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; })()`,
       );
       const crop = `${Math.round(title.w)}x${Math.round(title.h)}+${Math.round(g.x + title.x)}+${Math.round(g.y + title.y)}`;
       const brightest = Number(

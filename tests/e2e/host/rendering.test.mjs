@@ -28,7 +28,7 @@ for (const { name, env, driver } of [
     try {
       await waitFor("the main screen", () => host.evaluate('document.body?.dataset.screen === "main"'));
       // The verses are drawn, not only the page loaded.
-      assert.ok(await host.evaluate(`document.querySelectorAll(".nv-row").length > 0`));
+      assert.ok(await host.evaluate(`document.querySelectorAll("[data-verse-key]").length > 0`));
       assert.ok(host.windowId());
       assert.equal(glDriverMapped(host.child.pid), driver);
     } finally {

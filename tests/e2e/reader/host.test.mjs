@@ -65,8 +65,8 @@ describe("single-verse layout in the real host", { skip: !harness.hostBuilt && "
     const seen = [];
     const look = () =>
       host.evaluate(`(() => {
-        const text = document.querySelector(".nv-verse-text")?.textContent ?? "";
-        const seal = document.querySelector(".nv-seal")?.textContent ?? "";
+        const text = document.querySelector("[data-part=verse-text]")?.textContent ?? "";
+        const seal = document.querySelector("[data-part=seal]")?.textContent ?? "";
         return { seal, banner: document.querySelector("[role=alert]")?.textContent ?? null, hasText: text.length > 0 };
       })()`);
     const screen = await harness
@@ -74,7 +74,7 @@ describe("single-verse layout in the real host", { skip: !harness.hostBuilt && "
         "a screen",
         () =>
           host.evaluate(
-            `document.querySelector(".nv-verse-text") ? "stage" : document.querySelector("main.session") ? "main" : null`,
+            `document.querySelector("[data-part=verse-text]") ? "stage" : document.querySelector("main.session") ? "main" : null`,
           ),
         { timeout: 30000 },
       )

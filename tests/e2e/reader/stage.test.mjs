@@ -17,18 +17,18 @@ const clickDot = (i) => h.evaluate((i) => window.stageHarness.clickDot(i), i);
 /** Where every pause mark, word and the seal sit, by line (lines are 2 em apart). */
 function lineCheck() {
   return h.evaluate(() => {
-    const text = document.querySelector(".nv-verse-text");
+    const text = document.querySelector("[data-part=verse-text]");
     const fontPx = parseFloat(text.style.fontSize);
     const bottom = (el) => el.getBoundingClientRect().bottom;
     const bad = [];
-    for (const mark of text.querySelectorAll(".nv-pause")) {
+    for (const mark of text.querySelectorAll("[data-part=pause]")) {
       let prev = mark.previousElementSibling;
-      while (prev && !prev.classList.contains("nv-w")) prev = prev.previousElementSibling;
+      while (prev && !prev.getAttribute("data-part") === "word") prev = prev.previousElementSibling;
       if (prev && Math.abs(bottom(mark) - bottom(prev)) > fontPx) bad.push(`mark ${mark.textContent}`);
     }
-    const group = text.querySelector(".nv-seal-group");
+    const group = text.querySelector("[data-part=seal-group]");
     if (group) {
-      const [word, seal] = [group.querySelector(".nv-w"), group.querySelector(".nv-seal")];
+      const [word, seal] = [group.querySelector("[data-part=word]"), group.querySelector("[data-part=seal]")];
       const wr = word.getBoundingClientRect();
       const sr = seal.getBoundingClientRect();
       if (sr.top > wr.bottom || sr.bottom < wr.top) bad.push("seal on another line");
@@ -174,7 +174,7 @@ for (const engine of ["chromium", "qt"]) {
       assert.ok(s.boxWidth < s.frame.width, `box ${s.boxWidth} vs frame ${s.frame.width}`);
       const lines = await h.evaluate(() => {
         const byLine = new Map();
-        for (const w of document.querySelectorAll(".nv-verse-text .nv-w")) {
+        for (const w of document.querySelectorAll("[data-part=verse-text] [data-part=word]")) {
           const r = w.getBoundingClientRect();
           const k = Math.round(r.bottom / 10);
           const cur = byLine.get(k) ?? { left: Infinity, right: -Infinity };
@@ -198,7 +198,7 @@ for (const engine of ["chromium", "qt"]) {
     it("plays a clicked word by its reference; the basmala of 2:1 belongs to 1:1", async (t) => {
       if (!h.page) return t.skip("real pointer and keyboard input through Playwright only");
       await show({ key: "2:1", width: 620, height: 620 });
-      const words = await h.page.locator(".nv-word-button").all();
+      const words = await h.page.locator("[data-part=word][role=button]").all();
       assert.equal(words.length, 5);
       await words[1].click();
       await words[4].focus();

@@ -65,7 +65,7 @@ async function show(o: ShowOptions) {
   );
   const want = `${o.width - 16}x${o.height - 16}`;
   for (let i = 0; i < 200; i++) {
-    const stage = host.querySelector<HTMLElement>(".nv-stage");
+    const stage = host.querySelector<HTMLElement>("[data-part=stage]");
     if (stage?.dataset.frame === want && stage.dataset.layout !== "pending") return;
     await new Promise((r) => requestAnimationFrame(r));
   }
@@ -74,9 +74,9 @@ async function show(o: ShowOptions) {
 
 /** What the stage shows, read back from the DOM once layout settled. */
 function state() {
-  const stage = host.querySelector<HTMLElement>(".nv-stage")!;
-  const text = host.querySelector<HTMLElement>(".nv-verse-text");
-  const frame = host.querySelector<HTMLElement>(".nv-stage-frame")!.getBoundingClientRect();
+  const stage = host.querySelector<HTMLElement>("[data-part=stage]")!;
+  const text = host.querySelector<HTMLElement>("[data-part=verse-text]");
+  const frame = host.querySelector<HTMLElement>("[data-part=stage-frame]")!.getBoundingClientRect();
   const r = text?.getBoundingClientRect();
   const range = document.createRange();
   if (text) range.selectNodeContents(text);
@@ -98,12 +98,14 @@ function state() {
     },
     textTop: r?.top ?? null,
     textBottom: r?.bottom ?? null,
-    pages: host.querySelectorAll(".nv-page-dot").length,
-    currentPage: [...host.querySelectorAll(".nv-page-dot")].findIndex(
+    pages: host.querySelectorAll("[data-part=page-dot]").length,
+    currentPage: [...host.querySelectorAll("[data-part=page-dot]")].findIndex(
       (d) => d.getAttribute("aria-current") === "true",
     ),
-    tokens: text ? [...text.querySelectorAll(".nv-w, .nv-pause")].map((s) => s.textContent) : [],
-    seal: host.querySelector(".nv-seal")?.textContent ?? null,
+    tokens: text
+      ? [...text.querySelectorAll("[data-part=word], [data-part=pause]")].map((s) => s.textContent)
+      : [],
+    seal: host.querySelector("[data-part=seal]")?.textContent ?? null,
     tajweedSpans: host.querySelectorAll("[class^='tajweed-']").length,
     lineTops: text ? lineTops(text) : [],
     fontFamily: text ? getComputedStyle(text).fontFamily : null,
@@ -112,7 +114,8 @@ function state() {
 
 function lineTops(el: HTMLElement): number[] {
   const tops = new Set<number>();
-  for (const s of el.querySelectorAll(".nv-w")) tops.add(Math.round(s.getBoundingClientRect().top));
+  for (const s of el.querySelectorAll("[data-part=word]"))
+    tops.add(Math.round(s.getBoundingClientRect().top));
   return [...tops].sort((a, b) => a - b);
 }
 
@@ -171,7 +174,7 @@ function benchSession(keys: string[], width: number, height: number, fit: FitPro
 function measureShown(key: string, tajweed: boolean, latin: boolean) {
   const verse = verseByKey(key)!;
   const tokens = splitWords(verse.text);
-  const text = host.querySelector<HTMLElement>(".nv-verse-text")!;
+  const text = host.querySelector<HTMLElement>("[data-part=verse-text]")!;
   const [start, end] = text.dataset.range!.split("-").map(Number);
   const m = new DomTextMeasurer(document);
   const r = m.measure({
@@ -294,7 +297,7 @@ const session = {
       playing: s.playing,
       selection: sessionApp!.store.get().selection,
       banner: document.querySelector("[role=alert]")?.textContent ?? null,
-      text: document.querySelector(".nv-verse-text")?.textContent ?? null,
+      text: document.querySelector("[data-part=verse-text]")?.textContent ?? null,
       audioCount: audio.length,
     };
   },
@@ -327,6 +330,6 @@ Object.assign(window, {
     sampleKeys,
     words,
     isFontLoaded,
-    clickDot: (i: number) => host.querySelectorAll<HTMLElement>(".nv-page-dot")[i].click(),
+    clickDot: (i: number) => host.querySelectorAll<HTMLElement>("[data-part=page-dot]")[i].click(),
   },
 });

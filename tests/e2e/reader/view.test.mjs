@@ -62,7 +62,7 @@ for (const engine of ["chromium", "qt"]) {
         await H.frames(2);
         // The smooth scroll to the verse when playing starts is not the follower's.
         calls.length = 0;
-        const cells = [...list.querySelectorAll('[data-verse-key="2:282"] .nv-cell')];
+        const cells = [...list.querySelectorAll('[data-verse-key="2:282"] [data-cell]')];
         const n = cells.length;
         const lineTops = new Set(
           cells.map((c) => Math.round(c.getBoundingClientRect().top + list.scrollTop)),
@@ -134,7 +134,7 @@ for (const engine of ["chromium", "qt"]) {
         const row = list.querySelector('[data-verse-key="2:250"]');
         return {
           top: row.getBoundingClientRect().top - list.getBoundingClientRect().top,
-          pending: list.querySelectorAll(".nv-row-pending").length,
+          pending: list.querySelectorAll("[data-pending]").length,
         };
       });
       assert.equal(at.pending, 0);
@@ -163,7 +163,7 @@ for (const engine of ["chromium", "qt"]) {
         await H.frames(2);
         for (let i = 0; i <= 20; i++) H.setProgress(i / 20);
         await H.frames(30);
-        return { at, now: H.scrollTop(), cells: H.list().querySelectorAll(".nv-cell").length };
+        return { at, now: H.scrollTop(), cells: H.list().querySelectorAll("[data-cell]").length };
       });
       assert.equal(plain.cells, 0);
       assert.ok(plain.at > 0);
@@ -180,7 +180,8 @@ for (const engine of ["chromium", "qt"]) {
             const r = list.getBoundingClientRect();
             const x = r.left + r.width / 2;
             const before = { s: list.scrollTop, hc: list.scrollHeight, zoom: H.settings().readerZoom };
-            const rowAt = () => document.elementFromPoint(x, y)?.closest(".nv-row")?.dataset.verseKey;
+            const rowAt = () =>
+              document.elementFromPoint(x, y)?.closest("[data-verse-key]")?.dataset.verseKey;
             const keyBefore = rowAt();
             const e = new window.WheelEvent("wheel", {
               deltaY,
@@ -238,11 +239,11 @@ for (const engine of ["chromium", "qt"]) {
         assert.equal(await ev(() => window.viewHarness.settings().locked), true);
         await page.screenshot({ path: path.join(shots, "view-locked.png") });
         // The ayah number: the rest of the row holds word cells, which play words instead.
-        const row = await page.locator('[data-verse-key="2:3"] .nv-ayah-number').boundingBox();
+        const row = await page.locator('[data-verse-key="2:3"] [data-part=ayah-number]').boundingBox();
         await page.mouse.click(row.x + row.width / 2, row.y + row.height / 2);
-        const next = await page.locator(".nv-footer .nv-transport-next").boundingBox();
+        const next = await page.locator("[data-part=footer] [data-button=next]").boundingBox();
         await page.mouse.click(next.x + next.width / 2, next.y + next.height / 2);
-        const flame = await page.locator('[data-verse-key="2:2"] .nv-flame').boundingBox();
+        const flame = await page.locator('[data-verse-key="2:2"] [data-mark=flame]').boundingBox();
         await page.mouse.click(flame.x + 4, flame.y + 4);
         await page.keyboard.press("Space");
         await page.keyboard.press("ArrowRight");
@@ -256,13 +257,15 @@ for (const engine of ["chromium", "qt"]) {
         await page.keyboard.press("?");
         assert.equal(await ev(() => window.viewHarness.state().helpOpen), true);
         await page.waitForTimeout(500);
-        const dim = await ev(() => window.getComputedStyle(document.querySelector(".nv-footer")).opacity);
+        const dim = await ev(
+          () => window.getComputedStyle(document.querySelector("[data-part=footer]")).opacity,
+        );
         assert.equal(dim, "0.55");
         await page.keyboard.press("Control+l");
         await ev(() => window.viewHarness.frames(2));
         assert.equal(await ev(() => window.viewHarness.settings().locked), false);
         // Space was not consumed while locked, so the list may have scrolled: measure again.
-        const again = await page.locator('[data-verse-key="2:3"] .nv-ayah-number');
+        const again = await page.locator('[data-verse-key="2:3"] [data-part=ayah-number]');
         await again.scrollIntoViewIfNeeded();
         const box = await again.boundingBox();
         await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
@@ -272,17 +275,19 @@ for (const engine of ["chromium", "qt"]) {
         // Qt WebEngine: the pointer rules are the same style sheet; check it applies.
         const r = await ev(async () => {
           const H = window.viewHarness;
-          H.update({ locked: true });
+          // No calm chrome here: after 5 s without a pointer the idle fade would
+          // also take the bar's pointer (a slow machine gets there before the check).
+          H.update({ locked: true, calmChrome: false });
           const style = (sel) => window.getComputedStyle(document.querySelector(sel));
           // Past the chrome's opacity transition (slow under a software renderer).
-          for (let i = 0; i < 60 && style(".nv-footer").opacity !== "0.55"; i++) {
+          for (let i = 0; i < 60 && style("[data-part=footer]").opacity !== "0.55"; i++) {
             await new Promise((r) => setTimeout(r, 50));
           }
           return {
-            row: style(".nv-row").pointerEvents,
-            footer: [style(".nv-footer").pointerEvents, style(".nv-footer").opacity],
-            lock: style(".nv-bar-lock").pointerEvents,
-            settings: style(".nv-bar-settings").pointerEvents,
+            row: style("[data-verse-key]").pointerEvents,
+            footer: [style("[data-part=footer]").pointerEvents, style("[data-part=footer]").opacity],
+            lock: style("[data-button=lock]").pointerEvents,
+            settings: style("[data-button=settings]").pointerEvents,
           };
         });
         assert.deepEqual(r, { row: "none", footer: ["none", "0.55"], lock: "auto", settings: "none" });
@@ -308,7 +313,7 @@ for (const engine of ["chromium", "qt"]) {
           await start({ settings, content: true });
           await ev(() => window.viewHarness.setProgress(0.3, true));
           await ev(() => window.viewHarness.frames(3));
-          const tier = await page.getAttribute(".nv-view", "data-tier");
+          const tier = await page.getAttribute("[data-session-view]", "data-tier");
           assert.equal(tier, name === "view-normal" ? "normal" : "compact");
           await page.screenshot({ path: path.join(shots, `${name}.png`) });
         }
@@ -316,7 +321,7 @@ for (const engine of ["chromium", "qt"]) {
         await start({ settings: { ...settings, displayMode: "minimalist" } });
         await page.mouse.move(300, 200);
         await page.waitForTimeout(400);
-        assert.equal(await page.getAttribute(".nv-overlay-bar", "data-shown"), "true");
+        assert.equal(await page.getAttribute("[data-part=overlay-bar]", "data-shown"), "true");
         await page.screenshot({ path: path.join(shots, "view-minimalist-overlay.png") });
         await page.setViewportSize({ width: 900, height: 640 });
       });

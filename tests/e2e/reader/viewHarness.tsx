@@ -102,13 +102,13 @@ const frames = (n = 2) =>
   });
 
 function list() {
-  return document.querySelector<HTMLElement>(".nv-list")!;
+  return document.querySelector<HTMLElement>("[data-part=verse-list]")!;
 }
 
 /** Waits for a new passage's rows to be filled in (a few per frame). */
 async function filled(maxFrames = 120) {
   for (let i = 0; i < maxFrames; i++) {
-    if (!list()?.querySelector(".nv-row-pending")) return;
+    if (!list()?.querySelector("[data-pending]")) return;
     await frames(1);
   }
   throw new Error("rows still pending");
@@ -135,13 +135,13 @@ async function benchFirstPaint(runs: number, withContent: boolean) {
     // The first frame that has the rows, then the task after it: the frame is painted by then.
     await new Promise<void>((resolve) => {
       const check = () =>
-        document.querySelectorAll(".nv-row").length === 286
+        document.querySelectorAll("[data-verse-key]").length === 286
           ? setTimeout(resolve, 0)
           : requestAnimationFrame(check);
       requestAnimationFrame(check);
     });
     const t1 = performance.now();
-    const rows = document.querySelectorAll(".nv-row").length;
+    const rows = document.querySelectorAll("[data-verse-key]").length;
     if (rows !== 286) throw new Error(`${rows} rows painted`);
     times.push(t1 - t0);
     contentOverride = undefined;
@@ -161,7 +161,7 @@ async function benchFollower(steps: number) {
   await frames(2);
   flushSync(() => app!.controller.onTogglePlay());
   await frames(2);
-  const list = document.querySelector<HTMLElement>(".nv-list")!;
+  const list = document.querySelector<HTMLElement>("[data-part=verse-list]")!;
   list.scrollTo = ((o: ScrollToOptions) => {
     list.scrollTop = o.top ?? list.scrollTop;
   }) as typeof list.scrollTo;

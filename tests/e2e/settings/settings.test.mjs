@@ -106,7 +106,7 @@ describe("settings, help and welcome in Chromium", () => {
     assert.deepEqual(await record(), { ...saved, locked: false });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "rawda");
     assert.equal(await sheet().getByTitle("Rawda (jardin)").getAttribute("aria-pressed"), "true");
-    assert.equal(await page.getAttribute(".nv-row[data-current]", "data-verse-key"), "1:5");
+    assert.equal(await page.getAttribute("[data-verse-key][data-current]", "data-verse-key"), "1:5");
     await page.evaluate(() => window.appHarness.closeAll());
     assert.deepEqual(h.errors, []);
   });

@@ -72,18 +72,18 @@ describe("study loop in the real host", { skip: !harness.hostBuilt && "host not 
     await harness.seedRecord(host, record);
     await harness.waitFor(
       "the screen",
-      () => host.evaluate(`!!document.querySelector(".nv-session, main.session")`),
+      () => host.evaluate(`!!document.querySelector("[data-part=session]")`),
       {
         timeout: 30000,
       },
     );
     await press("p");
     await harness.waitFor("the passage sheet", () =>
-      host.evaluate(`!!document.querySelector(".nv-passage-sheet")`),
+      host.evaluate(`!!document.querySelector("[data-sheet=passage]")`),
     );
     assert.equal(await click("Sourate"), true);
     await host.evaluate(`(() => {
-      const select = document.querySelector(".nv-passage-sheet select");
+      const select = document.querySelector("[data-sheet=passage] select");
       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, "1");
       select.dispatchEvent(new Event("change", { bubbles: true }));
       return true;
@@ -102,27 +102,27 @@ describe("study loop in the real host", { skip: !harness.hostBuilt && "host not 
     await press("h");
     await press("h");
     const bar = await harness.waitFor("the grade bar", () =>
-      host.evaluate(`document.querySelector(".nv-grade-bar")?.dataset.verseKey ?? null`),
+      host.evaluate(`document.querySelector("[data-part=grade-bar]")?.dataset.verseKey ?? null`),
     );
     const graded = bar;
     await press("3");
     await harness.waitFor("the grade bar gone", () =>
-      host.evaluate(`!document.querySelector(".nv-grade-bar")`),
+      host.evaluate(`!document.querySelector("[data-part=grade-bar]")`),
     );
 
     await press("p");
     await harness.waitFor("the passage sheet", () =>
-      host.evaluate(`!!document.querySelector(".nv-passage-sheet")`),
+      host.evaluate(`!!document.querySelector("[data-sheet=passage]")`),
     );
     assert.equal(await click("Révision"), true);
     assert.equal(await click("Atlas de maîtrise"), true);
     const panel = await harness.waitFor("the review panel", () =>
       host.evaluate(`(() => {
-        const p = document.querySelector(".nv-review");
+        const p = document.querySelector("[data-part=review]");
         if (!p) return null;
         return {
-          subtitle: p.querySelector(".nv-review-subtitle").textContent,
-          counts: [...p.querySelectorAll(".nv-forecast-count")].map((e) => e.textContent),
+          subtitle: p.querySelector("[data-part=review-subtitle]").textContent,
+          counts: [...p.querySelectorAll("[data-part=forecast-count]")].map((e) => e.textContent),
         };
       })()`),
     );

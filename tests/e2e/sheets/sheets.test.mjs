@@ -126,9 +126,9 @@ describe("study sheets in Chromium", () => {
     });
     await page.keyboard.press("p");
     const sheet = dialog("Passage");
-    const rows = sheet.locator(".nv-board-rows li");
+    const rows = sheet.locator("[data-part=board-rows] li");
     assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.dataset.key)), ["3:7", "10:1", "2:5"]);
-    assert.deepEqual(await sheet.locator(".nv-figures dd").allTextContents(), ["3", "9", "7"]);
+    assert.deepEqual(await sheet.locator("[data-part=figures] dd").allTextContents(), ["3", "9", "7"]);
     await sizes("passage-fragile");
     await rows.nth(2).getByRole("button", { name: "Retirer des fragiles" }).click();
     assert.deepEqual(Object.keys((await record()).fragileVerses).sort(), ["10:1", "3:7"]);
@@ -164,13 +164,15 @@ describe("study sheets in Chromium", () => {
     await sizes("atlas");
     await tile.click();
     const grid = dialog("1. Al-Faatiha");
-    const cell = (n) => grid.locator(".nv-drill-cell").nth(n - 1);
+    const cell = (n) => grid.locator("[data-part=drill-cell]").nth(n - 1);
     assert.equal(await cell(4).getAttribute("title"), "Ayah 4 — maîtrisé, historiquement difficile (×12)");
     await cell(1).click();
     for (let i = 0; i < 2; i++) await cell(2).click();
     for (let i = 0; i < 3; i++) await cell(3).click();
     assert.deepEqual(
-      await grid.locator(".nv-drill-cell").evaluateAll((els) => els.slice(0, 3).map((e) => e.dataset.heat)),
+      await grid
+        .locator("[data-part=drill-cell]")
+        .evaluateAll((els) => els.slice(0, 3).map((e) => e.dataset.heat)),
       ["fresh", "fragile", "blank"],
     );
     let r = await record();
@@ -183,20 +185,20 @@ describe("study sheets in Chromium", () => {
     // By keyboard: the arrows move between tiles (down is a full row of the
     // grid) and Enter opens the surah.
     const focused = () => page.evaluate(() => document.activeElement?.textContent);
-    await atlas.locator(".nv-tile").first().focus();
+    await atlas.locator("[data-part=tile]").first().focus();
     await page.keyboard.press("ArrowRight");
     assert.equal(await focused(), "2");
     const columns = await atlas
-      .locator(".nv-atlas-grid")
+      .locator("[data-part=atlas-grid]")
       .evaluate((g) => window.getComputedStyle(g).gridTemplateColumns.split(" ").length);
     await page.keyboard.press("ArrowDown");
     assert.equal(await focused(), String(2 + columns));
     await page.keyboard.press("ArrowUp");
     await page.keyboard.press("Enter");
-    await dialog("2. Al-Baqara").locator(".nv-drill-cell").first().waitFor();
+    await dialog("2. Al-Baqara").locator("[data-part=drill-cell]").first().waitFor();
     assert.equal(await focused(), "1", "the surah's first verse takes the focus");
     // Closing the sheet from the grid writes too.
-    await dialog("2. Al-Baqara").locator(".nv-drill-cell").nth(9).click();
+    await dialog("2. Al-Baqara").locator("[data-part=drill-cell]").nth(9).click();
     await page.keyboard.press("Escape");
     await until((s) => s.sheets.length === 0);
     assert.ok((await record()).masteredVerses["2:10"], "2:10 written on close");
@@ -219,8 +221,11 @@ describe("study sheets in Chromium", () => {
     await dialog("Passage").getByRole("tab", { name: "Révision" }).click();
     await dialog("Passage").getByRole("button", { name: "Atlas de maîtrise" }).click();
     const panel = dialog("Atlas de maîtrise").getByRole("region", { name: "Révision du jour" });
-    assert.equal(await panel.locator(".nv-review-subtitle").textContent(), "2 versets échus · ~1 min");
-    assert.deepEqual(await panel.locator(".nv-forecast-count").allTextContents(), [
+    assert.equal(
+      await panel.locator("[data-part=review-subtitle]").textContent(),
+      "2 versets échus · ~1 min",
+    );
+    assert.deepEqual(await panel.locator("[data-part=forecast-count]").allTextContents(), [
       "2",
       "0",
       "1",
@@ -229,7 +234,7 @@ describe("study sheets in Chromium", () => {
       "0",
       "0",
     ]);
-    assert.equal(await panel.locator(".nv-regularity-cell").count(), 105);
+    assert.equal(await panel.locator("[data-part=regularity-cell]").count(), 105);
     assert.equal(
       await panel.getByRole("figure", { name: /^Régularité/ }).getAttribute("aria-label"),
       "Régularité : 3 jours actifs sur 15 semaines",
@@ -274,14 +279,14 @@ describe("study sheets in Chromium", () => {
       true,
     );
     await picker.getByRole("radio", { name: "Mémorisées" }).click();
-    assert.equal(await picker.locator(".nv-picker-row:not([hidden])").count(), 1);
+    assert.equal(await picker.locator("[data-part=picker-row]:not([hidden])").count(), 1);
     await picker.getByRole("radio", { name: "Toutes" }).click();
     await picker.getByPlaceholder("Rechercher…").fill("ikhl");
-    await picker.locator(".nv-picker-row:not([hidden])").first().click();
+    await picker.locator("[data-part=picker-row]:not([hidden])").first().click();
     await picker.getByPlaceholder("Rechercher…").fill("");
-    await picker.locator(".nv-picker-row").nth(110).click(); // 111. Al-Masad
+    await picker.locator("[data-part=picker-row]").nth(110).click(); // 111. Al-Masad
     await picker
-      .locator(".nv-picker-row")
+      .locator("[data-part=picker-row]")
       .nth(113)
       .getByRole("button", { name: "Marquer mémorisée" })
       .click();
@@ -329,14 +334,18 @@ describe("study sheets in Chromium", () => {
     await page.keyboard.press("h");
     await until((s) => s.gradingOffered);
     const bar = page.getByRole("group", { name: "Comment s'est passée ta récitation ?" });
-    assert.deepEqual(await bar.locator(".nv-grade-interval").allTextContents(), ["demain", "demain", "2 j"]);
+    assert.deepEqual(await bar.locator("[data-part=grade-interval]").allTextContents(), [
+      "demain",
+      "demain",
+      "2 j",
+    ]);
     assert.equal(
       await bar.getByRole("button", { name: /Su/ }).getAttribute("title"),
       "Su — revient 2 j (touche 3)",
     );
     await shoot("grade-bar", NORMAL);
     await shoot("grade-bar", { width: 400, height: 300 });
-    assert.equal(await bar.locator(".nv-grade-interval").first().isVisible(), false, "compact form");
+    assert.equal(await bar.locator("[data-part=grade-interval]").first().isVisible(), false, "compact form");
     await page.setViewportSize(NORMAL);
     await page.keyboard.press("3");
     const s = await until((s) => s.key === "1:2");

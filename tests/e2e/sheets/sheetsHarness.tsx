@@ -122,7 +122,7 @@ const bench = {
   /** Atlas opening: synchronous render + layout, and to the first paint after it. */
   async atlas(runs: number) {
     start({ settings: heavyRecord() });
-    await laidOut(".nv-session, main");
+    await laidOut("[data-part=session]");
     await afterPaint();
     const render: number[] = [];
     const layout: number[] = [];
@@ -132,12 +132,12 @@ const bench = {
       const t0 = performance.now();
       flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
       render.push(performance.now() - t0);
-      await laidOut(".nv-atlas-grid");
+      await laidOut("[data-part=atlas-grid]");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
-      full.push((await paintedAll(".nv-tile", 114)) - t0);
+      full.push((await paintedAll("[data-part=tile]", 114)) - t0);
       flushSync(() => app!.overlays.closeSheet("atlas"));
-      while (document.querySelector(".nv-atlas-grid")) await yieldTask();
+      while (document.querySelector("[data-part=atlas-grid]")) await yieldTask();
       await frame();
     }
     return { render: summary(render), layout: summary(layout), paint: summary(paint), full: summary(full) };
@@ -146,24 +146,24 @@ const bench = {
   async drill(runs: number) {
     start({ settings: heavyRecord() });
     flushSync(() => app!.overlays.openSheet({ kind: "atlas" }));
-    await laidOut(".nv-atlas-grid");
+    await laidOut("[data-part=atlas-grid]");
     await afterPaint();
     const render: number[] = [];
     const layout: number[] = [];
     const paint: number[] = [];
     const full: number[] = [];
     for (let i = 0; i < runs; i++) {
-      await paintedAll(".nv-tile", 114);
-      const tile = document.querySelectorAll<HTMLButtonElement>(".nv-tile")[1];
+      await paintedAll("[data-part=tile]", 114);
+      const tile = document.querySelectorAll<HTMLButtonElement>("[data-part=tile]")[1];
       const t0 = performance.now();
       flushSync(() => tile.click());
       render.push(performance.now() - t0);
-      await laidOut(".nv-drill");
+      await laidOut("[data-part=drill]");
       layout.push(performance.now() - t0);
       paint.push((await afterPaint()) - t0);
-      full.push((await paintedAll(".nv-drill-cell", 286)) - t0);
-      flushSync(() => document.querySelector<HTMLButtonElement>(".nv-back")!.click());
-      await laidOut(".nv-atlas-grid");
+      full.push((await paintedAll("[data-part=drill-cell]", 286)) - t0);
+      flushSync(() => document.querySelector<HTMLButtonElement>("[data-part=back]")!.click());
+      await laidOut("[data-part=atlas-grid]");
       await frame();
     }
     return { render: summary(render), layout: summary(layout), paint: summary(paint), full: summary(full) };
@@ -172,9 +172,9 @@ const bench = {
   async picker(runs: number) {
     start({ settings: { playlists: [{ id: "p", name: "P", items: [] }], memorizedSurahs: [1, 2, 36] } });
     flushSync(() => app!.overlays.openSheet({ kind: "surahPicker", target: "p" }));
-    await laidOut(".nv-search input");
+    await laidOut("[data-part=search] input");
     await afterPaint();
-    const input = document.querySelector<HTMLInputElement>(".nv-search input")!;
+    const input = document.querySelector<HTMLInputElement>("[data-part=search] input")!;
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
     const texts = ["a", "al", "al-", "al-b", "al-ba", "al-b", "al-", "al", "a", ""];
     const times: number[] = [];
@@ -184,7 +184,7 @@ const bench = {
         setValue.call(input, texts[i % texts.length]);
         input.dispatchEvent(new Event("input", { bubbles: true }));
       });
-      document.querySelector(".nv-picker-rows")!.getBoundingClientRect();
+      document.querySelector("[data-part=picker-rows]")!.getBoundingClientRect();
       times.push(performance.now() - t0);
       if (i % 10 === 9) await frame();
     }

@@ -1,4 +1,4 @@
-import "./AudioErrorBanner.css";
+import css from "./AudioErrorBanner.module.css";
 
 export const AUDIO_ERROR_TEXT =
   "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
@@ -7,7 +7,7 @@ export const AUDIO_ERROR_TEXT =
 export function AudioErrorBanner({ error }: { error: boolean }) {
   if (!error) return null;
   return (
-    <div className="nv-audio-error" role="alert">
+    <div className={css.audioError} role="alert">
       {AUDIO_ERROR_TEXT}
     </div>
   );

@@ -1,4 +1,5 @@
 // A row of bar buttons from the bar model: real buttons named by their titles.
+import css from "./BarButtons.module.css";
 import type { Settings } from "../../model/record/studyRecord";
 import type { BarButton } from "./barModel";
 import type { ChromeActions } from "./chromeActions";
@@ -25,12 +26,13 @@ export function BarButtons(props: {
   locked: boolean;
 }) {
   return (
-    <div className="nv-bar-buttons">
+    <div className={css.barButtons}>
       {props.buttons.map((b) => (
         <button
           key={b.id}
           type="button"
-          className={`nv-bar-button nv-bar-${b.id}`}
+          className={css.barButton}
+          data-button={b.id}
           title={b.title}
           aria-label={b.label ?? b.title}
           aria-pressed={b.pressed === undefined ? undefined : b.pressed}

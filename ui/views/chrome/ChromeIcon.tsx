@@ -1,4 +1,5 @@
 // Line icons for the bars, toolbar and footer: 24-unit strokes, drawn here.
+import css from "./ChromeIcon.module.css";
 import type { ReactNode } from "react";
 
 const PATHS: Record<string, ReactNode> = {
@@ -61,7 +62,7 @@ export type ChromeIconName = keyof typeof PATHS;
 export function ChromeIcon({ name, size = 16 }: { name: ChromeIconName; size?: number }) {
   return (
     <svg
-      className="nv-icon"
+      className={css.chromeIcon}
       width={size}
       height={size}
       viewBox="0 0 24 24"

@@ -1,5 +1,6 @@
 // The single-verse layout's chrome: a top bar and a transport pill drawn over
 // the stage, revealed while the pointer is over the window.
+import css from "./OverlayChrome.module.css";
 import { useEffect, useState } from "react";
 import { overlayBarButtons, overlayVisibility, type BarInput } from "./barModel";
 import { BarButtons } from "./BarButtons";
@@ -48,8 +49,14 @@ export function OverlayChrome(props: {
   const counter = positionCounter(props.index, props.total, props.error);
   return (
     <>
-      <header className="nv-overlay-bar" data-shown={visible.topBar || undefined}>
-        <span className="nv-bar-title" title={props.title} data-drag={!bar.locked || undefined} {...drag}>
+      <header className={css.overlayBar} data-part="overlay-bar" data-shown={visible.topBar || undefined}>
+        <span
+          className={css.overlayTitle}
+          data-part="title"
+          title={props.title}
+          data-drag={!bar.locked || undefined}
+          {...drag}
+        >
           {props.title}
         </span>
         <BarButtons
@@ -59,7 +66,11 @@ export function OverlayChrome(props: {
           locked={bar.locked}
         />
       </header>
-      <div className="nv-overlay-transport" data-shown={visible.transport || undefined}>
+      <div
+        className={css.overlayTransport}
+        data-part="overlay-transport"
+        data-shown={visible.transport || undefined}
+      >
         <TransportButtons
           index={props.index}
           total={props.total}
@@ -68,9 +79,9 @@ export function OverlayChrome(props: {
           onTogglePlay={props.onTogglePlay}
           onNext={props.onNext}
         />
-        <span className="nv-counter" title={counter.title}>
+        <span className={css.overlayCounter} data-part="counter" title={counter.title}>
           {counter.text}
-          {counter.errorMark && <span className="nv-error-mark">!</span>}
+          {counter.errorMark && <span className={css.overlayErrorMark}>!</span>}
         </span>
       </div>
     </>

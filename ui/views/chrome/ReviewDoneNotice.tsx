@@ -1,3 +1,4 @@
+import css from "./ReviewDoneNotice.module.css";
 import type { OverlayStore } from "../../model/session/overlays";
 import { useOverlays } from "../hooks";
 
@@ -8,7 +9,7 @@ export function ReviewDoneNotice({ overlays }: { overlays: OverlayStore }) {
   const { notice } = useOverlays(overlays);
   if (notice !== "reviewDone") return null;
   return (
-    <p role="status" className="notice">
+    <p role="status" className={css.reviewDone}>
       {REVIEW_DONE_TEXT}
     </p>
   );

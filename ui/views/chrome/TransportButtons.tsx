@@ -1,4 +1,5 @@
 // Previous / play-pause / next, shared by the footer and the transport overlay.
+import css from "./TransportButtons.module.css";
 import { transport } from "./transportModel";
 import { ChromeIcon } from "./ChromeIcon";
 
@@ -12,10 +13,10 @@ export function TransportButtons(props: {
 }) {
   const t = transport(props.index, props.total, props.playing);
   return (
-    <div className="nv-transport">
+    <div className={css.transport}>
       <button
         type="button"
-        className="nv-transport-prev"
+        data-button="prev"
         title={t.prev.title}
         aria-label={t.prev.title}
         disabled={t.prev.disabled}
@@ -25,7 +26,8 @@ export function TransportButtons(props: {
       </button>
       <button
         type="button"
-        className="nv-transport-play"
+        className={css.play}
+        data-button="play"
         title={t.play.title}
         aria-label={t.play.title}
         onClick={props.onTogglePlay}
@@ -34,7 +36,7 @@ export function TransportButtons(props: {
       </button>
       <button
         type="button"
-        className="nv-transport-next"
+        data-button="next"
         title={t.next.title}
         aria-label={t.next.title}
         disabled={t.next.disabled}

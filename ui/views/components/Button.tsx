@@ -1,9 +1,10 @@
 // The one button of the interface: always a real <button>, with a visible
 // keyboard focus, and named by its title when it shows only an icon.
+import { cx } from "./classNames";
+import css from "./Button.module.css";
 import type { ButtonHTMLAttributes, Ref } from "react";
 import type { LucideIcon } from "lucide-react";
 import { Icon } from "./Icon";
-import "./Button.css";
 
 export type ButtonVariant = "plain" | "primary" | "quiet";
 
@@ -20,6 +21,8 @@ export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement
   ref?: Ref<HTMLButtonElement>;
 }
 
+const VARIANT = { plain: css.buttonPlain, primary: css.buttonPrimary, quiet: css.buttonQuiet } as const;
+
 export function Button({
   icon,
   title,
@@ -33,10 +36,13 @@ export function Button({
   ...rest
 }: ButtonProps) {
   const iconOnly = children === undefined || children === null || children === false;
-  const classes = ["nv-button", `nv-button-${variant}`];
-  if (iconOnly) classes.push("nv-button-icon");
-  if (danger) classes.push("nv-button-danger");
-  if (className) classes.push(className);
+  const classes = cx(
+    css.button,
+    VARIANT[variant],
+    iconOnly && css.buttonIcon,
+    danger && css.buttonDanger,
+    className,
+  );
   return (
     <button
       ref={ref}
@@ -44,7 +50,7 @@ export function Button({
       title={title}
       aria-label={iconOnly ? title : undefined}
       aria-pressed={pressed}
-      className={classes.join(" ")}
+      className={classes}
       {...rest}
     >
       {icon && <Icon of={icon} />}

@@ -47,6 +47,7 @@ export interface CellProps {
 export function CellGrid({
   count,
   className,
+  part,
   label,
   onActivate,
   focusOnMount = false,
@@ -54,6 +55,8 @@ export function CellGrid({
 }: {
   count: number;
   className: string;
+  /** Names the grid for tests (data-part). */
+  part?: string;
   label: string;
   /** Enter or Space on a cell (a click is the cell's own). */
   onActivate(index: number): void;
@@ -87,7 +90,14 @@ export function CellGrid({
   for (let i = 0; i < count; i++)
     cells.push(children(i, { tabIndex: i === stop ? 0 : -1, "data-cell": i, onFocus: () => setCurrent(i) }));
   return (
-    <div ref={box} className={className} role="group" aria-label={label} onKeyDown={onKeyDown}>
+    <div
+      ref={box}
+      className={className}
+      data-part={part}
+      role="group"
+      aria-label={label}
+      onKeyDown={onKeyDown}
+    >
       {cells}
     </div>
   );

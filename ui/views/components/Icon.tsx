@@ -1,5 +1,7 @@
 // One way to draw a lucide icon: sized, in the current text colour, and
 // hidden from assistive technology (the control around it carries the name).
+import { cx } from "./classNames";
+import css from "./Icon.module.css";
 import type { LucideIcon } from "lucide-react";
 
 export interface IconProps {
@@ -16,7 +18,7 @@ export function Icon({ of: Glyph, size = 16, className }: IconProps) {
       strokeWidth={1.75}
       aria-hidden="true"
       focusable="false"
-      className={className ? `nv-icon ${className}` : "nv-icon"}
+      className={cx(css.icon, className)}
     />
   );
 }

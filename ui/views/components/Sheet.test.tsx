@@ -17,7 +17,7 @@ function renderSheet(over: Partial<SheetProps> = {}) {
   return { onClose, ...utils };
 }
 
-const scrim = () => document.querySelector<HTMLElement>(".nv-scrim")!;
+const scrim = () => document.querySelector<HTMLElement>('[data-part="scrim"]')!;
 
 /** A whole primary-button click, as a pointer makes it. */
 async function clickLikeAPointer(target: Element) {
@@ -118,7 +118,7 @@ describe("Sheet", () => {
   it("shows a footer and a description when given", () => {
     renderSheet({ footer: <button type="button">Réviser</button>, description: "Tout le réglage" });
     const dialog = screen.getByRole("dialog");
-    expect(dialog.querySelector(".nv-sheet-foot")?.textContent).toBe("Réviser");
+    expect(dialog.querySelector('[data-part="sheet-foot"]')?.textContent).toBe("Réviser");
     const described = document.getElementById(dialog.getAttribute("aria-describedby")!);
     expect(described?.textContent).toBe("Tout le réglage");
   });

@@ -2,11 +2,12 @@
 // focus trap, focus return and outside clicks. A click on the scrim closes
 // it; Escape closes it too unless the caller's onEscapeKeyDown prevents it
 // (the app's overlay order decides which layer goes first).
+import { cx } from "./classNames";
+import css from "./Sheet.module.css";
 import * as Dialog from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
 import { useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { Button } from "./Button";
-import "./Sheet.css";
 
 export const CLOSE_TITLE = "Fermer (Échap)";
 export const CLOSE_TITLE_PLAIN = "Fermer";
@@ -38,6 +39,8 @@ export interface SheetProps {
   /** Widest extent in pixels on a large window; 520 by default. */
   width?: number;
   className?: string;
+  /** Names the sheet for tests and for the views that style on it (data-sheet). */
+  name?: string;
 }
 
 export function Sheet({
@@ -54,6 +57,7 @@ export function Sheet({
   initialFocus,
   width,
   className,
+  name,
 }: SheetProps) {
   // Radix gives the focus back only to its own trigger; sheets here are opened
   // from bars, keys and other sheets, so remember whatever had the focus.
@@ -67,10 +71,11 @@ export function Sheet({
       }}
     >
       <Dialog.Portal>
-        <Dialog.Overlay className="nv-scrim" />
-        <div className="nv-sheet-layer">
+        <Dialog.Overlay className={css.scrim} data-part="scrim" />
+        <div className={css.sheetLayer}>
           <Dialog.Content
-            className={className ? `nv-sheet ${className}` : "nv-sheet"}
+            className={cx(css.sheet, className)}
+            data-sheet={name}
             style={style}
             // Without a description Radix would warn; none is then announced.
             {...(description === undefined ? { "aria-describedby": undefined } : {})}
@@ -94,24 +99,31 @@ export function Sheet({
               event.stopPropagation();
             }}
           >
-            <header className="nv-sheet-head">
-              <Dialog.Title className={heading === undefined ? "nv-sheet-title" : "nv-sheet-hidden-title"}>
+            <header className={css.sheetHead}>
+              <Dialog.Title
+                className={heading === undefined ? css.sheetTitle : css.sheetHiddenTitle}
+                data-part="sheet-title"
+              >
                 {title}
               </Dialog.Title>
-              {heading !== undefined && <div className="nv-sheet-heading">{heading}</div>}
+              {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
               <Button
                 icon={X}
                 variant="quiet"
                 title={plainCloseTitle ? CLOSE_TITLE_PLAIN : CLOSE_TITLE}
-                className="nv-sheet-close"
+                data-part="sheet-close"
                 onClick={onClose}
               />
             </header>
             {description !== undefined && (
-              <Dialog.Description className="nv-sheet-description">{description}</Dialog.Description>
+              <Dialog.Description className={css.sheetDescription}>{description}</Dialog.Description>
             )}
-            <div className="nv-sheet-body">{children}</div>
-            {footer !== undefined && <footer className="nv-sheet-foot">{footer}</footer>}
+            <div className={css.sheetBody}>{children}</div>
+            {footer !== undefined && (
+              <footer className={css.sheetFoot} data-part="sheet-foot">
+                {footer}
+              </footer>
+            )}
           </Dialog.Content>
         </div>
       </Dialog.Portal>

@@ -38,13 +38,13 @@ function reducedMotion(initially: boolean) {
   };
 }
 
-const layer = (name: string) => document.querySelector<HTMLElement>(`.nv-decor-${name}`)!;
+const layer = (name: string) => document.querySelector<HTMLElement>(`[data-decor="${name}"]`)!;
 
 describe("AmbientDecor", () => {
   it("is hidden from assistive technology and draws the stored level in the mode's strength", () => {
     const store = memoryStore({ decorDate: "2026-03-01", decorMinutes: 60 });
     render(<AmbientDecor store={store} mode="focus" />);
-    const decor = document.querySelector<HTMLElement>(".nv-decor")!;
+    const decor = document.querySelector<HTMLElement>('[data-part="decor"]')!;
     expect(decor.getAttribute("aria-hidden")).toBe("true");
     expect(decor.dataset.level).toBe("4");
     expect(Number(layer("glow").style.opacity)).toBeCloseTo(0.62 * 0.42, 6);
@@ -61,7 +61,7 @@ describe("AmbientDecor", () => {
         vi.advanceTimersByTime(1000);
       }
     });
-    expect(document.querySelector<HTMLElement>(".nv-decor")!.dataset.level).toBe("1");
+    expect(document.querySelector<HTMLElement>('[data-part="decor"]')!.dataset.level).toBe("1");
     expect(Number(layer("glow").style.opacity)).toBeCloseTo(0.3, 6);
     act(() => vi.advanceTimersByTime(15_000));
     unmount();

@@ -1,5 +1,6 @@
 // The warm light behind the session view: counts the day's active reading
 // while shown, and draws its four layers at the opacity the level buys.
+import css from "./AmbientDecor.module.css";
 import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { StoreCore } from "../../model/record/storeCore";
 import {
@@ -12,7 +13,6 @@ import {
 } from "../../model/study/decor";
 import { useMotionAllowed } from "../motion";
 import { SWELL_PEAK, startBreath } from "./breath";
-import "./AmbientDecor.css";
 
 export interface AmbientDecorProps {
   store: Pick<StoreCore, "get" | "update">;
@@ -48,12 +48,12 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
     });
   }, [moving, glowLevel]);
   return (
-    <div className="nv-decor" aria-hidden="true" data-level={level} data-mode={mode}>
-      <div className="nv-decor-glow" style={{ opacity: o.glow }} />
-      <div ref={swell} className="nv-decor-swell" />
-      <div className="nv-decor-corners" style={{ opacity: o.corners }} />
-      <div className="nv-decor-frame" style={{ opacity: o.frame }} />
-      <div className="nv-decor-horizon" style={{ opacity: o.horizon }} />
+    <div className={css.decor} data-part="decor" aria-hidden="true" data-level={level} data-mode={mode}>
+      <div className={css.decorGlow} data-decor="glow" style={{ opacity: o.glow }} />
+      <div ref={swell} className={css.decorSwell} data-decor="swell" />
+      <div className={css.decorCorners} data-decor="corners" style={{ opacity: o.corners }} />
+      <div className={css.decorFrame} data-decor="frame" style={{ opacity: o.frame }} />
+      <div className={css.decorHorizon} data-decor="horizon" style={{ opacity: o.horizon }} />
     </div>
   );
 }

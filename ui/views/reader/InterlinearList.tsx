@@ -2,6 +2,7 @@
 // follows the recitation line by line, and zooms with Ctrl+wheel around the
 // pointer. Progress arrives from a subscription, not as a prop, so progress
 // updates never re-render the rows.
+import css from "./InterlinearList.module.css";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import type { Verse } from "../../model/quran/corpus";
 import type { StudyStore } from "../../model/record/store";
@@ -187,7 +188,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const l = live.current;
     if (!list || !l.currentKey) return;
     const row = list.querySelector(`[data-verse-key="${l.currentKey}"]`);
-    const cells = row ? row.querySelectorAll<HTMLElement>(".nv-cell") : [];
+    const cells = row ? row.querySelectorAll<HTMLElement>("[data-cell]") : [];
     const result = follow(follower.current, {
       playing: l.playing,
       autoScroll: l.autoScroll,
@@ -315,14 +316,25 @@ export function InterlinearList(props: InterlinearListProps) {
   } as CSSProperties;
 
   return (
-    <div className="nv-list" ref={listRef} style={style} data-word-by-word={wordByWord || undefined}>
+    <div
+      className={css.list}
+      data-part="verse-list"
+      ref={listRef}
+      style={style}
+      data-word-by-word={wordByWord || undefined}
+    >
       {groups.map((g) => (
-        <section key={`${g.surah}-${g.verses[0].index}`} className="nv-surah-group">
-          {g.head && <h2 className="nv-surah-head">{surahTitle(g.surah)}</h2>}
+        <section key={`${g.surah}-${g.verses[0].index}`} data-part="surah-group">
+          {g.head && <h2 className={css.surahHead}>{surahTitle(g.surah)}</h2>}
           <div role="list" aria-label={surahTitle(g.surah)}>
             {g.verses.map(({ verse, index }) =>
               index < shown.from || index > shown.to ? (
-                <div key={verse.verseKey} className="nv-row nv-row-pending" data-verse-key={verse.verseKey} />
+                <div
+                  key={verse.verseKey}
+                  className={css.rowPending}
+                  data-pending
+                  data-verse-key={verse.verseKey}
+                />
               ) : (
                 <VerseRow
                   key={verse.verseKey}
@@ -339,7 +351,7 @@ export function InterlinearList(props: InterlinearListProps) {
           </div>
         </section>
       ))}
-      {settings.readerTranslation && props.credit && <p className="nv-credit">{props.credit}</p>}
+      {settings.readerTranslation && props.credit && <p className={css.credit}>{props.credit}</p>}
     </div>
   );
 }

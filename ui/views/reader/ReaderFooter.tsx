@@ -1,5 +1,8 @@
 // The footer of the full layout: passage, transport, position, chips, due
 // list and the day's effort.
+import calm from "../chrome/calmChrome.module.css";
+import { cx } from "../components/classNames";
+import css from "./ReaderFooter.module.css";
 import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
 import type { SessionController, SessionState } from "../../model/session/controller";
@@ -43,17 +46,17 @@ export function ReaderFooter(props: {
   const effort = effortCounter(settings.ambientDecor, settings.ayahsToday, settings.lettersToday);
   const repeat = settings.repeat;
   return (
-    <footer className="nv-footer nv-chrome">
+    <footer className={cx(css.footer, calm.chrome)} data-part="footer">
       <button
         type="button"
-        className="nv-passage-button"
+        className={css.passageButton}
         title={PASSAGE_BUTTON_TITLE}
         aria-label={PASSAGE_BUTTON_TITLE}
         onClick={() => controller.onOpenPassage()}
       >
         <ChromeIcon name="passage" />
         {rules.passageLabel !== "hidden" && (
-          <span className="nv-passage-label" data-narrow={rules.passageLabel === "narrow" || undefined}>
+          <span className={css.passageLabel} data-narrow={rules.passageLabel === "narrow" || undefined}>
             {s.passageLabel}
           </span>
         )}
@@ -66,15 +69,16 @@ export function ReaderFooter(props: {
         onTogglePlay={controller.onTogglePlay}
         onNext={controller.onNext}
       />
-      <span className="nv-counter" title={counter.title}>
+      <span className={css.footerCounter} data-part="counter" title={counter.title}>
         {counter.text}
-        {counter.errorMark && <span className="nv-error-mark">!</span>}
+        {counter.errorMark && <span className={css.footerErrorMark}>!</span>}
       </span>
       {rules.chips && (
-        <div className="nv-chips">
+        <div className={css.footerChips}>
           <button
             type="button"
-            className="nv-chip nv-chip-repeat"
+            className={css.footerChip}
+            data-chip="repeat"
             title={REPEAT_CHIP_TITLE}
             onClick={() => {
               const r = store.get().repeat;
@@ -85,7 +89,8 @@ export function ReaderFooter(props: {
           </button>
           <button
             type="button"
-            className="nv-chip nv-chip-speed"
+            className={css.footerChip}
+            data-chip="speed"
             title={SPEED_CHIP_TITLE}
             onClick={() => store.update({ playbackRate: nextSpeed(store.get().playbackRate) })}
           >
@@ -93,7 +98,8 @@ export function ReaderFooter(props: {
           </button>
           <button
             type="button"
-            className="nv-chip nv-chip-pause"
+            className={css.footerChip}
+            data-chip="pause"
             title={PAUSE_CHIP_TITLE}
             onClick={() => {
               const r = store.get().repeat;
@@ -105,7 +111,8 @@ export function ReaderFooter(props: {
           {due && (
             <button
               type="button"
-              className="nv-chip nv-due"
+              className={cx(css.footerChip, css.due)}
+              data-chip="due"
               title={due.title}
               onClick={controller.onStartReview}
             >
@@ -113,7 +120,7 @@ export function ReaderFooter(props: {
             </button>
           )}
           {effort && (
-            <span className="nv-effort" title={effort.title}>
+            <span className={css.effort} data-part="effort" title={effort.title}>
               {effort.text}
             </span>
           )}

@@ -53,10 +53,10 @@ const FATIHA = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } as cons
 describe("full layout outside the host", () => {
   it("shows the bar without the host-only buttons, the toolbar and the footer, with their titles", () => {
     const { view } = setup({ selection: FATIHA });
-    const root = view.container.querySelector(".nv-view")!;
+    const root = view.container.querySelector("[data-session-view]")!;
     expect(root.getAttribute("data-layout")).toBe("full");
     expect(root.getAttribute("data-tier")).toBe("normal");
-    const bar = view.container.querySelector(".nv-window-bar") as HTMLElement;
+    const bar = view.container.querySelector('[data-part="window-bar"]') as HTMLElement;
     expect(
       within(bar)
         .getAllByRole("button")
@@ -76,7 +76,7 @@ describe("full layout outside the host", () => {
     expect(screen.queryByRole("button", { name: "Mot à mot" })).toBeNull();
     expect(screen.getByRole("button", { name: "Verset précédent (←)" })).toHaveProperty("disabled", true);
     expect(screen.getByRole("button", { name: "Lecture (Espace)" })).toBeTruthy();
-    expect(view.container.querySelectorAll(".nv-row")).toHaveLength(7);
+    expect(view.container.querySelectorAll("[data-verse-key]")).toHaveLength(7);
   });
 
   it("chips cycle the settings; the zoom buttons step by 0.1", () => {
@@ -115,13 +115,13 @@ describe("full layout outside the host", () => {
   it("the lock marks the view; the footer's audio mark and the banner follow the player", async () => {
     const { app, view } = setup({ selection: FATIHA });
     fireEvent.keyDown(window, { key: "l", code: "KeyL", ctrlKey: true });
-    expect(view.container.querySelector(".nv-view")!.getAttribute("data-locked")).toBe("true");
+    expect(view.container.querySelector("[data-session-view]")!.getAttribute("data-locked")).toBe("true");
     expect(screen.getByRole("button", { name: "Déverrouiller l'interface (Ctrl+L)" })).toBeTruthy();
     await settle();
     const out = FakeAudio.created.find((a) => a.listenerCount() > 0)!;
     act(() => out.fire("error"));
     expect(app.playback.getState().error).toBe(true);
-    const counter = view.container.querySelector(".nv-footer .nv-counter")!;
+    const counter = view.container.querySelector('[data-part="footer"] [data-part="counter"]')!;
     expect(counter.textContent).toBe("1/7!");
     expect(counter.getAttribute("title")).toBe("Audio indisponible");
     expect(screen.getByRole("alert")).toBeTruthy();
@@ -129,11 +129,13 @@ describe("full layout outside the host", () => {
 
   it("minimalist mode shows the single-verse layout with its overlay chrome", () => {
     const { view } = setup({ selection: FATIHA, displayMode: "minimalist" });
-    expect(view.container.querySelector(".nv-view")!.getAttribute("data-layout")).toBe("single");
-    const top = view.container.querySelector(".nv-overlay-bar") as HTMLElement;
+    expect(view.container.querySelector("[data-session-view]")!.getAttribute("data-layout")).toBe("single");
+    const top = view.container.querySelector('[data-part="overlay-bar"]') as HTMLElement;
     expect(within(top).getByRole("button", { name: "Choisir le passage" })).toBeTruthy();
     expect(within(top).getByRole("button", { name: "Focus loupe" })).toBeTruthy();
     expect(within(top).queryByRole("button", { name: "Tafsir Al-Mukhtasar (T)" })).toBeNull();
-    expect(view.container.querySelector(".nv-overlay-transport .nv-counter")!.textContent).toBe("1/7");
+    expect(
+      view.container.querySelector('[data-part="overlay-transport"] [data-part="counter"]')!.textContent,
+    ).toBe("1/7");
   });
 });

@@ -1,5 +1,6 @@
 // The full layout: window bar, reader toolbar and interlinear list, footer,
 // and the audio error banner.
+import css from "./ReaderLayout.module.css";
 import type { ReactNode } from "react";
 import { DecorLayer } from "../decor/DecorLayer";
 import { useSyncExternalStore } from "react";
@@ -68,10 +69,10 @@ export function ReaderLayout(props: ReaderLayoutProps) {
   const list = useSettings(store, pickList);
   const footer = useSettings(store, pickFooter);
   return (
-    <div className="nv-reader">
+    <div className={css.reader}>
       <DecorLayer app={{ store }} />
       <WindowBar title={session.passageLabel} bar={props.bar} actions={props.actions} />
-      <div className="nv-reader-body">
+      <div className={css.readerBody}>
         <ReaderToolbar
           store={store}
           zoom={list.readerZoom}

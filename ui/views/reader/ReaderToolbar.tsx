@@ -1,4 +1,7 @@
 // The reader toolbar: zoom group, then the display toggles on the right.
+import calm from "../chrome/calmChrome.module.css";
+import { cx } from "../components/classNames";
+import css from "./ReaderToolbar.module.css";
 import type { StudyStore } from "../../model/record/store";
 import { ChromeIcon } from "../chrome/ChromeIcon";
 import { useMotionAllowed } from "../motion";
@@ -23,8 +26,8 @@ export function ReaderToolbar(props: {
     autoMaster: () => store.toggleAutoMaster(),
   };
   return (
-    <div className="nv-toolbar nv-chrome" role="toolbar" aria-label="Lecture">
-      <div className="nv-zoom">
+    <div className={cx(css.toolbar, calm.chrome)} role="toolbar" aria-label="Lecture">
+      <div className={css.zoom} data-part="zoom">
         <button
           type="button"
           title={g.out.title}
@@ -34,7 +37,7 @@ export function ReaderToolbar(props: {
         >
           <ChromeIcon name="zoomOut" size={14} />
         </button>
-        <span className="nv-zoom-value">{g.value}</span>
+        <span className={css.zoomValue}>{g.value}</span>
         <button
           type="button"
           title={g.in.title}
@@ -54,19 +57,20 @@ export function ReaderToolbar(props: {
           <ChromeIcon name="reset" size={14} />
         </button>
       </div>
-      <div className="nv-toggles">
+      <div className={css.toggles} data-part="toggles">
         {toggles.map((t) => (
           <button
             key={t.id}
             type="button"
-            className={`nv-toggle nv-toggle-${t.id}`}
+            className={css.toggle}
+            data-toggle={t.id}
             title={t.title}
             aria-pressed={t.pressed}
             onClick={act[t.id]}
           >
             {t.id === "autoMaster" && (
               <span
-                className="nv-pulse-dot"
+                className={css.pulseDot}
                 data-on={t.pulse || undefined}
                 data-still={(t.pulse && !moving) || undefined}
               />

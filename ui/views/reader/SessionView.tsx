@@ -1,8 +1,7 @@
 // The session view: picks the layout from the display mode and the size
 // tier, paints the translucent backdrop, carries the view markers (layout,
 // tier, idle, locked, tafsir) and mounts the chrome of either layout.
-import "../chrome/chrome.css";
-import "./reader.css";
+import css from "./SessionView.module.css";
 import { useMemo, useSyncExternalStore } from "react";
 import type { App } from "../../app/createApp";
 import { useOverlays, usePlayback, useSession } from "../hooks";
@@ -83,7 +82,7 @@ export function SessionView(props: SessionViewProps) {
     tafsir: tafsirShown(s.tafsirOpen, layout),
   });
   return (
-    <div className="nv-view" {...markers}>
+    <div className={css.view} data-session-view {...markers}>
       {layout === "full" ? (
         <ReaderLayout
           store={store}

@@ -1,5 +1,6 @@
 // The band under the reader that shows the current verse's tafsir, French or
 // English, with the resource's credit line as its title.
+import css from "./TafsirPanel.module.css";
 import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { App } from "../../app/createApp";
@@ -7,7 +8,6 @@ import type { TafsirResult } from "../../services/translationClient";
 import { Button } from "../components/Button";
 import { useSession, useSetting } from "../hooks";
 import { TAFSIR_TEXTS, tafsirBody, tafsirTitle } from "./tafsirPanelModel";
-import "./TafsirPanel.css";
 
 export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "translations"> }) {
   const { currentVerse: verse } = useSession(app.controller);
@@ -36,10 +36,12 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
 
   const body = tafsirBody(result, loading);
   return (
-    <section className="nv-tafsir" aria-label={TAFSIR_TEXTS.label}>
-      <header className="nv-tafsir-head">
-        <h2 className="nv-tafsir-title">{tafsirTitle(result, verse)}</h2>
-        <div className="nv-tafsir-langs" role="group" aria-label={TAFSIR_TEXTS.languageGroup}>
+    <section className={css.tafsir} data-part="tafsir" aria-label={TAFSIR_TEXTS.label}>
+      <header className={css.tafsirHead}>
+        <h2 className={css.tafsirTitle} data-part="tafsir-title">
+          {tafsirTitle(result, verse)}
+        </h2>
+        <div className={css.tafsirLangs} role="group" aria-label={TAFSIR_TEXTS.languageGroup}>
           {(["fr", "en"] as const).map((lang) => (
             <Button
               key={lang}
@@ -53,11 +55,15 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
         </div>
         <Button icon={X} variant="quiet" title={TAFSIR_TEXTS.close} onClick={app.controller.onToggleTafsir} />
       </header>
-      <div className="nv-tafsir-body">
+      <div className={css.tafsirBody}>
         {body.kind === "notice" ? (
-          <p className="nv-tafsir-notice">{body.text}</p>
+          <p className={css.tafsirNotice} data-part="tafsir-notice">
+            {body.text}
+          </p>
         ) : (
-          <p className="nv-tafsir-text">{body.text}</p>
+          <p className={css.tafsirText} data-part="tafsir-text">
+            {body.text}
+          </p>
         )}
       </div>
     </section>

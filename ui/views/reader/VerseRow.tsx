@@ -1,5 +1,7 @@
 // One verse of the interlinear list: gutter with the mark buttons, the Arabic
 // line (word cells when the word-by-word entry exists), the translation line.
+import { cx } from "../components/classNames";
+import css from "./VerseRow.module.css";
 import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import type { Verse, WordRef } from "../../model/quran/corpus";
 import type { FragileMark, Language, MasteredMark } from "../../model/record/studyRecord";
@@ -57,13 +59,19 @@ function WordCell(p: {
     : word.ar;
   const body = (
     <>
-      <span className="nv-cell-ar">{arabic}</span>
-      {display.wordByWord && <span className="nv-gloss">{glossOf(word, display.glossLang)}</span>}
+      <span className={css.cellAr} data-part="word-arabic">
+        {arabic}
+      </span>
+      {display.wordByWord && (
+        <span className={css.gloss} data-part="gloss">
+          {glossOf(word, display.glossLang)}
+        </span>
+      )}
     </>
   );
   if (!display.wordAudio) {
     return (
-      <span className="nv-cell" data-cell={i}>
+      <span className={css.cell} data-cell={i}>
         {body}
       </span>
     );
@@ -71,7 +79,7 @@ function WordCell(p: {
   const play = () => p.actions.word({ surah: verse.surahNumber, ayah: verse.ayahNumber, position: i + 1 });
   return (
     <span
-      className="nv-cell nv-cell-audio"
+      className={cx(css.cell, css.cellAudio)}
       data-cell={i}
       role="button"
       tabIndex={0}
@@ -116,7 +124,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
   };
   return (
     <div
-      className="nv-row"
+      className={css.verseRow}
       role="listitem"
       tabIndex={0}
       data-verse-key={key}
@@ -126,11 +134,14 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
       onClick={() => actions.select(key)}
       onKeyDown={onKeyDown}
     >
-      <div className="nv-gutter">
-        <span className="nv-ayah-number">{verse.ayahNumber}</span>
+      <div className={css.gutter}>
+        <span className={css.ayahNumber} data-part="ayah-number">
+          {verse.ayahNumber}
+        </span>
         <button
           type="button"
-          className="nv-flame"
+          className={css.flame}
+          data-mark="flame"
           title={flame.title}
           aria-label={flame.title}
           aria-pressed={flame.on}
@@ -138,11 +149,12 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           onClick={onMark(flameClick)}
         >
           <ChromeIcon name="flame" size={14} />
-          {flame.count !== null && <span className="nv-flame-count">{flame.count}</span>}
+          {flame.count !== null && <span className={css.flameCount}>{flame.count}</span>}
         </button>
         <button
           type="button"
-          className="nv-leaf"
+          className={css.leaf}
+          data-mark="leaf"
           title={leaf.title}
           aria-label={leaf.title}
           aria-pressed={leaf.on}
@@ -150,11 +162,11 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           onClick={onMark(leafClick)}
         >
           <ChromeIcon name="leaf" size={14} />
-          {leaf.scar && <span className="nv-scar-dot" />}
+          {leaf.scar && <span className={css.scarDot} />}
         </button>
       </div>
-      <div className="nv-row-body">
-        <div className="nv-arabic" dir="rtl" lang="ar" data-plain={words.length === 0 || undefined}>
+      <div className={css.rowBody}>
+        <div className={css.arabic} dir="rtl" lang="ar" data-plain={words.length === 0 || undefined}>
           {words.length === 0
             ? verse.text
             : words.map((_, i) => (
@@ -162,7 +174,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
               ))}
         </div>
         {translation !== null && (
-          <p className="nv-translation" lang={display.translationLang}>
+          <p className={css.translation} data-part="translation" lang={display.translationLang}>
             {translation}
           </p>
         )}

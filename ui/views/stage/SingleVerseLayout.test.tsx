@@ -84,11 +84,13 @@ describe("single-verse layout through the app", () => {
   it("shows only the background until the Quran font is ready", async () => {
     const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } });
     await settle();
-    expect(t.view.container.querySelector(".nv-session")!.getAttribute("data-font")).toBe("pending");
-    expect(t.view.container.querySelector(".nv-verse-text")).toBeNull();
+    expect(t.view.container.querySelector('[data-part="session"]')!.getAttribute("data-font")).toBe(
+      "pending",
+    );
+    expect(t.view.container.querySelector('[data-part="verse-text"]')).toBeNull();
     t.releaseFont();
     await settle();
-    expect(t.view.container.querySelector(".nv-verse-text")!.textContent).toContain("\u06DD\u0661");
+    expect(t.view.container.querySelector('[data-part="verse-text"]')!.textContent).toContain("\u06DD\u0661");
   });
 
   it("tells the first screen once, in the frame after the view is drawn, never while the font is pending", async () => {
@@ -96,7 +98,7 @@ describe("single-verse layout through the app", () => {
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
     const seen: (Element | null)[] = [];
     const t = setup({ selection: { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 } }, () =>
-      seen.push(document.querySelector(".nv-verse-text")),
+      seen.push(document.querySelector('[data-part="verse-text"]')),
     );
     const runFrames = () => act(() => frames.splice(0).forEach((f) => f(0)));
     await settle();
@@ -195,7 +197,7 @@ describe("single-verse layout through the app", () => {
     expect(screen.getByText("1. Al-Faatiha · 1")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /Révéler/ }));
     await settle();
-    expect(t.view.container.querySelector(".nv-verse-text")).not.toBeNull();
+    expect(t.view.container.querySelector('[data-part="verse-text"]')).not.toBeNull();
   });
 
   it("plays the basmala words of a surah's first verse as 1:1 while only the first words show", async () => {

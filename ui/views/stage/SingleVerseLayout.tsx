@@ -1,6 +1,7 @@
 // The single-verse layout: the verse stage fed from the store and the session
 // controller, and the audio error banner. Keys are the window key map's business.
-import "./session.css";
+import css from "./SingleVerseLayout.module.css";
+import type { ReactNode } from "react";
 import { useMemo } from "react";
 import type { App } from "../../app/createApp";
 import { verseMarkState } from "../../model/study/marks";
@@ -36,7 +37,7 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
   const fit = useMemo(() => fitProfile({ displayMode, minimalFocusMode }), [displayMode, minimalFocusMode]);
   const marks = verse ? verseMarkState(verse.verseKey, { fragileVerses, masteredVerses }) : null;
   return (
-    <div className="nv-session" data-font="ready">
+    <SessionFrame font="ready">
       <DecorLayer app={app} />
       <VerseStage
         verse={verse}
@@ -59,6 +60,15 @@ export function SingleVerseLayout({ app, micro, measurer }: SingleVerseLayoutPro
         measurer={measurer}
       />
       <AudioErrorBanner error={error} />
+    </SessionFrame>
+  );
+}
+
+/** The session's painted frame; "pending" while the Quran font loads. */
+export function SessionFrame(props: { font: "pending" | "ready"; children?: ReactNode }) {
+  return (
+    <div className={css.session} data-part="session" data-font={props.font}>
+      {props.children}
     </div>
   );
 }

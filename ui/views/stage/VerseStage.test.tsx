@@ -26,7 +26,7 @@ let stageSize = { width: 416, height: 316 };
 beforeEach(() => {
   stageSize = { width: 416, height: 316 };
   vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
-    const s = this.classList.contains("nv-stage") ? stageSize : { width: 0, height: 0 };
+    const s = this.getAttribute("data-part") === "stage" ? stageSize : { width: 0, height: 0 };
     return {
       ...s,
       x: 0,
@@ -73,15 +73,15 @@ function props(over: Partial<VerseStageProps> = {}): VerseStageProps {
 // Fits as soon as they are asked for: these tests check what is drawn, not when.
 const fitNow = (run: () => void) => (run(), () => {});
 
-const textBox = (c: HTMLElement) => c.querySelector(".nv-verse-text") as HTMLElement;
+const textBox = (c: HTMLElement) => c.querySelector('[data-part="verse-text"]') as HTMLElement;
 
 describe("VerseStage", () => {
   it("draws a fitted verse with clickable words, tajweed colours and the Arabic seal after the last word", () => {
     const p = props({ tajweed: true });
     const { container } = render(<VerseStage {...p} />);
     const box = textBox(container);
-    expect(box.classList.contains("nv-stage-pending")).toBe(false);
-    expect(container.querySelector(".nv-stage")!.getAttribute("data-layout")).toBe("single");
+    expect(box.hasAttribute("data-pending")).toBe(false);
+    expect(container.querySelector('[data-part="stage"]')!.getAttribute("data-layout")).toBe("single");
     const words = screen.getAllByRole("button", { name: "Écouter ce mot" });
     expect(words).toHaveLength(4);
     expect(words[0].getAttribute("title")).toBe("Écouter ce mot");
@@ -91,10 +91,10 @@ describe("VerseStage", () => {
     expect(p.onWordAudio).toHaveBeenNthCalledWith(1, { surah: 1, ayah: 1, position: 2 });
     expect(p.onWordAudio).toHaveBeenNthCalledWith(2, { surah: 1, ayah: 1, position: 3 });
     expect(p.onWordAudio).toHaveBeenNthCalledWith(3, { surah: 1, ayah: 1, position: 4 });
-    const group = container.querySelector(".nv-seal-group")!;
+    const group = container.querySelector('[data-part="seal-group"]')!;
     const last = v("1:1").text.split(" ").pop();
     expect(group.textContent).toBe(`${last} \u06DD\u0661`);
-    expect(group.querySelector(".nv-seal")!.classList.contains("nv-seal-latin")).toBe(false);
+    expect(group.querySelector('[data-part="seal"]')!.hasAttribute("data-latin")).toBe(false);
     expect(container.querySelectorAll(".tajweed-silent").length).toBeGreaterThan(0);
     // The drawn text spells the verse: words and separators unchanged by colouring.
     expect(box.textContent).toBe(`${v("1:1").text} \u06DD\u0661`);
@@ -119,8 +119,8 @@ describe("VerseStage", () => {
     const { container } = render(
       <VerseStage {...props({ verse: v("1:7"), latinAyahNumbers: true, wordAudioEnabled: false })} />,
     );
-    const seal = container.querySelector(".nv-seal")!;
-    expect(seal.classList.contains("nv-seal-latin")).toBe(true);
+    const seal = container.querySelector('[data-part="seal"]')!;
+    expect(seal.hasAttribute("data-latin")).toBe(true);
     expect(seal.textContent).toBe("7");
     expect(screen.queryAllByRole("button")).toHaveLength(0);
   });
@@ -130,22 +130,22 @@ describe("VerseStage", () => {
     const verse = v("2:282");
     const p = props({ verse });
     const { container, rerender } = render(<VerseStage {...p} />);
-    expect(container.querySelector(".nv-stage")!.getAttribute("data-layout")).toBe("paged");
+    expect(container.querySelector('[data-part="stage"]')!.getAttribute("data-layout")).toBe("paged");
     const dots = screen.getAllByRole("button", { name: /^Page \d+ sur \d+$/ });
     const n = dots.length;
     expect(n).toBeGreaterThan(2);
     expect(dots[0].getAttribute("aria-label")).toBe(`Page 1 sur ${n}`);
     expect(dots[0].getAttribute("aria-current")).toBe("true");
     // No seal before the last page.
-    expect(container.querySelector(".nv-seal")).toBeNull();
-    for (const mark of container.querySelectorAll(".nv-pause")) {
+    expect(container.querySelector('[data-part="seal"]')).toBeNull();
+    for (const mark of container.querySelectorAll('[data-part="pause"]')) {
       expect(mark.getAttribute("role")).toBeNull();
       expect(mark.previousSibling?.textContent?.endsWith(NO_BREAK_SPACE)).toBe(true);
     }
 
     fireEvent.click(dots[n - 1]);
     expect(dots[n - 1].getAttribute("aria-current")).toBe("true");
-    expect(container.querySelector(".nv-seal")!.textContent).toBe("\u06DD\u0662\u0668\u0662");
+    expect(container.querySelector('[data-part="seal"]')!.textContent).toBe("\u06DD\u0662\u0668\u0662");
 
     // Playing follows progress unless a page was picked; a new verse clears the pick.
     rerender(<VerseStage {...p} isPlaying progress={0} />);
@@ -174,7 +174,7 @@ describe("VerseStage", () => {
       nextVerse: v("2:2"),
     });
     const { container, rerender } = render(<VerseStage {...p} />);
-    const layoutOf = () => container.querySelector(".nv-stage")!.getAttribute("data-layout");
+    const layoutOf = () => container.querySelector('[data-part="stage"]')!.getAttribute("data-layout");
     // The render itself measured nothing: the fit waits for its own task.
     expect(layoutOf()).toBe("pending");
     expect(m.calls).toHaveLength(0);
@@ -204,9 +204,9 @@ describe("VerseStage", () => {
     const { container } = render(
       <VerseStage {...props({ verse, displayText: firstWords(verse.text, 3) })} />,
     );
-    expect(container.querySelector(".nv-seal")).toBeNull();
+    expect(container.querySelector('[data-part="seal"]')).toBeNull();
     expect(screen.getAllByRole("button", { name: "Écouter ce mot" })).toHaveLength(3);
-    const spans = [...container.querySelectorAll(".nv-w")];
+    const spans = [...container.querySelectorAll('[data-part="word"]')];
     expect(spans[spans.length - 1].textContent).toBe("…");
     expect(spans[spans.length - 1].getAttribute("role")).toBeNull();
   });
@@ -215,8 +215,8 @@ describe("VerseStage", () => {
     stageSize = { width: 316, height: 216 };
     const p = props({ verse: v("2:282"), displayText: null });
     const { container } = render(<VerseStage {...p} />);
-    expect(container.querySelector(".nv-verse-text")).toBeNull();
-    expect(container.querySelector(".nv-veil-ornament")!.textContent).toBe("﴿ ۝ ﴾");
+    expect(container.querySelector('[data-part="verse-text"]')).toBeNull();
+    expect(container.querySelector('[data-part="veil-ornament"]')!.textContent).toBe("﴿ ۝ ﴾");
     expect(screen.getByText("2. Al-Baqara · 282")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: /Révéler/ }));
     expect(p.onReveal).toHaveBeenCalledTimes(1);
@@ -228,10 +228,10 @@ describe("VerseStage", () => {
       <VerseStage {...props({ verse: null, displayText: null, tajweed: true })} />,
     );
     const box = textBox(container);
-    expect(box.classList.contains("nv-placeholder")).toBe(true);
+    expect(box.hasAttribute("data-placeholder")).toBe(true);
     expect(box.textContent).toBe(BASMALA_PLACEHOLDER);
-    expect(container.querySelector(".nv-seal, [class^=tajweed-], [role=button]")).toBeNull();
-    expect(container.querySelector(".nv-badges")).toBeNull();
+    expect(container.querySelector('[data-part="seal"], [class^=tajweed-], [role=button]')).toBeNull();
+    expect(container.querySelector('[data-part="badges"]')).toBeNull();
   });
 
   it.each([
@@ -241,8 +241,10 @@ describe("VerseStage", () => {
     [{}, [], false],
   ])("mark badges %j", (marks, titles, scar) => {
     const { container } = render(<VerseStage {...props(marks)} />);
-    expect([...container.querySelectorAll(".nv-badge")].map((b) => b.getAttribute("title"))).toEqual(titles);
-    expect(!!container.querySelector(".nv-badge-scar")).toBe(scar);
+    expect([...container.querySelectorAll("[data-badge]")].map((b) => b.getAttribute("title"))).toEqual(
+      titles,
+    );
+    expect(!!container.querySelector('[data-part="badge-scar"]')).toBe(scar);
   });
 
   it("keeps the text invisible until a frame is known, and refits when the frame changes", async () => {

@@ -1,6 +1,7 @@
 // The single-verse view: one verse fitted to the frame at the largest readable
 // size or cut into pages that follow the recitation, clickable words, the veil.
-import "./stage.css";
+import { cx } from "../components/classNames";
+import css from "./VerseStage.module.css";
 import {
   useEffect,
   useLayoutEffect,
@@ -175,12 +176,13 @@ export function VerseStage(props: VerseStageProps) {
 
   return (
     <div
-      className="nv-stage"
+      className={css.stage}
+      data-part="stage"
       ref={stageRef}
       data-layout={layout?.kind ?? "pending"}
       data-frame={frame ? `${frame.width}x${frame.height}` : ""}
     >
-      <div className="nv-stage-frame">
+      <div className={css.stageFrame} data-part="stage-frame">
         {veiled ? (
           <Veil verse={verse} onReveal={props.onReveal} />
         ) : (
@@ -198,12 +200,13 @@ export function VerseStage(props: VerseStageProps) {
         )}
       </div>
       {!veiled && layout && layout.pages.length > 1 && (
-        <div className="nv-page-dots">
+        <div className={css.pageDots}>
           {layout.pages.map((_, i) => (
             <button
               key={i}
               type="button"
-              className="nv-page-dot"
+              className={css.pageDot}
+              data-part="page-dot"
               aria-label={`Page ${i + 1} sur ${layout.pages.length}`}
               title={`Page ${i + 1} sur ${layout.pages.length}`}
               aria-current={i === choice.page}
@@ -213,10 +216,10 @@ export function VerseStage(props: VerseStageProps) {
         </div>
       )}
       {verse && (props.isFragile || props.isMastered) && (
-        <div className={props.micro ? "nv-badges nv-badges-micro" : "nv-badges"}>
+        <div className={cx(css.badges, props.micro && css.badgesMicro)} data-part="badges">
           {props.isFragile && (
             <span
-              className="nv-badge"
+              className={css.badge}
               title="Verset fragile — F intensifier · Maj+F retirer"
               data-badge="fragile"
             >
@@ -225,12 +228,12 @@ export function VerseStage(props: VerseStageProps) {
           )}
           {props.isMastered && (
             <span
-              className="nv-badge"
+              className={css.badge}
               title={props.isScarred ? "Maîtrisé — historiquement difficile" : "Verset maîtrisé"}
               data-badge={props.isScarred ? "scarred" : "mastered"}
             >
               <LeafIcon />
-              {props.isScarred && <span className="nv-badge-scar" />}
+              {props.isScarred && <span className={css.badgeScar} data-part="badge-scar" />}
             </span>
           )}
         </div>
@@ -257,7 +260,7 @@ function PageText(p: PageTextProps) {
   const tokenEl = (t: string, i: number) => {
     if (isPauseMark(t)) {
       return (
-        <span key={`t${i}`} className="nv-pause">
+        <span key={`t${i}`} className={css.pause} data-part="pause">
           {t}
         </span>
       );
@@ -281,7 +284,7 @@ function PageText(p: PageTextProps) {
     const ref = p.refs?.[i] ?? null;
     if (!(p.wordAudioEnabled && hasVerse && ref)) {
       return (
-        <span key={`t${i}`} className="nv-w">
+        <span key={`t${i}`} data-part="word">
           {content}
         </span>
       );
@@ -297,7 +300,8 @@ function PageText(p: PageTextProps) {
     return (
       <span
         key={`t${i}`}
-        className="nv-w nv-word-button"
+        className={css.wordButton}
+        data-part="word"
         role="button"
         tabIndex={0}
         title="Écouter ce mot"
@@ -316,9 +320,15 @@ function PageText(p: PageTextProps) {
     const i = p.start + k;
     if (k === run.length - 1 && p.seal) {
       children.push(
-        <span key="seal" className="nv-seal-group">
+        <span key="seal" className={css.sealGroup} data-part="seal-group">
           {tokenEl(t, i)}{" "}
-          <span className={p.seal.latin ? "nv-seal nv-seal-latin" : "nv-seal"}>{p.seal.text}</span>
+          <span
+            className={cx(css.seal, p.seal.latin && css.sealLatin)}
+            data-part="seal"
+            data-latin={p.seal.latin || undefined}
+          >
+            {p.seal.text}
+          </span>
         </span>,
       );
     } else {
@@ -328,12 +338,12 @@ function PageText(p: PageTextProps) {
     }
   });
 
-  const classes = ["nv-verse-text"];
-  if (p.pending) classes.push("nv-stage-pending");
-  if (!hasVerse) classes.push("nv-placeholder");
   return (
     <div
-      className={classes.join(" ")}
+      className={cx(css.verseText, p.pending && css.stagePending, !hasVerse && css.placeholder)}
+      data-part="verse-text"
+      data-pending={p.pending || undefined}
+      data-placeholder={!hasVerse || undefined}
       lang="ar"
       dir="rtl"
       data-range={`${p.start}-${p.end}`}
@@ -346,12 +356,12 @@ function PageText(p: PageTextProps) {
 
 function Veil({ verse, onReveal }: { verse: Verse | null; onReveal: () => void }) {
   return (
-    <div className="nv-veil">
-      <div className="nv-veil-ornament" aria-hidden="true">
+    <div className={css.veil} data-part="veil">
+      <div className={css.veilOrnament} data-part="veil-ornament" aria-hidden="true">
         ﴿ ۝ ﴾
       </div>
-      <div className="nv-veil-caption">{verseCaption(verse)}</div>
-      <button type="button" className="nv-reveal" onClick={onReveal}>
+      <div className={css.veilCaption}>{verseCaption(verse)}</div>
+      <button type="button" className={css.reveal} data-part="reveal" onClick={onReveal}>
         Révéler <kbd>H</kbd>
       </button>
     </div>

@@ -1,6 +1,6 @@
 // The hidden text measurer: lays a token range out with exactly the markup and
 // styles of the stage, at the frame width, and reports height and width.
-import "./stage.css";
+import css from "./VerseStage.module.css";
 import { tokenSegments } from "../text/tajweed";
 import { isPauseMark, separatorAfter } from "../../model/quran/words";
 import type { MeasureRequest, Measurement, SealSpec, TextMeasurer } from "./fitter";
@@ -36,10 +36,9 @@ export function fillVerseMarkup(
   const tokenSpan = (t: string, i: number) => {
     const s = doc.createElement("span");
     if (isPauseMark(t)) {
-      s.className = "nv-pause";
+      s.className = css.pause;
       s.textContent = t;
     } else {
-      s.className = "nv-w";
       if (tajweed) {
         for (const seg of tokenSegments(tokens, i)) {
           if (!seg.cls) s.append(seg.text);
@@ -56,9 +55,9 @@ export function fillVerseMarkup(
   run.forEach((t, k) => {
     if (k === run.length - 1 && seal) {
       const group = doc.createElement("span");
-      group.className = "nv-seal-group";
+      group.className = css.sealGroup;
       const mark = doc.createElement("span");
-      mark.className = seal.latin ? "nv-seal nv-seal-latin" : "nv-seal";
+      mark.className = seal.latin ? `${css.seal} ${css.sealLatin}` : css.seal;
       mark.textContent = seal.text;
       group.append(tokenSpan(t, start + k), " ", mark);
       box.append(group);
@@ -84,10 +83,10 @@ export class DomTextMeasurer implements StageMeasurer {
 
   constructor(private readonly doc: Document = document) {
     this.host = doc.createElement("div");
-    this.host.className = "nv-measurer";
+    this.host.className = css.measurer;
     this.host.setAttribute("aria-hidden", "true");
     this.box = doc.createElement("div");
-    this.box.className = "nv-verse-text";
+    this.box.className = css.verseText;
     this.box.lang = "ar";
     this.box.dir = "rtl";
     this.host.append(this.box);

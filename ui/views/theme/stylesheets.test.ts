@@ -22,13 +22,18 @@ const stylesheets = filesUnder(VIEWS, /\.css$/);
 const sources = filesUnder(VIEWS, /\.(css|tsx?)$/);
 const withoutComments = (text: string) => text.replace(/\/\*[\s\S]*?\*\//g, "");
 
-/** Custom properties a file defines for its own use (`--name:` inside a rule). */
-const localProperties = (text: string) => new Set([...text.matchAll(/(--[a-z0-9-]+)\s*:/g)].map((m) => m[1]));
+/** Custom properties the views define for their own use (`--name:` in a rule or a style object). */
+const localProperties = (text: string) =>
+  new Set([...text.matchAll(/(--[a-z0-9-]+)["']?\s*:/g)].map((m) => m[1]));
+// A list sets sizes that its rows read: a property defined in one view may be read in another.
+const viewProperties = new Set(
+  sources.flatMap((f) => [...localProperties(withoutComments(readFileSync(f, "utf8")))]),
+);
 
 describe("view stylesheets", () => {
   it("exist (the scan found them)", () => {
     expect(stylesheets.map((f) => relative(VIEWS, f))).toEqual(
-      expect.arrayContaining(["theme/app.css", "stage/stage.css", "stage/session.css"]),
+      expect.arrayContaining(["theme/app.css", "stage/VerseStage.module.css", "reader/VerseRow.module.css"]),
     );
   });
 
@@ -43,10 +48,9 @@ describe("view stylesheets", () => {
     "%s reads only defined tokens, without fallbacks",
     (_name, file) => {
       const text = withoutComments(readFileSync(file, "utf8"));
-      const local = localProperties(text);
       for (const m of text.matchAll(/var\(\s*(--[a-z0-9-]+)\s*(,)?/gi)) {
         expect(m[2], `fallback for ${m[1]}`).toBeUndefined();
-        expect(DEFINED.has(m[1]) || local.has(m[1]), `${m[1]} is not a theme token`).toBe(true);
+        expect(DEFINED.has(m[1]) || viewProperties.has(m[1]), `${m[1]} is not a theme token`).toBe(true);
       }
     },
   );

@@ -94,7 +94,7 @@ describe("help sheet", () => {
         .getAllByRole("button")
         .map((b) => b.textContent),
     ).toEqual(["Modes", "Marquage", "Hors ligne", "Boutons", "Raccourcis", "À propos"]);
-    expect(help.querySelectorAll(".nv-help-keys tr")).toHaveLength(18);
+    expect(help.querySelectorAll('[data-part="help-keys"] tr')).toHaveLength(18);
     expect(within(help).getByText(/Texte coranique \(Uthmani 1\.1\)/)).toBeTruthy();
     expect(within(help).getByText("SIL Open Font License 1.1")).toBeTruthy();
     fireEvent.click(within(help).getByRole("button", { name: "Fermer (Échap)" }));

@@ -1,10 +1,10 @@
 // The first-run welcome card: five keys, gone at the first key press or click.
+import css from "./WelcomeCard.module.css";
 import { useEffect } from "react";
 import type { App } from "../../app/createApp";
 import { Button } from "../components/Button";
 import { useOverlays } from "../hooks";
 import { WELCOME } from "../sheets/help/helpModel";
-import "./WelcomeCard.css";
 
 export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller"> }) {
   const { welcomeShown } = useOverlays(app.overlays);
@@ -28,13 +28,19 @@ export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller">
 
   if (!welcomeShown) return null;
   return (
-    <div className="nv-welcome" role="dialog" aria-modal="true" aria-label={WELCOME.label}>
-      <div className="nv-welcome-card">
-        <div className="nv-welcome-glyph" aria-hidden="true">
+    <div
+      className={css.welcome}
+      data-part="welcome"
+      role="dialog"
+      aria-modal="true"
+      aria-label={WELCOME.label}
+    >
+      <div className={css.welcomeCard}>
+        <div className={css.welcomeGlyph} aria-hidden="true">
           {WELCOME.glyph}
         </div>
-        <p className="nv-welcome-tagline">{WELCOME.tagline}</p>
-        <ul className="nv-welcome-keys">
+        <p className={css.welcomeTagline}>{WELCOME.tagline}</p>
+        <ul className={css.welcomeKeys} data-part="welcome-keys">
           {WELCOME.keys.map((k) => (
             <li key={k.keys}>
               <kbd>{k.keys}</kbd>
@@ -42,7 +48,7 @@ export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller">
             </li>
           ))}
         </ul>
-        <p className="nv-welcome-hint">{WELCOME.hint}</p>
+        <p className={css.welcomeHint}>{WELCOME.hint}</p>
         <Button variant="primary" autoFocus onClick={() => app.controller.onDismissWelcome()}>
           {WELCOME.start}
         </Button>

@@ -34,7 +34,9 @@ import {
   REVIEW_FADING_TEXT,
   WHOLE_SURAH_MASTERED_TEXT,
 } from "./atlasModel";
-import "../sheets.css";
+import { cx } from "../../components/classNames";
+import parts from "../parts.module.css";
+import css from "./AtlasSheet.module.css";
 
 const PROFILES = Object.keys(MASTERY_PROFILE_LABELS) as MasteryProfile[];
 // About what a tall sheet shows at once of the atlas (under the review panel)
@@ -95,7 +97,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
   };
 
   const heading = grid ? (
-    <Button icon={ArrowLeft} variant="quiet" className="nv-back" onClick={leaveGrid}>
+    <Button icon={ArrowLeft} variant="quiet" className={css.back} data-part="back" onClick={leaveGrid}>
       {surahTitle(grid.surah)}
     </Button>
   ) : undefined;
@@ -111,23 +113,23 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
       title={grid ? surahTitle(grid.surah) : ATLAS_TITLE}
       heading={heading}
       width={640}
-      className="nv-atlas-sheet"
+      name="atlas"
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         app.controller.onEscape();
       }}
       footer={
-        <div className="nv-atlas-foot">
-          <ul className="nv-legend" aria-label="Légende">
+        <div className={css.atlasFoot}>
+          <ul className={css.legend} aria-label="Légende">
             {HEAT_LEGEND.map(({ heat, label }) => (
               <li key={heat}>
-                <span className="nv-swatch" data-heat={heat} />
+                <span className={css.legendSwatch} data-heat={heat} />
                 {label}
               </li>
             ))}
           </ul>
           {grid ? (
-            <div className="nv-row nv-atlas-actions">
+            <div className={cx(parts.formRow, css.atlasActions)}>
               <Button icon={Leaf} onClick={() => setGrid(masterWholeSurah(grid, store))}>
                 {WHOLE_SURAH_MASTERED_TEXT}
               </Button>
@@ -147,8 +149,8 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
         </div>
       }
     >
-      <div className="nv-row nv-profile">
-        <label className="nv-field nv-field-inline">
+      <div className={cx(parts.formRow, css.profile)}>
+        <label className={cx(parts.field, parts.fieldInline)}>
           <span>{PROFILE_FIELD_LABEL}</span>
           <select
             value={profile}
@@ -162,7 +164,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           </select>
         </label>
         <span
-          className="nv-help-mark"
+          className={css.helpMark}
           role="img"
           tabIndex={0}
           aria-label={PROFILE_HELP_LABEL}
@@ -173,7 +175,8 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
       </div>
       {grid ? (
         <CellGrid
-          className="nv-drill"
+          className={css.drill}
+          part="drill"
           label={surahTitle(grid.surah)}
           count={drawnCells.length}
           focusOnMount={openedByKey}
@@ -186,7 +189,8 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
                 key={c.ayah}
                 {...cell}
                 role="button"
-                className="nv-drill-cell"
+                className={css.drillCell}
+                data-part="drill-cell"
                 data-heat={c.heat}
                 title={c.tooltip}
                 onClick={() => cycleVerse(c.ayah)}
@@ -194,7 +198,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
                 {c.ayah}
                 {c.scar && (
                   <span
-                    className="nv-scar"
+                    className={css.scar}
                     style={{ width: c.scar.size, height: c.scar.size, background: c.scar.colour }}
                   />
                 )}
@@ -212,7 +216,8 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
             }}
           />
           <CellGrid
-            className="nv-atlas-grid"
+            className={css.atlasGrid}
+            part="atlas-grid"
             label={ATLAS_TITLE}
             count={drawnTiles.length}
             onActivate={(i) => {
@@ -227,14 +232,15 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
                   key={t.surah}
                   {...cell}
                   role="button"
-                  className="nv-tile"
+                  className={css.tile}
+                  data-part="tile"
                   data-heat={t.dominant}
                   title={t.tooltip}
                   aria-label={t.tooltip}
                   onClick={() => openSurah(t.surah)}
                 >
                   {t.surah}
-                  {t.hasFragile && <span className="nv-tile-dot" />}
+                  {t.hasFragile && <span className={css.tileDot} />}
                 </span>
               );
             }}

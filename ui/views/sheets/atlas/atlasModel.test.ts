@@ -60,7 +60,7 @@ describe("drill grid cells", () => {
 });
 
 describe("heat colours", () => {
-  const css = readFileSync(new URL("../sheets.css", import.meta.url), "utf8");
+  const css = readFileSync(new URL("./AtlasSheet.module.css", import.meta.url), "utf8");
   /** The background and text of each `[data-heat="…"]` rule, as custom property names. */
   const rule = (heat: string) => {
     const body = new RegExp(`\\[data-heat="${heat}"\\]\\s*\\{([^}]*)\\}`).exec(css)?.[1] ?? "";

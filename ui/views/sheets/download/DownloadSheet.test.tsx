@@ -61,7 +61,9 @@ const flush = () =>
 const scope = (heading: string | RegExp) =>
   within(sheet()).getByRole("heading", { name: heading }).closest("section")!;
 const pills = (el: HTMLElement) =>
-  [...el.querySelectorAll(".nv-pill")].map((p) => `${p.textContent} ${p.className}`);
+  [...el.querySelectorAll<HTMLElement>('[data-part="coverage-pill"]')].map(
+    (p) => `${p.textContent} ${p.dataset.kind} ${p.dataset.state}`,
+  );
 
 describe("offline download sheet", { timeout: 20_000 }, () => {
   it("shows each scope's coverage from what is on disk, per reciter", async () => {
@@ -74,10 +76,7 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
     expect(within(sheet()).getByRole("heading", { name: /^Téléchargements hors ligne$/ })).toBeTruthy();
     const selected = scope(/^Passage sélectionné — /);
     expect(selected.querySelector("h3")!.textContent).toBe("Passage sélectionné — 1. Al-Faatiha");
-    expect(pills(selected)).toEqual([
-      "versets3/7 nv-pill nv-pill-verse is-partial",
-      "mots0/7 nv-pill nv-pill-word is-none",
-    ]);
+    expect(pills(selected)).toEqual(["versets3/7 verse is-partial", "mots0/7 word is-none"]);
     expect(within(selected).getByRole("button", { name: "Télécharger" }).title).toBe(
       "Télécharger : 1. Al-Faatiha",
     );
@@ -92,8 +91,8 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
       "qf-1",
       "qf-3",
     ]);
-    expect(pills(selected)[0]).toBe("versets7/7 nv-pill nv-pill-verse is-full");
-    expect(selected.querySelector(".nv-pill-verse svg")).not.toBeNull();
+    expect(pills(selected)[0]).toBe("versets7/7 verse is-full");
+    expect(selected.querySelector('[data-kind="verse"] svg')).not.toBeNull();
   });
 
   it("runs a scope with progress, cancel and a summary, then re-reads coverage", async () => {
@@ -121,7 +120,7 @@ describe("offline download sheet", { timeout: 20_000 }, () => {
     await flush();
     const status = within(sheet()).getByRole("status");
     expect(status.textContent).toBe("Juz 30 — annulé (le déjà téléchargé est conservé)");
-    expect(status.className).toContain("is-danger");
+    expect(status.hasAttribute("data-danger")).toBe(true);
     expect(sent.filter(([c]) => c === "cache_verse_audio")).toHaveLength(5);
     expect(pills(scope("Par juz"))[0]).toMatch(/^versets5\/564 .*is-partial/);
     expect(within(sheet()).queryByRole("button", { name: "Annuler" })).toBeNull();

@@ -42,7 +42,9 @@ import {
   WHOLE_LABEL,
   wholeButtonText,
 } from "./downloadModel";
-import "./DownloadSheet.css";
+import { cx } from "../../components/classNames";
+import parts from "../parts.module.css";
+import css from "./DownloadSheet.module.css";
 
 interface Choices {
   surah: number;
@@ -66,11 +68,14 @@ function Badges({ verses, sets }: { verses: readonly Verse[]; sets: CachedSets }
   );
   const word = useMemo(() => coverageBadge("word", wordCoverage(verses, sets.word)), [verses, sets.word]);
   return (
-    <span className="nv-coverage">
+    <span className={css.coverage}>
       {[verse, word].map((b) => (
         <span
           key={b.word}
-          className={`nv-pill nv-pill-${b.word === "mots" ? "word" : "verse"} ${b.state}`}
+          className={css.pill}
+          data-part="coverage-pill"
+          data-kind={b.word === "mots" ? "word" : "verse"}
+          data-state={b.state}
           title={b.title}
         >
           {b.full && <Icon of={Check} />}
@@ -100,12 +105,12 @@ function Scope({
   field?: ReactNode;
 }) {
   return (
-    <section className="nv-download-scope">
-      <div className="nv-download-head">
+    <section className={css.downloadScope}>
+      <div className={css.downloadHead}>
         <h3>{heading}</h3>
         <Badges verses={verses} sets={sets} />
       </div>
-      <div className="nv-download-line">
+      <div className={css.downloadLine}>
         {field}
         <Button
           icon={Download}
@@ -133,7 +138,7 @@ function Choice({
 }) {
   const id = useId();
   return (
-    <div className="nv-field nv-grow">
+    <div className={cx(parts.field, parts.grow, css.lineField)}>
       <label htmlFor={id}>{label}</label>
       <select id={id} value={value} onChange={(e) => onChange(e.target.value)}>
         {options.map((o) => (
@@ -153,7 +158,7 @@ function RunLine({ downloads }: { downloads: DownloadRunner }) {
     <>
       {run.running && run.progress && (
         <div
-          className="nv-download-progress"
+          className={css.downloadProgress}
           role="progressbar"
           aria-valuemin={0}
           aria-valuemax={run.progress.total}
@@ -163,7 +168,7 @@ function RunLine({ downloads }: { downloads: DownloadRunner }) {
         </div>
       )}
       {/* Always in the page, so screen readers hear each new line. */}
-      <p className={status?.danger ? "nv-download-status is-danger" : "nv-download-status"} role="status">
+      <p className={css.downloadStatus} data-danger={status?.danger || undefined} role="status">
         {status?.text}
       </p>
     </>
@@ -226,21 +231,21 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
       title={DOWNLOAD_TITLE}
       label={DOWNLOAD_LABEL}
       plainCloseTitle
-      className="nv-download"
+      name="download"
       width={500}
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         controller.onEscape();
       }}
     >
-      <div className="nv-stack">
+      <div className={parts.stack}>
         <Choice
           label={TEXT.reciter}
           value={reciter}
           options={RECITERS.map((r) => ({ value: r.id, label: r.name }))}
           onChange={(value) => store.update({ reciter: value })}
         />
-        <label className="nv-check">
+        <label className={parts.check}>
           <input
             type="checkbox"
             checked={wordAudio}
@@ -307,20 +312,20 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
             }
           />
         ) : (
-          <section className="nv-download-scope">
-            <div className="nv-download-head">
+          <section className={css.downloadScope}>
+            <div className={css.downloadHead}>
               <h3>{TEXT.byPlaylist}</h3>
             </div>
-            <p className="nv-empty">{TEXT.noPlaylist}</p>
+            <p className={parts.empty}>{TEXT.noPlaylist}</p>
           </section>
         )}
 
-        <section className="nv-download-scope">
-          <div className="nv-download-head">
+        <section className={css.downloadScope}>
+          <div className={css.downloadHead}>
             <h3>{TEXT.whole}</h3>
             <Badges verses={allVerses()} sets={sets} />
           </div>
-          <div className="nv-download-line">
+          <div className={css.downloadLine}>
             <Button
               icon={Download}
               variant={confirming ? "primary" : "plain"}

@@ -43,7 +43,7 @@ import {
   type HelpTarget,
   type MarkIcon,
 } from "./helpModel";
-import "./HelpSheet.css";
+import css from "./HelpSheet.module.css";
 
 const GUIDE_ICONS: Record<GuideIcon, LucideIcon> = {
   minimal: Monitor,
@@ -69,11 +69,11 @@ const BAR_ICONS: Record<BarIcon, LucideIcon> = {
 };
 
 function MarkGlyph({ icon }: { icon: MarkIcon }) {
-  if (icon === "flame") return <Icon of={Flame} className="nv-help-flame" />;
+  if (icon === "flame") return <Icon of={Flame} className={css.helpFlame} />;
   return (
-    <span className="nv-help-leaf">
+    <span className={css.helpLeaf}>
       <Icon of={Leaf} />
-      {icon === "scar" && <span className="nv-help-scar" aria-hidden="true" />}
+      {icon === "scar" && <span className={css.helpScar} aria-hidden="true" />}
     </span>
   );
 }
@@ -99,13 +99,14 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
       onClose={close}
       title={HELP_TITLE}
       width={600}
-      className="nv-help"
+      name="help"
+      className={css.help}
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         app.controller.onEscape();
       }}
     >
-      <nav className="nv-help-toc" aria-label={TOC_LABEL}>
+      <nav className={css.helpToc} aria-label={TOC_LABEL}>
         {TOC.map((t) => (
           <button key={t.target} type="button" onClick={() => goTo(t.target)}>
             {t.label}
@@ -113,12 +114,12 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
         ))}
       </nav>
 
-      <section ref={at("guide")} className="nv-help-section" data-target="guide">
+      <section ref={at("guide")} className={css.helpSection} data-target="guide">
         <h3>{SECTION_TITLES.guide}</h3>
-        <ul className="nv-help-guide">
+        <ul className={css.helpGuide}>
           {GUIDE.map((g) => (
             <li key={g.title} ref={g.target ? at(g.target) : undefined} data-target={g.target}>
-              <Icon of={GUIDE_ICONS[g.icon]} size={18} className="nv-help-guide-icon" />
+              <Icon of={GUIDE_ICONS[g.icon]} size={18} className={css.helpGuideIcon} />
               <div>
                 <strong>{g.title}</strong>
                 <p>{g.body}</p>
@@ -133,14 +134,14 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
                   </ul>
                 )}
                 {g.target === "marks" && (
-                  <ul className="nv-help-legend">
+                  <ul className={css.helpLegend}>
                     {MARK_LEGEND.map((m) => (
                       <li key={m.name}>
                         <MarkGlyph icon={m.icon} />
                         <span>
                           <strong>{m.name}</strong>
                           {m.keys.map((k) => (
-                            <span key={k.lead + k.text} className="nv-help-legend-key">
+                            <span key={k.lead + k.text} className={css.helpLegendKey}>
                               {k.lead && <kbd>{k.lead}</kbd>} {k.text}
                             </span>
                           ))}
@@ -153,11 +154,11 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
                   <>
                     <ul>
                       <li>
-                        <strong className="nv-help-verses">{OFFLINE_KINDS.verses.tag}</strong> :{" "}
+                        <strong className={css.helpVerses}>{OFFLINE_KINDS.verses.tag}</strong> :{" "}
                         {OFFLINE_KINDS.verses.text}
                       </li>
                       <li>
-                        <strong className="nv-help-words">{OFFLINE_KINDS.words.tag}</strong> :{" "}
+                        <strong className={css.helpWords}>{OFFLINE_KINDS.words.tag}</strong> :{" "}
                         {OFFLINE_KINDS.words.text}
                       </li>
                     </ul>
@@ -170,9 +171,9 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
         </ul>
       </section>
 
-      <section ref={at("bar")} className="nv-help-section" data-target="bar">
+      <section ref={at("bar")} className={css.helpSection} data-target="bar">
         <h3>{SECTION_TITLES.bar}</h3>
-        <ul className="nv-help-bar">
+        <ul className={css.helpBar}>
           {BAR_BUTTONS.map((b) => (
             <li key={b.name}>
               <Icon of={BAR_ICONS[b.icon]} />
@@ -184,9 +185,9 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
         </ul>
       </section>
 
-      <section ref={at("shortcuts")} className="nv-help-section" data-target="shortcuts">
+      <section ref={at("shortcuts")} className={css.helpSection} data-target="shortcuts">
         <h3>{SECTION_TITLES.shortcuts}</h3>
-        <table className="nv-help-keys">
+        <table className={css.helpKeys} data-part="help-keys">
           <tbody>
             {SHORTCUTS.map((r) => (
               <tr key={r.keys}>
@@ -200,10 +201,10 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
         </table>
       </section>
 
-      <section ref={at("about")} className="nv-help-section" data-target="about">
+      <section ref={at("about")} className={css.helpSection} data-target="about">
         <h3>{SECTION_TITLES.about}</h3>
         <p>{ABOUT_TEXT}</p>
-        <ul className="nv-help-credits">
+        <ul className={css.helpCredits}>
           {CREDITS.map((c) => (
             <li key={c.use}>
               <strong>{c.name}</strong> — {c.use}. <em>{c.licence}</em>.

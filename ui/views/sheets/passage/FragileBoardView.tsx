@@ -6,6 +6,8 @@ import type { Selection } from "../../../model/quran/corpus";
 import type { FragileMark } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
 import { fragileBoard, NO_FRAGILE_TEXT, PASSAGE_TEXTS as T } from "./passageSheetModel";
+import parts from "../parts.module.css";
+import css from "./FragileBoardView.module.css";
 
 const LEVELS = [1, 2, 3, 4, 5] as const;
 
@@ -21,16 +23,16 @@ export function FragileBoardView({
   const board = useMemo(() => fragileBoard(fragile), [fragile]);
   if (board.rows.length === 0) {
     return (
-      <p className="nv-empty">
+      <p className={parts.empty}>
         {NO_FRAGILE_TEXT[0]}
-        <kbd className="nv-kbd">{NO_FRAGILE_TEXT[1]}</kbd>
+        <kbd className={parts.kbd}>{NO_FRAGILE_TEXT[1]}</kbd>
         {NO_FRAGILE_TEXT[2]}
       </p>
     );
   }
   return (
-    <div className="nv-board">
-      <dl className="nv-figures">
+    <div className={css.board}>
+      <dl className={css.figures} data-part="figures">
         <div>
           <dd>{board.verseCount}</dd>
           <dt>{T.boardVerses}</dt>
@@ -38,7 +40,7 @@ export function FragileBoardView({
         <div>
           <dd>{board.totalCount}</dd>
           <dt>
-            {T.boardTimes} <kbd className="nv-kbd">F</kbd>
+            {T.boardTimes} <kbd className={parts.kbd}>F</kbd>
           </dt>
         </div>
         <div>
@@ -46,25 +48,25 @@ export function FragileBoardView({
           <dt>{T.boardTopAyah}</dt>
         </div>
       </dl>
-      <div className="nv-board-legend" aria-hidden="true">
+      <div className={css.boardLegend} aria-hidden="true">
         <span>{T.legendLess}</span>
         {LEVELS.map((l) => (
-          <span key={l} className="nv-level-cell" data-level={l} />
+          <span key={l} className={css.levelCell} data-level={l} />
         ))}
         <span>{T.legendMore}</span>
       </div>
-      <ul className="nv-list nv-board-rows">
+      <ul className={parts.plainList} data-part="board-rows">
         {board.rows.map((r) => (
-          <li key={r.key} className="nv-list-row" data-key={r.key}>
-            <span className="nv-board-label">{r.label}</span>
-            <span className="nv-board-track">
+          <li key={r.key} className={parts.listRow} data-key={r.key}>
+            <span className={css.boardLabel}>{r.label}</span>
+            <span className={css.boardTrack}>
               <span
-                className="nv-board-bar"
+                className={css.boardBar}
                 data-level={r.level}
                 style={{ width: `${Math.max(4, r.share * 100)}%` }}
               />
             </span>
-            <span className="nv-board-count">×{r.count}</span>
+            <span className={css.boardCount}>×{r.count}</span>
             <Button variant="quiet" onClick={() => onReview(r.selection)}>
               {T.reviewVerse}
             </Button>

@@ -24,7 +24,9 @@ import {
   type SheetFields,
 } from "./passageSheetModel";
 import { PlaylistManager } from "./PlaylistManager";
-import "../sheets.css";
+import { cx } from "../../components/classNames";
+import parts from "../parts.module.css";
+import css from "./PassageSheet.module.css";
 
 export const PASSAGE_SHEET_TITLE = "Passage";
 
@@ -80,7 +82,7 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
       onClose={onClose}
       title={PASSAGE_SHEET_TITLE}
       width={560}
-      className="nv-passage-sheet"
+      name="passage"
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         app.controller.onEscape();
@@ -93,7 +95,7 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
         ) : undefined
       }
     >
-      <div role="tablist" className="nv-tabs" aria-label={PASSAGE_SHEET_TITLE}>
+      <div role="tablist" className={css.tabs} aria-label={PASSAGE_SHEET_TITLE}>
         {TABS.map((t) => (
           <button
             key={t}
@@ -102,7 +104,7 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
             id={`nv-passage-tab-${t}`}
             aria-selected={tab === t}
             aria-controls="nv-passage-panel"
-            className="nv-tab"
+            className={css.tab}
             onClick={() => setTab(t)}
           >
             {T.tabs[t]}
@@ -113,10 +115,10 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
         role="tabpanel"
         id="nv-passage-panel"
         aria-labelledby={`nv-passage-tab-${tab}`}
-        className="nv-tabpanel"
+        className={css.tabpanel}
       >
         {tab === "juz" && (
-          <label className="nv-field">
+          <label className={parts.field}>
             <span>{T.juzField}</span>
             <select
               aria-label={T.juzField}
@@ -177,8 +179,8 @@ function SurahTab({
   const n = ayahCountOf(fields.surahNumber);
   const first = Math.min(n, readAyahField(fields.fromAyah, 1));
   return (
-    <div className="nv-stack">
-      <label className="nv-field">
+    <div className={parts.stack}>
+      <label className={parts.field}>
         <span>{T.surahField}</span>
         <select
           aria-label={T.surahField}
@@ -195,8 +197,8 @@ function SurahTab({
           ))}
         </select>
       </label>
-      <div className="nv-row">
-        <label className="nv-field nv-field-small">
+      <div className={parts.formRow}>
+        <label className={cx(parts.field, parts.fieldSmall)}>
           <span>{T.fromAyahField}</span>
           <input
             type="number"
@@ -207,7 +209,7 @@ function SurahTab({
             onChange={(e) => setFields({ ...fields, fromAyah: e.target.value })}
           />
         </label>
-        <label className="nv-field nv-field-small">
+        <label className={cx(parts.field, parts.fieldSmall)}>
           <span>{T.toAyahField}</span>
           <input
             type="number"
@@ -224,12 +226,12 @@ function SurahTab({
         <Button onClick={onAdd}>{T.addToSelection}</Button>
       </div>
       {gathered.length > 0 && (
-        <section className="nv-box" aria-label={gatheredBoxTitle(gathered.length)}>
-          <h3 className="nv-box-title">{gatheredBoxTitle(gathered.length)}</h3>
-          <ul className="nv-list">
+        <section className={parts.box} aria-label={gatheredBoxTitle(gathered.length)}>
+          <h3 className={parts.boxTitle}>{gatheredBoxTitle(gathered.length)}</h3>
+          <ul className={parts.plainList}>
             {gathered.map((g, i) => (
-              <li key={i} className="nv-list-row">
-                <span className="nv-grow">{selectionLabel(g)}</span>
+              <li key={i} className={parts.listRow}>
+                <span className={parts.grow}>{selectionLabel(g)}</span>
                 <Button variant="quiet" onClick={() => onRemove(i)} title={T.removeGathered}>
                   {T.removeGathered}
                 </Button>

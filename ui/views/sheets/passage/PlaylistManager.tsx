@@ -17,6 +17,9 @@ import {
   playlistSummary,
   surahShortLabel,
 } from "./passageSheetModel";
+import { cx } from "../../components/classNames";
+import parts from "../parts.module.css";
+import css from "./PlaylistManager.module.css";
 
 interface RangeLine {
   surah: number;
@@ -48,15 +51,15 @@ export function PlaylistManager({ app, onLaunched }: { app: App; onLaunched(): v
     );
   }
   return (
-    <div className="nv-stack">
+    <div className={parts.stack}>
       {playlists.length === 0 ? (
-        <p className="nv-empty">{NO_PLAYLIST_TEXT}</p>
+        <p className={parts.empty}>{NO_PLAYLIST_TEXT}</p>
       ) : (
-        <ul className="nv-list">
+        <ul className={parts.plainList}>
           {playlists.map((p) => (
-            <li key={p.id} className="nv-list-row" data-active={p.id === activeId || undefined}>
-              <span className="nv-grow nv-ellipsis">{p.name}</span>
-              <span className="nv-muted">{playlistSummary(p)}</span>
+            <li key={p.id} className={parts.listRow} data-active={p.id === activeId || undefined}>
+              <span className={cx(parts.grow, parts.ellipsis)}>{p.name}</span>
+              <span className={parts.muted}>{playlistSummary(p)}</span>
               <Button
                 icon={Play}
                 variant="quiet"
@@ -113,11 +116,11 @@ function PlaylistEditor({
     store.addPlaylistItem(playlist.id, selection, label);
   };
   return (
-    <div className="nv-stack">
-      <div className="nv-row">
+    <div className={parts.stack}>
+      <div className={parts.formRow}>
         <Button icon={ArrowLeft} variant="quiet" title={T.back} onClick={onBack} />
         <input
-          className="nv-grow nv-text-input"
+          className={cx(parts.grow, parts.textInput)}
           aria-label={PLAYLIST_NAME_PLACEHOLDER}
           placeholder={PLAYLIST_NAME_PLACEHOLDER}
           value={playlist.name}
@@ -125,14 +128,14 @@ function PlaylistEditor({
         />
       </div>
       {items.length === 0 ? (
-        <p className="nv-empty">{EMPTY_PLAYLIST_TEXT}</p>
+        <p className={parts.empty}>{EMPTY_PLAYLIST_TEXT}</p>
       ) : (
-        <ol className="nv-list">
+        <ol className={parts.plainList}>
           {items.map((item, i) => (
-            <li key={item.id} className="nv-list-item">
-              <div className="nv-list-row">
-                <span className="nv-muted nv-index">{i + 1}</span>
-                <span className="nv-grow nv-ellipsis">{item.label}</span>
+            <li key={item.id}>
+              <div className={parts.listRow}>
+                <span className={cx(parts.muted, parts.index)}>{i + 1}</span>
+                <span className={cx(parts.grow, parts.ellipsis)}>{item.label}</span>
                 <Button
                   icon={Pencil}
                   variant="quiet"
@@ -186,8 +189,8 @@ function PlaylistEditor({
           {T.addSurahs}
         </Button>
       </div>
-      <div className="nv-row nv-range-line">
-        <label className="nv-field nv-grow">
+      <div className={cx(parts.formRow, css.rangeLine)}>
+        <label className={cx(parts.field, parts.grow)}>
           <span>{T.surahField}</span>
           <select
             aria-label={T.surahField}
@@ -227,7 +230,7 @@ function AyahInput({
   onChange(v: string): void;
 }) {
   return (
-    <label className="nv-field nv-field-small">
+    <label className={cx(parts.field, parts.fieldSmall)}>
       <span>{label}</span>
       <input
         type="number"
@@ -250,7 +253,7 @@ function RangeEditor({
   const [from, setFrom] = useState<FieldValue>(selection.fromAyah);
   const [to, setTo] = useState<FieldValue>(selection.toAyah);
   return (
-    <div className="nv-row nv-range-editor">
+    <div className={cx(parts.formRow, css.rangeEditor)}>
       <AyahInput label={T.rangeFrom} value={from} onChange={setFrom} />
       <AyahInput label={T.rangeTo} value={to} onChange={setTo} />
       <Button onClick={() => onValidate(from, to)}>{T.validate}</Button>

@@ -5,7 +5,7 @@ import type { App } from "../../../app/createApp";
 import { localDay } from "../../../model/quran/days";
 import { useSession } from "../../hooks";
 import { GRADE_BAR_LABEL, GRADE_BAR_QUESTION, gradeButtons } from "./gradeBarModel";
-import "./gradeBar.css";
+import css from "./GradeBar.module.css";
 
 export function GradeBar({ app }: { app: Pick<App, "controller" | "store"> }) {
   const s = useSession(app.controller);
@@ -15,20 +15,28 @@ export function GradeBar({ app }: { app: Pick<App, "controller" | "store"> }) {
   if (!s.gradingOffered || key === null) return null;
   const buttons = gradeButtons(record, localDay(), pace);
   return (
-    <div className="nv-grade-bar" role="group" aria-label={GRADE_BAR_LABEL} data-verse-key={key}>
-      <span className="nv-grade-question">{GRADE_BAR_QUESTION}</span>
+    <div
+      className={css.gradeBar}
+      data-part="grade-bar"
+      role="group"
+      aria-label={GRADE_BAR_LABEL}
+      data-verse-key={key}
+    >
+      <span className={css.gradeQuestion}>{GRADE_BAR_QUESTION}</span>
       {buttons.map((b) => (
         <button
           key={b.key}
           type="button"
-          className="nv-grade-button"
+          className={css.gradeButton}
           data-grade={b.grade}
           title={b.tooltip}
           onClick={() => app.controller.onGrade(b.grade)}
         >
-          <kbd className="nv-grade-key">{b.key}</kbd>
-          <span className="nv-grade-label">{b.label}</span>
-          <small className="nv-grade-interval">{b.intervalText}</small>
+          <kbd className={css.gradeKey}>{b.key}</kbd>
+          <span className={css.gradeLabel}>{b.label}</span>
+          <small className={css.gradeInterval} data-part="grade-interval">
+            {b.intervalText}
+          </small>
         </button>
       ))}
     </div>

@@ -16,7 +16,9 @@ import {
   REVIEW_PANEL_TITLE,
   SRS_ENABLED_LABEL,
 } from "./reviewPanelModel";
-import "../sheets.css";
+import { cx } from "../../components/classNames";
+import parts from "../parts.module.css";
+import css from "./ReviewPanel.module.css";
 
 export function ReviewPanel({ store, onStart }: { store: StudyStore; onStart(keys: string[]): void }) {
   const srs = useStore(store.api, (s) => s.srs);
@@ -28,46 +30,51 @@ export function ReviewPanel({ store, onStart }: { store: StudyStore; onStart(key
     [srs, reviewLog, srsDailyCap, today],
   );
   return (
-    <section className="nv-review" aria-label={REVIEW_PANEL_TITLE}>
-      <div className="nv-review-head">
-        <div className="nv-grow">
-          <h3 className="nv-review-title">{REVIEW_PANEL_TITLE}</h3>
-          <p className="nv-muted nv-review-subtitle">{panel.subtitle}</p>
+    <section className={css.review} data-part="review" aria-label={REVIEW_PANEL_TITLE}>
+      <div className={css.reviewHead}>
+        <div className={parts.grow}>
+          <h3 className={css.reviewTitle}>{REVIEW_PANEL_TITLE}</h3>
+          <p className={cx(parts.muted, css.reviewSubtitle)} data-part="review-subtitle">
+            {panel.subtitle}
+          </p>
         </div>
         <Button variant="primary" disabled={panel.startDisabled} onClick={() => onStart(panel.proposed)}>
           {panel.startText}
         </Button>
       </div>
       {panel.showGraphs && (
-        <div className="nv-review-graphs">
-          <figure className="nv-forecast" aria-label={FORECAST_TITLE}>
-            <figcaption className="nv-graph-title">{FORECAST_TITLE}</figcaption>
-            <div className="nv-forecast-cols">
+        <div className={css.reviewGraphs}>
+          <figure className={css.forecast} aria-label={FORECAST_TITLE}>
+            <figcaption className={css.graphTitle}>{FORECAST_TITLE}</figcaption>
+            <div className={css.forecastCols}>
               {panel.forecast.map((c) => (
-                <div key={c.label} className="nv-forecast-col" title={c.tooltip}>
-                  <span className="nv-forecast-count">{c.count}</span>
-                  <span className="nv-forecast-track">
-                    <span className="nv-forecast-bar" style={{ height: `${Math.max(4, c.height * 100)}%` }} />
+                <div key={c.label} className={css.forecastCol} title={c.tooltip}>
+                  <span className={css.forecastCount} data-part="forecast-count">
+                    {c.count}
                   </span>
-                  <span className="nv-forecast-label">{c.label}</span>
+                  <span className={css.forecastTrack}>
+                    <span className={css.forecastBar} style={{ height: `${Math.max(4, c.height * 100)}%` }} />
+                  </span>
+                  <span className={css.forecastLabel}>{c.label}</span>
                 </div>
               ))}
             </div>
           </figure>
-          <figure className="nv-regularity" aria-label={panel.regularity.title}>
-            <figcaption className="nv-graph-title">{panel.regularity.title}</figcaption>
-            <div className="nv-regularity-grid">
+          <figure className={css.regularity} aria-label={panel.regularity.title}>
+            <figcaption className={css.graphTitle}>{panel.regularity.title}</figcaption>
+            <div className={css.regularityGrid}>
               {panel.regularity.cells.map((c) => (
                 <span
                   key={c.day}
-                  className="nv-regularity-cell"
+                  className={css.regularityCell}
+                  data-part="regularity-cell"
                   data-level={c.future ? undefined : c.level}
                   data-future={c.future || undefined}
                   title={c.future ? undefined : c.tooltip}
                 />
               ))}
             </div>
-            <p className="nv-muted nv-regularity-foot">{panel.regularity.footer}</p>
+            <p className={cx(parts.muted, css.regularityFoot)}>{panel.regularity.footer}</p>
           </figure>
         </div>
       )}
@@ -88,10 +95,10 @@ function ReviewSettings({ store }: { store: StudyStore }) {
     setDraft(null);
   };
   return (
-    <details className="nv-customize">
+    <details className={css.customize}>
       <summary>{CUSTOMIZE_TITLE}</summary>
-      <div className="nv-stack">
-        <label className="nv-check">
+      <div className={parts.stack}>
+        <label className={parts.check}>
           <input
             type="checkbox"
             checked={enabled}
@@ -99,7 +106,7 @@ function ReviewSettings({ store }: { store: StudyStore }) {
           />
           {SRS_ENABLED_LABEL}
         </label>
-        <label className="nv-field nv-field-inline">
+        <label className={cx(parts.field, parts.fieldInline)}>
           <span>{DAILY_CAP_LABEL}</span>
           <input
             type="number"
@@ -113,16 +120,16 @@ function ReviewSettings({ store }: { store: StudyStore }) {
             }}
           />
         </label>
-        <div className="nv-field nv-field-inline" role="radiogroup" aria-label={PACE_FIELD_LABEL}>
+        <div className={cx(parts.field, parts.fieldInline)} role="radiogroup" aria-label={PACE_FIELD_LABEL}>
           <span>{PACE_FIELD_LABEL}</span>
-          <div className="nv-chips">
+          <div className={parts.chips}>
             {PACE_LABELS.map((p) => (
               <button
                 key={p.pace}
                 type="button"
                 role="radio"
                 aria-checked={pace === p.pace}
-                className="nv-chip"
+                className={parts.chip}
                 onClick={() => store.update({ srsPace: p.pace })}
               >
                 {p.label}

@@ -123,7 +123,7 @@ describe("settings sheet", { timeout: 20_000 }, () => {
     expect(
       within(sheet())
         .getAllByRole("button", { pressed: false })
-        .filter((b) => b.classList.contains("nv-swatch"))
+        .filter((b) => b.hasAttribute("data-theme"))
         .map((b) => b.textContent),
     ).toEqual(["Galaxy (nuit)", "Rawda (jardin)", "Onyx (contraste)"]);
   });

@@ -36,7 +36,7 @@ import {
   type Option,
   type StatusHolder,
 } from "./settingsModel";
-import "./SettingsSheet.css";
+import css from "./SettingsSheet.module.css";
 
 // The status message lives as long as the app, not the sheet: it is still
 // there when the sheet is opened again.
@@ -64,7 +64,7 @@ export function offerFile(doc: Document, text: string, name: string, type: strin
 function Field({ label, children }: { label: string; children: (id: string) => ReactNode }) {
   const id = useId();
   return (
-    <div className="nv-field">
+    <div className={css.setting}>
       <label htmlFor={id}>{label}</label>
       {children(id)}
     </div>
@@ -135,7 +135,7 @@ function Check({
   onChange: (v: boolean) => void;
 }) {
   return (
-    <label className="nv-check">
+    <label className={css.settingCheck}>
       <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
       <span>{label}</span>
     </label>
@@ -145,7 +145,7 @@ function Check({
 function Section({ title, children }: { title: string; children: ReactNode }) {
   const id = useId();
   return (
-    <section className="nv-settings-section" aria-labelledby={id}>
+    <section className={css.settingsSection} aria-labelledby={id}>
       <h3 id={id}>{title}</h3>
       {children}
     </section>
@@ -193,7 +193,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       open
       onClose={onClose}
       title={SETTINGS_TITLE}
-      className="nv-settings"
+      name="settings"
       width={560}
       onEscapeKeyDown={(e) => {
         e.preventDefault();
@@ -214,7 +214,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           onChange={(playbackRate) => set({ playbackRate })}
         />
         <Check label={LABELS.wordAudio} checked={s.wordAudio} onChange={(wordAudio) => set({ wordAudio })} />
-        <div className="nv-row">
+        <div className={css.settingsRow}>
           <Select
             label={LABELS.repeat}
             value={repeat.mode}
@@ -272,7 +272,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       </Section>
 
       <Section title={SECTIONS.display}>
-        <div className="nv-row">
+        <div className={css.settingsRow}>
           <Select
             label={LABELS.displayMode}
             value={s.displayMode}
@@ -296,7 +296,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             />
           )}
         </div>
-        <div className="nv-row">
+        <div className={css.settingsRow}>
           <Select
             label={LABELS.glossLang}
             value={s.glossLang}
@@ -323,19 +323,20 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       </Section>
 
       <Section title={SECTIONS.appearance}>
-        <div className="nv-field">
-          <span className="nv-field-label">{LABELS.theme}</span>
-          <div className="nv-swatches" role="group" aria-label={LABELS.theme}>
+        <div className={css.setting}>
+          <span className={css.settingLabel}>{LABELS.theme}</span>
+          <div className={css.themeSwatches} role="group" aria-label={LABELS.theme}>
             {THEME_IDS.map((id) => (
               <button
                 key={id}
                 type="button"
-                className="nv-swatch"
+                className={css.themeSwatch}
+                data-theme={id}
                 title={THEMES[id].name}
                 aria-pressed={s.theme === id}
                 onClick={() => set({ theme: id })}
               >
-                <span className="nv-swatch-orb" style={{ background: swatchOrb(id) }} aria-hidden="true" />
+                <span className={css.themeOrb} style={{ background: swatchOrb(id) }} aria-hidden="true" />
                 <span>{THEMES[id].name}</span>
               </button>
             ))}
@@ -365,7 +366,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       </Section>
 
       <Section title={SECTIONS.tools}>
-        <div className="nv-buttons">
+        <div className={css.settingsButtons}>
           <Button icon={RotateCcw} onClick={() => openPassage("fragile")}>
             {LABELS.review}
           </Button>
@@ -379,7 +380,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       </Section>
 
       <Section title={SECTIONS.data}>
-        <div className="nv-buttons">
+        <div className={css.settingsButtons}>
           <Button icon={Download} onClick={exportData}>
             {LABELS.exportData}
           </Button>
@@ -401,7 +402,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           )}
         </div>
         {message !== null && (
-          <p className="nv-settings-status" role="status">
+          <p className={css.settingsStatus} role="status">
             {message}
           </p>
         )}

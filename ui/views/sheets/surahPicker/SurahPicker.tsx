@@ -21,7 +21,9 @@ import {
   SURAH_PICKER_TEXTS as T,
   toggleTick,
 } from "./surahPickerModel";
-import "../sheets.css";
+import { cx } from "../../components/classNames";
+import parts from "../parts.module.css";
+import css from "./SurahPicker.module.css";
 
 export function SurahPicker({ app, sheet, onClose }: SheetProps) {
   const { store } = app;
@@ -42,14 +44,14 @@ export function SurahPicker({ app, sheet, onClose }: SheetProps) {
       plainCloseTitle
       initialFocus={searchField}
       width={560}
-      className="nv-picker-sheet"
+      name="surah-picker"
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         app.controller.onEscape();
       }}
       footer={
-        <div className="nv-picker-foot">
-          <span className="nv-muted nv-grow">{pickerHint(ticked.length)}</span>
+        <div className={css.pickerFoot}>
+          <span className={cx(parts.muted, parts.grow, css.pickerHint)}>{pickerHint(ticked.length)}</span>
           <Button variant="quiet" onClick={() => setTicked([])}>
             {T.clear}
           </Button>
@@ -93,8 +95,8 @@ const PickerBody = memo(function PickerBody({
   );
   return (
     <>
-      <div className="nv-picker-tools">
-        <label className="nv-search">
+      <div className={css.pickerTools}>
+        <label className={css.search} data-part="search">
           <Icon of={Search} size={14} />
           <input
             ref={searchField}
@@ -105,14 +107,14 @@ const PickerBody = memo(function PickerBody({
             onChange={(e) => setSearch(e.target.value)}
           />
         </label>
-        <div className="nv-chips" role="radiogroup">
+        <div className={cx(parts.chips, css.pickerFilters)} role="radiogroup">
           {SURAH_FILTERS.map((f) => (
             <button
               key={f.filter}
               type="button"
               role="radio"
               aria-checked={filter === f.filter}
-              className="nv-chip"
+              className={parts.chip}
               onClick={() => setFilter(f.filter)}
             >
               {f.label}
@@ -120,7 +122,7 @@ const PickerBody = memo(function PickerBody({
           ))}
         </div>
       </div>
-      <ul className="nv-list nv-picker-rows">
+      <ul className={parts.plainList} data-part="picker-rows">
         {rows.map((r) => (
           <PickerRowView
             key={r.surah.number}
@@ -149,7 +151,8 @@ const PickerRowView = memo(function PickerRowView({
   const n = r.surah.number;
   return (
     <li
-      className="nv-picker-row"
+      className={css.pickerRow}
+      data-part="picker-row"
       hidden={hidden}
       data-ticked={r.ticked || undefined}
       onClick={() => onToggle(n)}
@@ -161,20 +164,20 @@ const PickerRowView = memo(function PickerRowView({
         onChange={() => onToggle(n)}
         onClick={(e) => e.stopPropagation()}
       />
-      <span className="nv-picker-num">{n}.</span>
-      <span className="nv-grow nv-ellipsis">{r.surah.transliteration}</span>
+      <span className={css.pickerNum}>{n}.</span>
+      <span className={cx(parts.grow, parts.ellipsis)}>{r.surah.transliteration}</span>
       {r.surah.hasSajda && (
-        <span className="nv-sajda" role="img" aria-label={T.sajda} title={T.sajda}>
+        <span className={css.sajda} role="img" aria-label={T.sajda} title={T.sajda}>
           ↵
         </span>
       )}
-      <span className="nv-picker-arabic" lang="ar" dir="rtl">
+      <span className={css.pickerArabic} lang="ar" dir="rtl">
         {r.surah.arabicName}
       </span>
-      <span className="nv-muted nv-picker-count">{r.ayahs}</span>
+      <span className={cx(parts.muted, css.pickerCount)}>{r.ayahs}</span>
       <button
         type="button"
-        className="nv-memo-dot"
+        className={css.memoDot}
         data-on={r.memorized || undefined}
         title={r.memorizedTitle}
         aria-label={r.memorizedTitle}
@@ -184,7 +187,7 @@ const PickerRowView = memo(function PickerRowView({
           onToggleMemorized(n);
         }}
       />
-      <span className="nv-muted nv-picker-juz">{r.juz}</span>
+      <span className={cx(parts.muted, css.pickerJuz)}>{r.juz}</span>
     </li>
   );
 });
