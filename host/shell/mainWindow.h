@@ -53,12 +53,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setNativeFlag(Qt::WindowType flag, bool on);
 
     std::function<void()> onClose_;
     bool resizable_ = true;
+    bool watchingExposure_ = false;
     QSize requestedMinimum_;
 };
 
