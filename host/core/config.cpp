@@ -11,6 +11,9 @@
 
 #include "audio/remoteHosts.h"
 #include "contentPolicy.h"
+#include "platform/environment.h"
+#include "platform/pathText.h"
+#include "programLog.h"
 
 namespace nurvela {
 namespace {
@@ -35,11 +38,7 @@ const Setting kSettings[] = {
     {"NURVELA_CA_FILE", &Config::caFile, Kind::Path, ""},
 };
 
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (v && *v) return std::string(v);
-    return std::nullopt;
-}
+std::optional<std::string> env(const char* name) { return platform::environmentVariable(name); }
 
 // What is wrong with a value from the file, or empty when it is usable.
 std::string faultOf(Kind kind, const std::string& value) {
@@ -58,7 +57,7 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
     std::map<std::string, std::string> out;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return out;
-    const std::string where = file.string();
+    const std::string where = pathToUtf8(file);
     std::ifstream in;
     if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
     std::string text;
@@ -98,47 +97,29 @@ std::map<std::string, std::string> readConfigFile(const std::filesystem::path& f
             continue;
         }
         // A relative CA path means the file beside config.json, whatever the working folder.
-        if (s->kind == Kind::Path) v = (file.parent_path() / std::filesystem::path(v)).string();
+        if (s->kind == Kind::Path) v = pathToUtf8(file.parent_path() / pathFromUtf8(v));
         out[name] = std::move(v);
     }
     return out;
 }
 
-std::filesystem::path homeDir() {
-    const char* h = std::getenv("HOME");
-    return h && *h ? std::filesystem::path(h) : std::filesystem::temp_directory_path();
-}
-
 // Windows keeps roaming and local app data apart; on Linux both follow the XDG
 // data home, so the local folder gets its own name beside the roaming one.
-std::filesystem::path defaultDataDir() {
-#ifdef _WIN32
-    const char* appdata = std::getenv("APPDATA");
-    return std::filesystem::path(appdata ? appdata : ".") / kAppIdentifier;
-#else
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    auto base = (xdg && *xdg) ? std::filesystem::path(xdg) : homeDir() / ".local" / "share";
-    return base / kAppIdentifier;
-#endif
-}
+std::filesystem::path defaultDataDir() { return platform::roamingAppDataFolder() / kAppIdentifier; }
 
+// The web profile (the page's study record) lives here: not under a cache
+// folder, which cleaners may empty.
 std::filesystem::path defaultLocalDataDir() {
-#ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
-    return std::filesystem::path(local ? local : ".") / kAppIdentifier;
-#else
-    // The web profile (the page's study record) lives here: not under the
-    // cache folder, which cleaners may empty.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    auto base = (xdg && *xdg) ? std::filesystem::path(xdg) : homeDir() / ".local" / "share";
-    return base / (std::string(kAppIdentifier) + "-local");
-#endif
+    const auto local = platform::localAppDataFolder();
+    if (local != platform::roamingAppDataFolder()) return local / kAppIdentifier;
+    return local / (std::string(kAppIdentifier) + "-local");
 }
 
 }  // namespace
 
 void logToStderr(const std::string& line) {
     std::fprintf(stderr, "nurvela: %s\n", line.c_str());
+    program_log::write(line);
 }
 
 bool isHttpsOrigin(const std::string& origin) {
@@ -148,9 +129,8 @@ bool isHttpsOrigin(const std::string& origin) {
 
 Config loadConfig(const ConfigLog& log) {
     Config c;
-    const char* dataDir = std::getenv("NURVELA_DATA_DIR");
-    if (dataDir && *dataDir) {
-        c.dataDir = dataDir;
+    if (const auto dataDir = env("NURVELA_DATA_DIR")) {
+        c.dataDir = pathFromUtf8(*dataDir);
         // Tests that move the data folder must not touch the user's real profile.
         c.localDataDir = c.dataDir / "local";
     } else {

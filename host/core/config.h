@@ -27,7 +27,7 @@ inline constexpr const char* kConfigFileName = "config.json";
 // Receives one line per ignored part of config.json.
 using ConfigLog = std::function<void(const std::string&)>;
 
-// Writes a line to stderr with the program's prefix.
+// Writes a line to stderr with the program's prefix, and to the program's log.
 void logToStderr(const std::string& line);
 
 // "https://" followed by a plain host[:port], nothing after it.

@@ -1,12 +1,12 @@
 #include "dispatch.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <stdexcept>
 
 #include "argumentDecoding.h"
 #include "commandError.h"
 #include "services.h"
+#include "workerPool.h"
 
 namespace nurvela {
 namespace {
@@ -138,24 +138,16 @@ CommandBodies serviceBodies() {
     return b;
 }
 
-Dispatcher::Dispatcher(Config config, CursorSource cursor, CommandBodies bodies, QThreadPool* pool)
-    : config_(std::move(config)),
-      cursor_(std::move(cursor)),
-      bodies_(std::move(bodies)),
-      pool_(pool ? pool : new QThreadPool()),
-      ownsPool_(pool == nullptr) {
-    if (ownsPool_) {
+Dispatcher::Dispatcher(Config config, CursorSource cursor, CommandBodies bodies, TaskRunner runner)
+    : config_(std::move(config)), cursor_(std::move(cursor)), bodies_(std::move(bodies)), runner_(std::move(runner)) {
+    if (!runner_) {
         // Task bodies mostly wait on the network: many may be in flight at once.
-        pool_->setMaxThreadCount(32);
+        ownPool_ = std::make_unique<WorkerPool>(32);
+        runner_ = [pool = ownPool_.get()](std::function<void()> task) { pool->start(std::move(task)); };
     }
 }
 
-Dispatcher::~Dispatcher() {
-    if (ownsPool_) {
-        pool_->waitForDone();
-        delete pool_;
-    }
-}
+Dispatcher::~Dispatcher() = default;
 
 std::optional<RunStyle> Dispatcher::styleOf(std::string_view command) {
     const auto* info = find(command);
@@ -243,13 +235,20 @@ CommandOutcome Dispatcher::execute(std::string_view command, const std::string& 
     }
 }
 
-QFuture<CommandOutcome> Dispatcher::dispatch(const std::string& command, const std::string& argsJson) {
-    const auto style = styleOf(command);
-    if (style == RunStyle::Task) {
+void Dispatcher::dispatch(const std::string& command, const std::string& argsJson, Answer answer) {
+    if (styleOf(command) == RunStyle::Task) {
         // The whole message moves into the task; decoding happens there too.
-        return QtConcurrent::run(pool_, [this, command, argsJson] { return execute(command, argsJson); });
+        runner_([this, command, argsJson, answer = std::move(answer)] { answer(execute(command, argsJson)); });
+        return;
     }
-    return QtFuture::makeReadyFuture(execute(command, argsJson));
+    answer(execute(command, argsJson));
+}
+
+std::future<CommandOutcome> Dispatcher::dispatch(const std::string& command, const std::string& argsJson) {
+    auto done = std::make_shared<std::promise<CommandOutcome>>();
+    std::future<CommandOutcome> answered = done->get_future();
+    dispatch(command, argsJson, [done](CommandOutcome o) { done->set_value(std::move(o)); });
+    return answered;
 }
 
 CommandOutcome Dispatcher::runNow(const std::string& command, const std::string& argsJson) {

@@ -2,10 +2,10 @@
 // The command surface: the ten command names, how each runs (inline on the
 // calling thread, or as a task on the worker pool), argument decoding, result
 // records and failure texts. Knows nothing of windows: the cursor position
-// comes from a source the caller supplies.
-#include <QFuture>
-#include <QThreadPool>
+// comes from a source the caller supplies, and so may the worker pool.
 #include <functional>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -49,10 +49,15 @@ struct CommandBodies {
 // The real bodies (services.h).
 CommandBodies serviceBodies();
 
+// Runs a task on a worker thread (the window shell's pool).
+using TaskRunner = std::function<void(std::function<void()>)>;
+
+class WorkerPool;
+
 class Dispatcher {
 public:
-    // pool: where task commands run; null = a pool owned by the dispatcher.
-    Dispatcher(Config config, CursorSource cursor, CommandBodies bodies = serviceBodies(), QThreadPool* pool = nullptr);
+    // runner: where task commands run; none = a pool owned by the dispatcher.
+    Dispatcher(Config config, CursorSource cursor, CommandBodies bodies = serviceBodies(), TaskRunner runner = {});
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
@@ -63,16 +68,19 @@ public:
     static const std::vector<std::string>& taskCommandNames();
     static std::string unknownCommandText(std::string_view command);
 
-    // Inline commands and unknown names answer before this returns (ready
-    // future); task commands start on the pool and answer when done.
-    QFuture<CommandOutcome> dispatch(const std::string& command, const std::string& argsJson);
+    // Inline commands and unknown names answer before this returns, on the
+    // calling thread; task commands start on the pool and answer there when
+    // done.
+    using Answer = std::function<void(CommandOutcome)>;
+    void dispatch(const std::string& command, const std::string& argsJson, Answer answer);
+    // The same, answered through a future.
+    std::future<CommandOutcome> dispatch(const std::string& command, const std::string& argsJson);
 
     // Runs any command to completion on the calling thread, with the same
     // texts as dispatch (developer tool, tests).
     CommandOutcome runNow(const std::string& command, const std::string& argsJson);
 
     const Config& config() const { return config_; }
-    QThreadPool* pool() const { return pool_; }
 
 private:
     CommandOutcome execute(std::string_view command, const std::string& argsJson) const;
@@ -80,8 +88,8 @@ private:
     Config config_;
     CursorSource cursor_;
     CommandBodies bodies_;
-    QThreadPool* pool_;
-    bool ownsPool_;
+    std::unique_ptr<WorkerPool> ownPool_;  // before runner_, which may use it
+    TaskRunner runner_;
 };
 
 // Result records, members in the order the page expects.

@@ -1,66 +1,54 @@
 #include "recordMirror.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#include <cstdio>
-#define NURVELA_GETPID _getpid
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#define NURVELA_GETPID getpid
-#endif
+#include "files/files.h"
+#include "files/sha256.h"
+#include "platform/durableFiles.h"
+#include "platform/pathText.h"
 
 namespace nurvela {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string tempSuffix() { return "." + std::to_string(NURVELA_GETPID()) + ".tmp"; }
+std::string tempSuffix() { return "." + std::to_string(platform::processId()) + ".tmp"; }
 
 bool isTempOf(const fs::path& file, const std::string& name) {
-    const std::string f = file.filename().string();
+    const std::string f = pathToUtf8(file.filename());
     return f.size() > name.size() + 5 && f.compare(0, name.size() + 1, name + ".") == 0 &&
            f.compare(f.size() - 4, 4, ".tmp") == 0;
 }
 
 std::optional<std::string> readWhole(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
+    std::string text;
+    if (!files::readFile(p, text)) return std::nullopt;
+    return text;
 }
 
+// "yyyyMMdd-HHmmss-zzz" in UTC.
 std::string utcStamp() {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")).toStdString();
-}
-
-#ifndef _WIN32
-bool writeAllFd(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &t);
+#else
+    gmtime_r(&t, &tm);
 #endif
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms));
+    return buf;
+}
 
 }  // namespace
 
@@ -72,30 +60,16 @@ bool writeFileDurably(const fs::path& target, const std::string& bytes, std::str
         fs::remove(tmp, ignored);
         return false;
     };
-#ifdef _WIN32
-    FILE* f = _wfopen(tmp.wstring().c_str(), L"wb");
-    if (!f) return fail("ouverture impossible");
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-                    _commit(_fileno(f)) == 0;
-    if (std::fclose(f) != 0 || !ok) return fail("ecriture impossible");
-#else
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
-    const bool ok = writeAllFd(fd, bytes) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    if (::close(fd) != 0 || !ok) return fail(std::strerror(ok ? errno : savedErrno));
-#endif
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) return fail(ec.message());
-#ifndef _WIN32
-    if (const int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-#endif
+    // Owner-only: the study record is nobody else's business.
+    std::FILE* f = platform::openPrivateFile(tmp);
+    if (!f) return fail(std::strerror(errno));
+    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int err = errno;
+    written = written && std::fflush(f) == 0;
+    const auto flushError = written ? platform::flushToDisk(f) : std::nullopt;
+    if (std::fclose(f) != 0 || !written || flushError) return fail(flushError.value_or(std::strerror(err ? err : EIO)));
+    if (auto replaceError = platform::replaceWith(tmp, target)) return fail(*replaceError);
+    platform::flushFolder(target.parent_path());
     return true;
 }
 
@@ -108,8 +82,7 @@ RecordMirror::RecordMirror(fs::path folder, std::function<std::string()> stamp)
     : folder_(std::move(folder)), stamp_(stamp ? std::move(stamp) : utcStamp) {}
 
 std::string RecordMirror::hashOf(const std::string& text) {
-    const QByteArray h = QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
-    return h.toHex().left(32).toStdString();
+    return files::sha256Hex(text).substr(0, 32);
 }
 
 fs::path RecordMirror::keepAsidePath() const {
@@ -191,17 +164,13 @@ RecordMirrorWriter::~RecordMirrorWriter() {
     thread_.join();
 }
 
-QFuture<bool> RecordMirrorWriter::post(std::string text) {
-    QPromise<bool> done;
-    QFuture<bool> future = done.future();
-    done.start();
+void RecordMirrorWriter::post(std::string text, Answer written) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(text));
-        waiting_.push_back(std::move(done));
+        waiting_.push_back(std::move(written));
     }
     wake_.notify_all();
-    return future;
 }
 
 void RecordMirrorWriter::waitIdle() {
@@ -231,17 +200,15 @@ void RecordMirrorWriter::run() {
             continue;
         }
         std::vector<std::string> batch;
-        std::vector<QPromise<bool>> waiting;
+        std::vector<Answer> waiting;
         batch.swap(queue_);
         waiting.swap(waiting_);
         busy_ = true;
         lock.unlock();
         const bool saved = mirror_.save(batch);
         // Only now may the page take the record as kept.
-        for (auto& done : waiting) {
-            done.addResult(saved);
-            done.finish();
-        }
+        for (auto& written : waiting)
+            if (written) written(saved);
         lock.lock();
         busy_ = false;
         idle_.notify_all();

@@ -4,8 +4,6 @@
 // this copy is on disk when save() returns. Beside it the host keeps the
 // hashes of every text it received, which tells an outdated page record from
 // one the host has never seen (written by something else, kept as it is).
-#include <QFuture>
-#include <QPromise>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,14 +64,16 @@ private:
 
 // Runs a mirror's saves on one thread of its own, in order, so the UI thread
 // never waits on the disk. Texts that queue up while a write runs are
-// written as one save. Each post's future finishes once its text is on disk
-// (true) or its write failed (false): the page's acknowledgement.
+// written as one save. Each post is answered once its text is on disk (true)
+// or its write failed (false), on the writer's thread: the page's
+// acknowledgement.
 class RecordMirrorWriter {
 public:
     explicit RecordMirrorWriter(RecordMirror& mirror);
     ~RecordMirrorWriter();  // writes what is queued first
 
-    QFuture<bool> post(std::string text);
+    using Answer = std::function<void(bool)>;
+    void post(std::string text, Answer written = {});
     // Runs `atStart` after every queued save.
     std::string atStart(const std::optional<std::string>& pageText);
     void waitIdle();
@@ -86,7 +86,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::vector<std::string> queue_;
-    std::vector<QPromise<bool>> waiting_;  // one per queued text
+    std::vector<Answer> waiting_;  // one per queued text
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -1,12 +1,10 @@
 #include "windowStateFile.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "files/files.h"
 
 namespace nurvela {
 namespace {
@@ -43,10 +41,9 @@ bool readBool(const json& rec, const char* name, bool& out) {
 
 WindowStates readWindowStates(const std::filesystem::path& file) {
     WindowStates out;
-    QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray bytes = f.readAll();
-    const json doc = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
+    std::string bytes;
+    if (!files::readFile(file, bytes)) return out;
+    const json doc = json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) return out;
     for (const auto& [label, rec] : doc.items()) {
         if (!rec.is_object()) continue;
@@ -80,14 +77,8 @@ std::string serializeWindowStates(const WindowStates& states) {
 }
 
 bool writeWindowStates(const std::filesystem::path& file, const WindowStates& states) {
-    QSaveFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const std::string text = serializeWindowStates(states);
-    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // Temporary file beside it, flushed, then renamed over it.
+    return !files::replaceFile(file, serializeWindowStates(states), true);
 }
 
 bool showsOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens) {

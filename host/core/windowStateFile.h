@@ -46,7 +46,7 @@ WindowStates readWindowStates(const std::filesystem::path& file);
 // Compact JSON, members in their fixed order.
 std::string serializeWindowStates(const WindowStates& states);
 
-// Replaces the file through a temporary file and a rename; false on failure.
+// Replaces the file through a flushed temporary file and a rename; false on failure.
 bool writeWindowStates(const std::filesystem::path& file, const WindowStates& states);
 
 // A rectangle of the virtual screen; 64-bit so that a position read from the

@@ -1,6 +1,8 @@
 #include "bridge.h"
 
 #include <QMetaType>
+#include <QPromise>
+#include <memory>
 
 #include "contentPolicy.h"
 
@@ -48,9 +50,15 @@ QString CommandBridge::call(const QString& command, const QString& argsJson) {
 }
 
 QFuture<QString> CommandBridge::start(const QString& command, const QString& argsJson) {
-    return dispatcher_.dispatch(command.toStdString(), argsJson.toStdString()).then([](const CommandOutcome& o) {
-        return envelope(o);
+    auto answer = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = answer->future();
+    answer->start();
+    // Answered on the worker that ran the task (or here, for inline commands).
+    dispatcher_.dispatch(command.toStdString(), argsJson.toStdString(), [answer](const CommandOutcome& o) {
+        answer->addResult(envelope(o));
+        answer->finish();
     });
+    return future;
 }
 
 }  // namespace nurvela

@@ -42,6 +42,9 @@
 #include "localFileScope.h"
 #include "identity.h"
 #include "mainWindow.h"
+#include "platform/environment.h"
+#include "programLog.h"
+#include "qtPath.h"
 #include "recordMirror.h"
 #include "resizeEdges.h"
 #include "schemes.h"
@@ -96,7 +99,7 @@ void quitOnTerminationSignals(QObject* owner) {
 }
 #endif
 
-QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+QString qpath(const std::filesystem::path& p) { return toQString(p); }
 
 // Chromium as root needs its sandbox off; without it the engine refuses to start.
 void disableWebSandboxForRoot() {
@@ -154,6 +157,7 @@ void probeGlRenderer() {
 }
 
 [[noreturn]] void engineFailed(const char* why) {
+    program_log::write(std::string("le moteur web n'a pas pu demarrer (") + why + ")");
     std::fprintf(stderr, "nurvela: le moteur web n'a pas pu demarrer (%s)\n", why);
     std::fflush(stderr);
     std::_Exit(2);
@@ -190,6 +194,7 @@ private:
 };
 
 [[noreturn]] void fatal(const QString& what) {
+    program_log::write("La construction de l'application a echoue: " + what.toStdString());
     std::fprintf(stderr, "La construction de l'application a echoue: %s\n", qPrintable(what));
     std::fflush(stderr);
     std::_Exit(1);
@@ -256,15 +261,19 @@ int main(int argc, char** argv) {
     auto* instance = new SingleInstance(config.dataDir, &app);
     switch (instance->claim(15000)) {
     case SingleInstance::Start::First:
+        // The folder is this program's: its log starts here (the previous
+        // run's kept as nurvela.log.1), with what configuration reported.
+        program_log::start(config.dataDir);
         break;
     case SingleInstance::Start::AnotherShown:
         std::fprintf(stderr, "nurvela: deja lance pour ce dossier, fenetre existante affichee\n");
         return 0;
     case SingleInstance::Start::AnotherSilent:
+        program_log::attach(config.dataDir);
         fatal(QStringLiteral("une autre instance utilise ce dossier et ne repond pas"));
     }
     if (!instance->listen(showMainWindow))
-        std::fprintf(stderr, "nurvela: canal local indisponible, un second lancement ne trouvera pas cette fenetre\n");
+        logToStderr("canal local indisponible, un second lancement ne trouvera pas cette fenetre");
 
     static StartWatch startWatch;
 
@@ -273,8 +282,8 @@ int main(int argc, char** argv) {
     auto* recordWriter = new RecordMirrorWriter(mirror);
 
     for (const char* h : {"NURVELA_VERSE_AUDIO_HOST", "NURVELA_MIRROR_AUDIO_HOST", "NURVELA_WORD_AUDIO_HOST"})
-        if (const char* v = std::getenv(h); v && *v && !isPlainHost(v))
-            std::fprintf(stderr, "nurvela: %s ignore (host[:port] attendu)\n", h);
+        if (const auto v = platform::environmentVariable(h); v && !isPlainHost(*v))
+            logToStderr(std::string(h) + " ignore (host[:port] attendu)");
 
     // The profile outlives the page; both are deleted in that order at the end.
     auto* profile = new QWebEngineProfile(QStringLiteral("nurvela"));
@@ -289,7 +298,8 @@ int main(int argc, char** argv) {
 
     auto* pool = new QThreadPool();
     pool->setMaxThreadCount(32);  // task bodies mostly wait on the network
-    auto* dispatcher = new Dispatcher(config, desktopCursorPosition, serviceBodies(), pool);
+    auto* dispatcher = new Dispatcher(config, desktopCursorPosition, serviceBodies(),
+                                      [pool](std::function<void()> task) { pool->start(std::move(task)); });
     // Temporary files a crash left behind, removed off the UI thread.
     pool->start([dataDir = config.dataDir] { files::sweepStrayTemporaryFiles(dataDir); });
 
@@ -332,8 +342,7 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
     setTrayPresent(tray->available());
-    if (!tray->available())
-        std::fprintf(stderr, "nurvela: pas de zone de notification; masquer la fenetre la reduira\n");
+    if (!tray->available()) logToStderr("pas de zone de notification; masquer la fenetre la reduira");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, keeper, [keeper, window] { keeper->saveOnExit(window); });
 
     const int rc = app.exec();

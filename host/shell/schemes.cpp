@@ -9,6 +9,7 @@
 
 #include "contentPolicy.h"
 #include "localFileScope.h"
+#include "qtPath.h"
 
 namespace nurvela {
 
@@ -94,13 +95,13 @@ void LocalFileSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         return;
     }
     const std::string requested = localPathFromUrlPath(url.path(QUrl::FullyEncoded).toStdString());
-    const auto resolved = resolveInScope(std::filesystem::u8path(requested), roots_);
+    const auto resolved = resolveInScope(pathFromUtf8(requested), roots_);
     if (!resolved) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
     // A seekable file lets the web engine answer byte ranges (audio seeking).
-    auto* file = new QFile(QString::fromStdString(resolved->string()));
+    auto* file = new QFile(toQString(*resolved));
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

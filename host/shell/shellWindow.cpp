@@ -1,6 +1,8 @@
 #include "shellWindow.h"
 
+#include <QPromise>
 #include <QWindow>
+#include <memory>
 #include <cmath>
 
 #include "mainWindow.h"
@@ -78,7 +80,15 @@ bool ShellWindow::restoreWindowState(int flags) {
 
 QFuture<bool> ShellWindow::saveRecord(const QString& text) {
     if (!records_ || text.isEmpty()) return QtFuture::makeReadyFuture(false);
-    return records_->post(text.toStdString());
+    auto written = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = written->future();
+    written->start();
+    // Answered on the mirror's writer thread once the text is on disk.
+    records_->post(text.toStdString(), [written](bool ok) {
+        written->addResult(ok);
+        written->finish();
+    });
+    return future;
 }
 
 QString ShellWindow::recordAtStart(const QString& pageText) {

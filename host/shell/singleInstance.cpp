@@ -2,16 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
 
-#ifdef _WIN32
-#include <cstdlib>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
+
+#include "qtPath.h"
 
 namespace nurvela {
 namespace {
@@ -29,19 +28,13 @@ constexpr qint64 kMaxLine = 64;
 }  // namespace
 
 SingleInstance::SingleInstance(const std::filesystem::path& dataDir, QObject* parent)
-    : QObject(parent),
-      dataDir_(dataDir),
-      name_(serverName(dataDir)),
-      lock_(QDir(QString::fromStdString(dataDir.string())).filePath(QString::fromLatin1(kLockFileName))) {
-    // Only a dead owner makes the lock stale, never its age.
-    lock_.setStaleLockTime(0);
-}
+    : QObject(parent), dataDir_(dataDir), name_(serverName(dataDir)) {}
 
 QString SingleInstance::serverName(const std::filesystem::path& dataDir) {
     std::error_code ec;
     auto canonical = std::filesystem::weakly_canonical(dataDir, ec);
     if (ec) canonical = dataDir;
-    const QByteArray key = (userKey() + QLatin1Char('\n') + QString::fromStdString(canonical.string())).toUtf8();
+    const QByteArray key = (userKey() + QLatin1Char('\n') + toQString(canonical)).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
     return QStringLiteral("nurvela-") + QString::fromLatin1(hash);
 }
@@ -49,7 +42,8 @@ QString SingleInstance::serverName(const std::filesystem::path& dataDir) {
 SingleInstance::Start SingleInstance::claim(int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        if (lock_.tryLock(0)) return Start::First;
+        std::string ignored;
+        if (lock_.acquire(dataDir_ / kLockFileName, false, ignored)) return Start::First;
         if (askToShow()) return Start::AnotherShown;
         // The other program may still be starting (lock taken, not yet
         // listening), or ending (lock about to be free).

@@ -1,14 +1,16 @@
 #pragma once
-// One running program per data folder: a lock file in the folder says who
-// runs; a local socket, named after the folder and the user, lets a second
+// One running program per data folder: a lock on a file in the folder says
+// who runs (the system lets go of it when the program ends, however it
+// ends); a local socket, named after the folder and the user, lets a second
 // start ask the running one to show its window.
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+#include "platform/fileLock.h"
 
 namespace nurvela {
 
@@ -36,7 +38,7 @@ private:
 
     std::filesystem::path dataDir_;
     QString name_;
-    QLockFile lock_;
+    platform::FileLock lock_;
     std::unique_ptr<QLocalServer> server_;
 };
 

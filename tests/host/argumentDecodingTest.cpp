@@ -37,7 +37,7 @@ TEST_P(ArgumentDecoding, AcceptsOnlyExactTypes) {
     // Task commands decode inside the task, with the same outcome.
     fakes::RecordingBodies taskBodies;
     Dispatcher td(Config{}, nullptr, taskBodies.make());
-    const CommandOutcome viaDispatch = td.dispatch(c.command, c.args).result();
+    const CommandOutcome viaDispatch = td.dispatch(c.command, c.args).get();
     EXPECT_EQ(viaDispatch.ok, out.ok);
     EXPECT_EQ(viaDispatch.text, out.text);
 }

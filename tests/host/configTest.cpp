@@ -3,8 +3,6 @@
 // once per entry and ignored.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,9 @@
 #include <vector>
 
 #include "config.h"
+#include "platform/durableFiles.h"
+#include "platform/pathText.h"
+#include "testEnv.h"
 
 using namespace nurvela;
 namespace fs = std::filesystem;
@@ -43,20 +44,20 @@ protected:
     void SetUp() override {
         for (const char* n : kNames)
             if (const char* v = std::getenv(n)) saved_[n] = v;
-        dir = fs::temp_directory_path() / ("nurvela-config-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("nurvela-config-" + std::to_string(platform::processId()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (const char* n : kNames) ::unsetenv(n);
-        for (const auto& [n, v] : saved_) ::setenv(n.c_str(), v.c_str(), 1);
+        for (const char* n : kNames) testenv::unset(n);
+        for (const auto& [n, v] : saved_) testenv::set(n, v);
         fs::remove_all(dir);
     }
     // A clean environment holding only the data folder and `vars`.
     void environment(const std::map<std::string, std::string>& vars) const {
-        for (const char* n : kNames) ::unsetenv(n);
-        ::setenv("NURVELA_DATA_DIR", dir.c_str(), 1);
-        for (const auto& [n, v] : vars) ::setenv(n.c_str(), v.c_str(), 1);
+        for (const char* n : kNames) testenv::unset(n);
+        testenv::set("NURVELA_DATA_DIR", pathToUtf8(dir));
+        for (const auto& [n, v] : vars) testenv::set(n, v);
     }
 
     fs::path dir;

@@ -2,9 +2,9 @@
 // their members in order, and failure texts.
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -38,7 +38,7 @@ TEST(CommandNames, MatchingIsExactAndCaseSensitive) {
         fakes::RecordingBodies bodies;
         Dispatcher d(Config{}, [] { return std::pair{1.0, 2.0}; }, bodies.make());
         EXPECT_FALSE(Dispatcher::styleOf(name).has_value()) << name;
-        const CommandOutcome out = d.dispatch(name, "{}").result();
+        const CommandOutcome out = d.dispatch(name, "{}").get();
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.text, Dispatcher::unknownCommandText(name));
         EXPECT_EQ(bodies.calls.load(), 0);
@@ -80,7 +80,7 @@ TEST(ResultRecords, MembersGoOutInTheirFixedOrder) {
         {"get_cursor_position", "", R"({"x":-1280.0,"y":15.0})"},
     };
     for (const auto& c : cases) {
-        const CommandOutcome out = d.dispatch(c.command, c.args).result();
+        const CommandOutcome out = d.dispatch(c.command, c.args).get();
         ASSERT_TRUE(out.ok) << c.command << ": " << out.text;
         EXPECT_EQ(out.text, c.expected) << c.command;
     }
@@ -92,7 +92,7 @@ TEST(ResultRecords, TextsTravelAsJsonStringsUnparsed) {
     b.fetchQuranenc = [](const Config&, const std::string&, std::uint32_t) { return std::string("غ \"q\"\n"); };
     Dispatcher d(Config{}, nullptr, b);
     EXPECT_EQ(d.runNow("read_content_sura", R"({"sura":1})").text, R"("{\"1:1\":{\"w\":[]}}")");
-    EXPECT_EQ(d.dispatch("fetch_quranenc", R"({"key":"k","sura":1})").result().text, "\"غ \\\"q\\\"\\n\"");
+    EXPECT_EQ(d.dispatch("fetch_quranenc", R"({"key":"k","sura":1})").get().text, "\"غ \\\"q\\\"\\n\"");
 }
 
 TEST(ResultRecords, BrokenRecordFromABodyIsAFailureNotAWrongAnswer) {
@@ -146,17 +146,17 @@ TEST(FailureTexts, BodyTextAsIsWorkerFailureWithTheTaskPrefix) {
     };
     for (const auto& c : cases) {
         Dispatcher bodyFails(Config{}, nullptr, throwingBodies([] { throw CommandError("Sourate invalide."); }));
-        const CommandOutcome a = bodyFails.dispatch(c.command, c.args).result();
+        const CommandOutcome a = bodyFails.dispatch(c.command, c.args).get();
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.text, "Sourate invalide.") << c.command;
 
         Dispatcher workerFails(Config{}, nullptr, throwingBodies([] { throw std::runtime_error("disque plein"); }));
-        const CommandOutcome b = workerFails.dispatch(c.command, c.args).result();
+        const CommandOutcome b = workerFails.dispatch(c.command, c.args).get();
         EXPECT_FALSE(b.ok);
         EXPECT_EQ(b.text, std::string(c.prefix) + "disque plein") << c.command;
 
         Dispatcher oddThrow(Config{}, nullptr, throwingBodies([] { throw 42; }));
-        const CommandOutcome e = oddThrow.dispatch(c.command, c.args).result();
+        const CommandOutcome e = oddThrow.dispatch(c.command, c.args).get();
         EXPECT_FALSE(e.ok);
         EXPECT_EQ(e.text.rfind(c.prefix, 0), 0u) << e.text;
     }
@@ -181,8 +181,8 @@ TEST(RunStyles, InlineAnswersBeforeDispatchReturnsOnTheCallingThread) {
         return ordered_json::array();
     };
     Dispatcher d(Config{}, nullptr, b);
-    QFuture<CommandOutcome> f = d.dispatch("list_cached_words", "{}");
-    EXPECT_TRUE(f.isFinished());
+    std::future<CommandOutcome> f = d.dispatch("list_cached_words", "{}");
+    EXPECT_EQ(f.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(bodyThread, std::this_thread::get_id());
 }
 
@@ -207,8 +207,8 @@ TEST(RunStyles, TasksRunOnTheWorkerPoolAndTwoInFlightBothAnswer) {
     Dispatcher d(Config{}, nullptr, b);
     auto f1 = d.dispatch("cache_verse_audio", R"({"reciter":"a","surah":1,"ayah":1,"url":"u"})");
     auto f2 = d.dispatch("cache_verse_audio", R"({"reciter":"b","surah":1,"ayah":2,"url":"u"})");
-    const CommandOutcome r1 = f1.result();
-    const CommandOutcome r2 = f2.result();
+    const CommandOutcome r1 = f1.get();
+    const CommandOutcome r2 = f2.get();
     EXPECT_TRUE(r1.ok) << r1.text;
     EXPECT_TRUE(r2.ok) << r2.text;
     EXPECT_EQ(r1.text, R"({"path":"/a","cached":true,"size_bytes":2000})");

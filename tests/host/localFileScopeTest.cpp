@@ -2,7 +2,6 @@
 // lies below the application data folder or the local data folder.
 #include <gtest/gtest.h>
 
-#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +11,22 @@ using namespace nurvela;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every byte but letters and digits percent-encoded, "/" included.
+std::string percentEncodeAll(const std::string& s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 class LocalFileScope : public ::testing::Test {
 protected:
@@ -71,7 +86,7 @@ TEST_F(LocalFileScope, ServedPathIsTheCanonicalOne) {
 
 TEST_F(LocalFileScope, AddressesDecodeBeforeTheCheckSoEncodedTraversalFails) {
     const std::string inside = (base_ / "data/offline-audio/r/001001.mp3").string();
-    const std::string encodedInside = QUrl::toPercentEncoding(QString::fromStdString(inside)).toStdString();
+    const std::string encodedInside = percentEncodeAll(inside);
     EXPECT_EQ(localPathFromUrlPath("/" + encodedInside), inside);
     EXPECT_TRUE(resolveInScope(localPathFromUrlPath("/" + encodedInside), roots_).has_value());
 

@@ -70,6 +70,9 @@ TEST(NurvelaCmd, UsageErrorWithoutACommand) {
 // A display that is set but cannot be used: the shell's failure text, exit 1,
 // no abort.
 TEST(NurvelaCmd, CursorPositionWithAnUnusableDisplayAnswersTheFailure) {
+#ifndef NURVELA_CMD_QT_CURSOR
+    GTEST_SKIP() << "nurvela-cmd built without Qt's window system";
+#endif
     const struct {
         const char* env;
         const char* expectInErr;
@@ -91,6 +94,9 @@ TEST(NurvelaCmd, CursorPositionWithAnUnusableDisplayAnswersTheFailure) {
 }
 
 TEST(NurvelaCmd, CursorPositionUnderADisplay) {
+#ifndef NURVELA_CMD_QT_CURSOR
+    GTEST_SKIP() << "nurvela-cmd built without Qt's window system";
+#endif
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
     const ToolRun r = runTool("", {"get_cursor_position", "{}"});

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <QFuture>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/durableFiles.h"
 #include "recordMirror.h"
 
 using namespace nurvela;
@@ -16,11 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Posts a text and waits for its answer.
+bool posted(RecordMirrorWriter& writer, const std::string& text) {
+    auto done = std::make_shared<std::promise<bool>>();
+    auto answer = done->get_future();
+    writer.post(text, [done](bool ok) { done->set_value(ok); });
+    return answer.get();
+}
+
 class RecordMirrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("nurvela-mirror-" + std::to_string(::getpid()) + "-" +
+              ("nurvela-mirror-" + std::to_string(platform::processId()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -178,15 +188,18 @@ TEST_F(RecordMirrorTest, APostIsAnsweredOnlyOnceItsTextIsOnDisk) {
     RecordMirrorWriter writer(m);
     constexpr int kPosts = 50;
     std::vector<std::string> onDiskWhenAnswered(kPosts);
-    std::vector<QFuture<void>> answered;
+    std::vector<std::future<void>> answered;
     for (int i = 0; i < kPosts; ++i) {
+        auto done = std::make_shared<std::promise<void>>();
+        answered.push_back(done->get_future());
         // Runs in the writer's thread the moment the answer is given.
-        answered.push_back(writer.post("{\"n\":" + std::to_string(i) + "}").then(QtFuture::Launch::Sync, [&, i](bool ok) {
+        writer.post("{\"n\":" + std::to_string(i) + "}", [&, i, done](bool ok) {
             EXPECT_TRUE(ok);
             onDiskWhenAnswered[i] = slurp(dir / kRecordFileName);
-        }));
+            done->set_value();
+        });
     }
-    for (auto& f : answered) f.waitForFinished();
+    for (auto& f : answered) f.wait();
     for (int i = 0; i < kPosts; ++i) {
         // Its own text, or a later one written in the same batch.
         const auto& text = onDiskWhenAnswered[i];
@@ -199,9 +212,24 @@ TEST_F(RecordMirrorTest, APostIsAnsweredOnlyOnceItsTextIsOnDisk) {
 TEST_F(RecordMirrorTest, APostWhoseWriteFailsIsAnsweredFalse) {
     RecordMirror m = opened();
     RecordMirrorWriter writer(m);
-    EXPECT_TRUE(writer.post(kOld).result());
+    EXPECT_TRUE(posted(writer, kOld));
     fs::remove_all(dir);  // the folder is gone: the write cannot happen
-    EXPECT_FALSE(writer.post(kNew).result());
+    EXPECT_FALSE(posted(writer, kNew));
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+// The copy and its history are readable by their owner only.
+TEST_F(RecordMirrorTest, FilesAreTheOwnersOnly) {
+    RecordMirror m = opened();
+    ASSERT_TRUE(m.save(std::string(R"({"v":1})")));
+    for (const char* name : {kRecordFileName, kRecordHistoryFileName}) {
+        const auto perms = fs::status(dir / name).permissions();
+        EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << name;
+        EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none) << name;
+    }
+}
+}  // namespace
+#endif

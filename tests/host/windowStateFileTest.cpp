@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/durableFiles.h"
 #include "windowStateFile.h"
 
 using namespace nurvela;
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path tempFile(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / ("nurvela-ws-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("nurvela-ws-" + std::to_string(platform::processId()));
     fs::create_directories(dir);
     return dir / name;
 }

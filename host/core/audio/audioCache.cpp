@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdio>
 
+#include "../files/fileNames.h"
 #include "../files/files.h"
 #include "../net/http.h"
+#include "../platform/durableFiles.h"
 #include "../services.h"
 #include "remoteHosts.h"
 
@@ -52,7 +54,8 @@ void checkVerse(std::uint16_t surah, std::uint16_t ayah) {
 
 std::string reciterFolderOrThrow(const std::string& reciter) {
     std::string folder = reciterFolderName(reciter);
-    if (folder.empty()) throw CommandError("Recitateur invalide.");
+    // "CON", "nul", "COM1"... name devices on Windows, never folders.
+    if (folder.empty() || !files::isSafeFileName(folder)) throw CommandError("Recitateur invalide.");
     return folder;
 }
 
@@ -107,21 +110,16 @@ ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, cons
     if (auto err = files::writeFile(tmp, response.body, true))
         throw CommandError("Ecriture audio temporaire impossible: " + *err);
 
-    std::error_code e1;
-    fs::rename(tmp, finalPath, e1);
-    if (e1) {
+    if (const auto e1 = platform::replaceWith(tmp, finalPath)) {
         std::error_code ignored;
         if (presentSize(finalPath)) {
             // A concurrent request stored the same file first.
             fs::remove(tmp, ignored);
         } else {
             fs::remove(finalPath, ignored);
-            std::error_code e2;
-            fs::rename(tmp, finalPath, e2);
-            if (e2) {
+            if (const auto e2 = platform::replaceWith(tmp, finalPath)) {
                 fs::remove(tmp, ignored);
-                throw CommandError("Finalisation audio offline impossible: " + files::describe(e1, finalPath) +
-                                   " puis " + files::describe(e2, finalPath));
+                throw CommandError("Finalisation audio offline impossible: " + *e1 + " puis " + *e2);
             }
         }
     }
@@ -259,7 +257,7 @@ ordered_json listCachedVerses(const Config& cfg, const std::string& reciter) {
     const fs::path root = audio::offlineRoot(cfg);
     ordered_json keys = ordered_json::array();
     audio::forEachEntry(root / folder, [&](const fs::directory_entry& entry) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = files::pathText(entry.path().filename());
         if (audio::isVerseKeyFile(name) && audio::listedSize(entry) > audio::kPresentAbove)
             keys.push_back(name.substr(0, 6));
     });
@@ -273,7 +271,7 @@ ordered_json listCachedWords(const Config& cfg) {
         std::error_code ec;
         if (sub.symlink_status(ec).type() != fs::file_type::directory || ec) return;
         audio::forEachEntry(sub.path(), [&](const fs::directory_entry& entry) {
-            const std::string name = entry.path().filename().string();
+            const std::string name = files::pathText(entry.path().filename());
             if (audio::isWordKeyFile(name) && audio::listedSize(entry) > audio::kPresentAbove)
                 keys.push_back(name.substr(0, 11));
         });

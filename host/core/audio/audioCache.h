@@ -8,7 +8,8 @@
 
 namespace nurvela::audio {
 
-// The reciter id with every character but A-Z, a-z, 0-9, '-' and '_' removed.
+// The reciter id with every character but A-Z, a-z, 0-9, '-' and '_' removed
+// (the commands also refuse a result that is a reserved device name).
 std::string reciterFolderName(std::string_view reciter);
 
 // "SSSAAA.mp3" and "SSS_AAA_WWW.mp3", each number padded to three digits.

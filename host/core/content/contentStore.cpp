@@ -16,20 +16,8 @@
 
 #include "../files/files.h"
 #include "../net/http.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
+#include "../platform/durableFiles.h"
+#include "../platform/fileLock.h"
 
 namespace nurvela::content {
 namespace fs = std::filesystem;
@@ -161,72 +149,10 @@ auto parseBody(net::BodyBuffer body, Parse parse) {
 // An exclusive lock on the store's lock file, held while a process changes
 // the store. The system drops it when the process ends, so a crashed sync
 // never leaves the store locked.
-class StoreLock {
-public:
-    // Waits for the lock when `wait` is set; otherwise gives up at once when
-    // another process holds it. Returns false with the cause in `error`.
-    bool acquire(const fs::path& file, bool wait, std::string& error) {
-#ifdef _WIN32
-        handle_ = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE) {
-            error = "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + files::pathText(file) + "]";
-            return false;
-        }
-        OVERLAPPED ov{};
-        if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, MAXDWORD, MAXDWORD, &ov)) {
-            error = "store locked [" + files::pathText(file) + "]";
-            CloseHandle(handle_);
-            handle_ = INVALID_HANDLE_VALUE;
-            return false;
-        }
-        return true;
-#else
-        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) {
-            error = std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
-            return false;
-        }
-        int rc;
-        do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            error = std::string(std::strerror(errno)) + " [" + files::pathText(file) + "]";
-            ::close(fd_);
-            fd_ = -1;
-            return false;
-        }
-        return true;
-#endif
-    }
-    ~StoreLock() {
-#ifdef _WIN32
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-#else
-        if (fd_ >= 0) ::close(fd_);
-#endif
-    }
+using StoreLock = platform::FileLock;
 
-private:
-#ifdef _WIN32
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-#else
-    int fd_ = -1;
-#endif
-};
-
-// Flushes a folder's entries (new names, renames) to the disk. Windows has no
-// such call; its renames are made durable by the file system's journal.
-void syncFolder(const fs::path& folder) {
-#ifndef _WIN32
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    (void)folder;
-#endif
-}
+// Flushes a folder's entries (new names, renames) to the disk.
+void syncFolder(const fs::path& folder) { platform::flushFolder(folder); }
 
 bool isLegacyStoreFile(const std::string& name) {
     if (name == "meta.json") return true;
@@ -263,19 +189,11 @@ void removeUnused(const fs::path& store) {
 
 std::atomic<std::uint64_t> gGenerationCounter{0};
 
-long processId() {
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
 std::string newGenerationName() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    return std::string(kGenerationPrefix) + std::to_string(ms < 0 ? 0 : ms) + "-" + std::to_string(processId()) + "-" +
+    return std::string(kGenerationPrefix) + std::to_string(ms < 0 ? 0 : ms) + "-" + std::to_string(platform::processId()) + "-" +
            std::to_string(gGenerationCounter.fetch_add(1));
 }
 

@@ -5,12 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "../platform/durableFiles.h"
+#include "../platform/pathText.h"
 
 namespace nurvela::files {
 namespace fs = std::filesystem;
@@ -19,23 +15,7 @@ namespace {
 
 std::atomic<std::uint64_t> gTempCounter{0};
 
-long processId() {
-#ifdef _WIN32
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
-std::FILE* openFile(const fs::path& p, const char* mode) {
-#ifdef _WIN32
-    std::wstring m(mode, mode + std::strlen(mode));
-    return _wfopen(p.c_str(), m.c_str());
-#else
-    return std::fopen(p.c_str(), mode);
-#endif
-}
-
+using platform::openFile;
 
 std::string errnoText(int err, const fs::path& p) { return std::string(std::strerror(err)) + " [" + pathText(p) + "]"; }
 
@@ -72,12 +52,10 @@ std::optional<std::string> writeFile(const fs::path& path, std::string_view byte
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int err = ok ? 0 : errno;
     if (ok && std::fflush(f) != 0) ok = false, err = errno;
-#ifdef _WIN32
-    if (ok && sync && _commit(_fileno(f)) != 0) ok = false, err = errno;
-#else
-    if (ok && sync && fsync(fileno(f)) != 0) ok = false, err = errno;
-#endif
-    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+    std::optional<std::string> flushError;
+    if (ok && sync) flushError = platform::flushToDisk(f);
+    if (std::fclose(f) != 0 && ok && !flushError) ok = false, err = errno;
+    if (flushError) return *flushError + " [" + pathText(path) + "]";
     if (!ok) return errnoText(err ? err : EIO, path);
     return std::nullopt;
 }
@@ -105,7 +83,7 @@ bool readFile(const fs::path& path, std::string& out, std::string* error) {
 fs::path uniqueTempPath(const fs::path& path) {
     const std::uint64_t n = gTempCounter.fetch_add(1);
     fs::path tmp = path;
-    tmp += "." + std::to_string(processId()) + "-" + std::to_string(n) + ".tmp";
+    tmp += "." + std::to_string(platform::processId()) + "-" + std::to_string(n) + ".tmp";
     return tmp;
 }
 
@@ -116,12 +94,10 @@ std::optional<std::string> replaceFile(const fs::path& path, std::string_view by
         fs::remove(tmp, ignored);
         return err;
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
+    if (auto err = platform::replaceWith(tmp, path)) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        return describe(ec, path);
+        return err;
     }
     return std::nullopt;
 }
@@ -169,33 +145,7 @@ std::string toValidUtf8(std::string_view s) {
     return out;
 }
 
-std::string pathText(const fs::path& p) {
-#ifdef _WIN32
-    // Unpaired surrogates cannot become UTF-8: convert lossily.
-    std::string out;
-    const std::wstring& w = p.native();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        char32_t cp = w[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) out += static_cast<char>(cp);
-        else if (cp < 0x800) out += static_cast<char>(0xC0 | (cp >> 6)), out += static_cast<char>(0x80 | (cp & 0x3F));
-        else if (cp < 0x10000)
-            out += static_cast<char>(0xE0 | (cp >> 12)), out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                out += static_cast<char>(0x80 | (cp & 0x3F));
-        else
-            out += static_cast<char>(0xF0 | (cp >> 18)), out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-#else
-    return toValidUtf8(p.native());
-#endif
-}
+std::string pathText(const fs::path& p) { return pathToUtf8(p); }
 
 std::string describe(const std::error_code& ec, const fs::path& p) {
     return ec.message() + " [" + pathText(p) + "]";

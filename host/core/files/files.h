@@ -26,7 +26,8 @@ std::filesystem::path uniqueTempPath(const std::filesystem::path& path);
 bool isValidUtf8(std::string_view s);
 // Replaces every ill-formed sequence with U+FFFD.
 std::string toValidUtf8(std::string_view s);
-// A path as UTF-8 text, unrepresentable bytes replaced by U+FFFD.
+// A path as UTF-8 text, unrepresentable parts replaced by U+FFFD (the
+// platform's pathToUtf8, under the name the file code has always used).
 std::string pathText(const std::filesystem::path& p);
 
 // "<message> [path]" for a failed file-system call.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "../platform/durableFiles.h"
+#include "files.h"
+
 namespace nurvela::files {
 namespace fs = std::filesystem;
 
@@ -40,7 +43,8 @@ bool isSaveFileTemp(std::string_view name) {
 void removeIfStray(const fs::directory_entry& entry, bool topLevel, fs::file_time_type cutoff, SweepResult& out) {
     std::error_code ec;
     if (entry.symlink_status(ec).type() != fs::file_type::regular || ec) return;
-    if (!isTemporaryName(entry.path().filename().string(), topLevel)) return;
+    if (platform::isLinkOrReparsePoint(entry.path())) return;
+    if (!isTemporaryName(pathText(entry.path().filename()), topLevel)) return;
     const auto written = entry.last_write_time(ec);
     if (ec || written > cutoff) return;
     const auto size = entry.file_size(ec);
@@ -67,11 +71,19 @@ SweepResult sweepStrayTemporaryFiles(const fs::path& dataDir, std::chrono::secon
     for (const char* owned : {"content", "offline-audio", "quranenc"}) {
         const fs::path folder = dataDir / owned;
         ec.clear();
-        if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) continue;
-        // Symbolic links to folders are not followed (the iterator's default).
+        if (fs::symlink_status(folder, ec).type() != fs::file_type::directory ||
+            platform::isLinkOrReparsePoint(folder))
+            continue;
+        // Links to folders are not followed: symbolic links by the
+        // iterator's default, Windows junctions (not symbolic links to it) here.
         for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-             !ec && it != end; it.increment(ec))
+             !ec && it != end; it.increment(ec)) {
+            if (platform::isLinkOrReparsePoint(it->path())) {
+                it.disable_recursion_pending();
+                continue;
+            }
             removeIfStray(*it, false, cutoff, out);
+        }
     }
     return out;
 }

@@ -1,10 +1,8 @@
 #include "http.h"
 
+#include "trust.h"
+
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <array>
@@ -32,15 +30,6 @@ void globalInit() {
 
 enum class Abort { None, WaitLimit, ReadLimit, Status, DeclaredTooLarge, TooLarge };
 
-struct CertList {
-    std::vector<X509*> certs;
-    ~CertList() {
-        for (X509* c : certs) X509_free(c);
-    }
-};
-
-void loadCertificates(const std::string& path, CertList& out);
-
 template <class Body>
 struct Transfer {
     milliseconds wait{};
@@ -56,7 +45,6 @@ struct Transfer {
     std::string contentType;
     Body body;
     Abort abort = Abort::None;
-    X509_STORE* trust = nullptr;
 };
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -169,57 +157,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return 1;
     }
     return 0;
-}
-
-template <class Body>
-CURLcode onSslContext(CURL*, void* sslctx, void* user) {
-    auto* t = static_cast<Transfer<Body>*>(user);
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslctx), t->trust);
-    return CURLE_OK;
-}
-
-// The trusted certificates: libcurl's CA bundle (or OpenSSL's default
-// locations) plus the extra bundle. Parsing the system bundle costs tens of
-// milliseconds of CPU, so it is done once per process and shared read-only by
-// every client of that trust store.
-X509_STORE* trustStore(const std::string& caFile) {
-    static std::mutex mutex;
-    static std::map<std::string, X509_STORE*> stores;
-    std::lock_guard lock(mutex);
-    if (auto it = stores.find(caFile); it != stores.end()) return it->second;
-
-    CertList extra;
-    if (!caFile.empty()) loadCertificates(caFile, extra);
-    X509_STORE* store = X509_STORE_new();
-    if (!store) throw FetchError(FailureKind::Client, "cannot create the certificate store");
-    const char* bundle = nullptr;
-    const char* folder = nullptr;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> probe(curl_easy_init(), &curl_easy_cleanup);
-    if (probe) {
-        curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &bundle);
-        curl_easy_getinfo(probe.get(), CURLINFO_CAPATH, &folder);
-    }
-    bool loaded = false;
-    if (bundle && X509_STORE_load_file(store, bundle) == 1) loaded = true;
-    if (folder && X509_STORE_load_path(store, folder) == 1) loaded = true;
-    if (!loaded) X509_STORE_set_default_paths(store);
-    ERR_clear_error();
-    for (X509* c : extra.certs) {
-        // A certificate already in the store is not an error.
-        if (X509_STORE_add_cert(store, c) != 1) ERR_clear_error();
-    }
-    stores.emplace(caFile, store);
-    return store;
-}
-
-// Reads every certificate of a PEM bundle; an unreadable or empty bundle
-// means the client cannot be set up.
-void loadCertificates(const std::string& path, CertList& out) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(path.c_str(), "r"), &BIO_free);
-    if (!bio) throw FetchError(FailureKind::Client, "cannot open CA file " + path);
-    while (X509* c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) out.certs.push_back(c);
-    ERR_clear_error();
-    if (out.certs.empty()) throw FetchError(FailureKind::Client, "no certificate in CA file " + path);
 }
 
 std::string msText(milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
@@ -421,8 +358,6 @@ Body perform(const std::string& url, const Limits& limits, const std::string& ca
     t.cap = limits.maxBody;
     t.padding = padding;
 
-    t.trust = trustStore(caFile);
-
     LentHandle handle(poolFor(caFile), originOf(url));
     if (!handle.get()) throw FetchError(FailureKind::Client, "curl_easy_init failed");
     CURL* h = handle.get();
@@ -451,11 +386,8 @@ Body perform(const std::string& url, const Limits& limits, const std::string& ca
     set(h, CURLOPT_NOPROGRESS, 0L);
     set(h, CURLOPT_XFERINFOFUNCTION, &onProgress<Body>);
     set(h, CURLOPT_XFERINFODATA, &t);
-    // No bundle for libcurl to parse: the shared store is installed instead.
-    set(h, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    set(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext<Body>);
-    set(h, CURLOPT_SSL_CTX_DATA, &t);
+    // The system's store, plus the extra CA bundle when one is configured.
+    applyTrust(h, caFile);
 
     t.start = Clock::now();
     const CURLcode rc = curl_easy_perform(h);

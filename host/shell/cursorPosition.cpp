@@ -5,21 +5,14 @@
 #include <QScreen>
 #include <cmath>
 #include <stdexcept>
-#include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/cursor.h"
 
 namespace nurvela {
 
 std::pair<double, double> desktopCursorPosition() {
-#ifdef _WIN32
-    // Windows already answers in physical pixels of the virtual screen.
-    POINT p;
-    if (!GetCursorPos(&p)) throw std::runtime_error("GetCursorPos failed: error " + std::to_string(GetLastError()));
-    return {static_cast<double>(p.x), static_cast<double>(p.y)};
-#else
+    // Windows answers in physical pixels of the virtual screen itself.
+    if (const auto p = platform::systemCursorPosition()) return *p;
     if (!qGuiApp) throw std::runtime_error("no window shell to report the cursor position");
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) throw std::runtime_error("no screen to report the cursor position");
@@ -29,7 +22,6 @@ std::pair<double, double> desktopCursorPosition() {
     QScreen* screen = QGuiApplication::screenAt(logical);
     const double ratio = (screen ? screen : primary)->devicePixelRatio();
     return {std::round(logical.x() * ratio), std::round(logical.y() * ratio)};
-#endif
 }
 
 }  // namespace nurvela

@@ -1,0 +1,114 @@
+// The POSIX side of the platform interfaces (Linux, and any other POSIX system).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "../files/files.h"
+#include "cursor.h"
+#include "durableFiles.h"
+#include "environment.h"
+#include "fileLock.h"
+#include "pathText.h"
+
+namespace nurvela {
+
+std::string pathToUtf8(const std::filesystem::path& p) { return files::toValidUtf8(p.native()); }
+
+std::filesystem::path pathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+}  // namespace nurvela
+
+namespace nurvela::platform {
+namespace fs = std::filesystem;
+
+namespace {
+std::string errnoText(int err, const fs::path& p) { return std::string(std::strerror(err)) + " [" + pathToUtf8(p) + "]"; }
+}  // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* v = std::getenv(name);
+    if (v && *v) return std::string(v);
+    return std::nullopt;
+}
+
+fs::path roamingAppDataFolder() {
+    if (auto xdg = environmentVariable("XDG_DATA_HOME")) return fs::path(*xdg);
+    const auto home = environmentVariable("HOME");
+    return (home ? fs::path(*home) : fs::temp_directory_path()) / ".local" / "share";
+}
+
+fs::path localAppDataFolder() { return roamingAppDataFolder(); }
+
+std::optional<std::pair<double, double>> systemCursorPosition() { return std::nullopt; }
+
+bool FileLock::acquire(const fs::path& file, bool wait, std::string& error, bool* busy) {
+    release();
+    if (busy) *busy = false;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errnoText(errno, file);
+        return false;
+    }
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int err = errno;
+        if (busy) *busy = err == EWOULDBLOCK;
+        error = errnoText(err, file);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FileLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool FileLock::held() const { return fd_ >= 0; }
+
+std::optional<std::string> flushToDisk(std::FILE* f) {
+    if (::fsync(::fileno(f)) != 0) return std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+std::FILE* openFile(const fs::path& p, const char* mode) { return std::fopen(p.c_str(), mode); }
+
+std::FILE* openPrivateFile(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+std::optional<std::string> replaceWith(const fs::path& source, const fs::path& target) {
+    if (::rename(source.c_str(), target.c_str()) != 0) return errnoText(errno, target);
+    return std::nullopt;
+}
+
+void flushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isLinkOrReparsePoint(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+long processId() { return static_cast<long>(::getpid()); }
+
+}  // namespace nurvela::platform

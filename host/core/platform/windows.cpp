@@ -1,0 +1,280 @@
+// The Windows side of the platform interfaces. Every call takes UTF-16
+// paths and text; nothing goes through the ANSI code page.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// After windows.h:
+#include <fcntl.h>
+#include <io.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <process.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cursor.h"
+#include "durableFiles.h"
+#include "environment.h"
+#include "fileLock.h"
+#include "pathText.h"
+
+namespace nurvela {
+
+std::wstring utf8ToWide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    // Ill-formed input becomes U+FFFD (no MB_ERR_INVALID_CHARS).
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string wideToUtf8(std::wstring_view w) {
+    // By hand: an unpaired surrogate becomes U+FFFD whatever the system's
+    // converter would do with it.
+    std::string out;
+    out.reserve(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char32_t cp = w[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(w[i + 1]) - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string pathToUtf8(const std::filesystem::path& p) { return wideToUtf8(p.native()); }
+
+std::filesystem::path pathFromUtf8(std::string_view utf8) { return std::filesystem::path(utf8ToWide(utf8)); }
+
+}  // namespace nurvela
+
+namespace nurvela::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string systemText(DWORD err) { return std::error_code(static_cast<int>(err), std::system_category()).message(); }
+
+std::string errorText(DWORD err, const fs::path& p) { return systemText(err) + " [" + pathToUtf8(p) + "]"; }
+
+fs::path knownFolder(REFKNOWNFOLDERID id, const wchar_t* variable) {
+    PWSTR found = nullptr;
+    fs::path out;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &found) == S_OK && found && *found) out = fs::path(found);
+    CoTaskMemFree(found);
+    if (!out.empty()) return out;
+    // A profile without the known folder registered (some service accounts).
+    const wchar_t* v = _wgetenv(variable);
+    return fs::path(v && *v ? v : L".");
+}
+
+}  // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    int n = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!wide) return {argv, argv + argc};
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(wideToUtf8(wide[i]));
+    LocalFree(wide);
+    return out;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const wchar_t* v = _wgetenv(utf8ToWide(name).c_str());
+    if (v && *v) return wideToUtf8(v);
+    return std::nullopt;
+}
+
+fs::path roamingAppDataFolder() { return knownFolder(FOLDERID_RoamingAppData, L"APPDATA"); }
+
+fs::path localAppDataFolder() { return knownFolder(FOLDERID_LocalAppData, L"LOCALAPPDATA"); }
+
+std::optional<std::pair<double, double>> systemCursorPosition() {
+    // Physical pixels of the virtual screen for a per-monitor aware process
+    // (the program's manifest says so); left of or above the primary monitor
+    // the coordinates are negative.
+    POINT p;
+    if (!GetCursorPos(&p)) throw std::runtime_error("GetCursorPos failed: error " + std::to_string(GetLastError()));
+    return std::pair<double, double>{static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+bool FileLock::acquire(const fs::path& file, bool wait, std::string& error, bool* busy) {
+    release();
+    if (busy) *busy = false;
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + pathToUtf8(file) + "]";
+        return false;
+    }
+    OVERLAPPED ov{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, MAXDWORD, MAXDWORD, &ov)) {
+        const DWORD err = GetLastError();
+        if (busy) *busy = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING;
+        error = "store locked [" + pathToUtf8(file) + "]";
+        CloseHandle(h);
+        return false;
+    }
+    handle_ = h;
+    return true;
+}
+
+void FileLock::release() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+bool FileLock::held() const { return handle_ != nullptr; }
+
+std::optional<std::string> flushToDisk(std::FILE* f) {
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+    if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) return systemText(GetLastError());
+    return std::nullopt;
+}
+
+std::FILE* openFile(const fs::path& p, const char* mode) {
+    // CreateFileW rather than _wfopen: the CRT would not share deletion, and
+    // a reader would then stop a replacement of the file it reads.
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    DWORD access = 0, disposition = 0;
+    int flags = _O_BINARY;
+    switch (mode[0]) {
+        case 'r':
+            access = GENERIC_READ | (plus ? GENERIC_WRITE : 0);
+            disposition = OPEN_EXISTING;
+            flags |= plus ? _O_RDWR : _O_RDONLY;
+            break;
+        case 'w':
+            access = GENERIC_WRITE | (plus ? GENERIC_READ : 0);
+            disposition = CREATE_ALWAYS;
+            flags |= plus ? _O_RDWR : _O_WRONLY;
+            break;
+        case 'a':
+            access = FILE_APPEND_DATA | (plus ? GENERIC_READ : 0);
+            disposition = OPEN_ALWAYS;
+            flags |= _O_APPEND | (plus ? _O_RDWR : _O_WRONLY);
+            break;
+        default:
+            errno = EINVAL;
+            return nullptr;
+    }
+    HANDLE h = CreateFileW(p.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        errno = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ENOENT
+                : err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION ? EACCES
+                : err == ERROR_DISK_FULL ? ENOSPC
+                                         : EIO;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, mode);
+    if (!f) _close(fd);
+    return f;
+}
+
+std::FILE* openPrivateFile(const fs::path& p) { return openFile(p, "wb"); }
+
+namespace {
+
+// FILE_RENAME_INFO with its flags member (FileRenameInfoEx), spelled out:
+// older SDK headers lack the flags and the class.
+struct RenameInfoEx {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;  // bytes, without the terminating zero
+    WCHAR fileName[1];
+};
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// A rename that replaces the target even while other handles have it open
+// (they keep reading the old file), as on POSIX. Windows 10 1709 and later
+// on NTFS; false where the system does not offer it.
+bool renamePosixStyle(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    const std::wstring name = fs::absolute(target, ec).native();
+    if (ec) return false;
+    HANDLE h = CreateFileW(source.c_str(), DELETE | GENERIC_WRITE | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::vector<unsigned char> buffer(sizeof(RenameInfoEx) + name.size() * sizeof(WCHAR));
+    auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+    info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    info->rootDirectory = nullptr;
+    info->fileNameLength = static_cast<DWORD>(name.size() * sizeof(WCHAR));
+    std::memcpy(info->fileName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    const bool renamed =
+        SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+    // The rename is in the file's metadata: flushing the file writes it through.
+    if (renamed) FlushFileBuffers(h);
+    CloseHandle(h);
+    return renamed;
+}
+
+}  // namespace
+
+std::optional<std::string> replaceWith(const fs::path& source, const fs::path& target) {
+    if (renamePosixStyle(source, target)) return std::nullopt;
+    // Older systems: the classic move, which fails while another program
+    // has the target open. Virus scanners and indexers open new files for a
+    // moment; such a holder lets go within a second or two.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return std::nullopt;
+        const DWORD err = GetLastError();
+        const bool held = err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
+        if (!held || std::chrono::steady_clock::now() >= deadline) return errorText(err, target);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void flushFolder(const fs::path&) {}
+
+bool isLinkOrReparsePoint(const fs::path& p) {
+    const DWORD a = GetFileAttributesW(p.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+long processId() { return static_cast<long>(_getpid()); }
+
+}  // namespace nurvela::platform
