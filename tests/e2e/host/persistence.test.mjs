@@ -273,3 +273,32 @@ test(
     }
   },
 );
+
+test(
+  "a stored size larger than the screen opens fitted to it, and a position showing one pixel is not applied",
+  { skip: !hostBuilt },
+  async () => {
+    const [sw, sh] = xdotool("getdisplaygeometry").split(" ").map(Number);
+    const state = (w, h, x, y) =>
+      `{"main":{"width":${w},"height":${h},"x":${x},"y":${y},"prev_x":${x},"prev_y":${y},"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}`;
+    for (const [stored, expected] of [
+      [state(100000, 100000, 0, 0), { x: 0, y: 0, width: sw, height: sh }],
+      [state(3840, 2160, 200, 100), { x: 0, y: 0, width: sw, height: sh }],
+      [state(620, 620, sw - 1, sh - 1), { ...screenCentre(620, 620), width: 620, height: 620 }],
+    ]) {
+      const dataDir = tempDir();
+      try {
+        writeFileSync(path.join(dataDir, ".window-state.json"), stored);
+        const host = await startHost({ dataDir });
+        assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
+        // The page restores the geometry as it starts; this second restore has settled with it.
+        await sleep(500);
+        assert.deepEqual(host.geometry(), expected, stored);
+        assert.ok(await host.evaluate(`document.body.dataset.screen === "main"`));
+        await host.stop();
+      } finally {
+        removeDir(dataDir);
+      }
+    }
+  },
+);
