@@ -230,6 +230,45 @@ for (const engine of ["chromium", "qt"]) {
       assert.equal(floor.after.s, floor.before.s, "reading position unchanged");
     });
 
+    it("a right-to-left override in remote text cannot reorder what follows it", async () => {
+      const RLO = "\u202E";
+      await start({
+        settings: { selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 7 }, tafsirOpen: true },
+        content: true,
+        tafsir: { resourceName: `Mukhtasar${RLO}`, text: `Explication${RLO} du verset`, error: false },
+      });
+      const order = await ev(async () => {
+        const H = window.viewHarness;
+        for (let i = 0; i < 60 && !document.querySelector("[data-part=tafsir-text]"); i++) await H.frames(1);
+        const title = document.querySelector("[data-part=tafsir-title]");
+        // The verse key after the remote name, character by character, left to right.
+        const walker = document.createTreeWalker(title, window.NodeFilter.SHOW_TEXT);
+        let node = null;
+        while (walker.nextNode()) if (walker.currentNode.data.includes("2:1")) node = walker.currentNode;
+        if (!node) return null;
+        const at = node.data.indexOf("2:1");
+        const x = (i) => {
+          const r = document.createRange();
+          r.setStart(node, i);
+          r.setEnd(node, i + 1);
+          return r.getBoundingClientRect().left;
+        };
+        // Every remote text of the reader is drawn as an isolate of its own.
+        const remote = [
+          ...document.querySelectorAll(
+            "[data-part=gloss], [data-part=translation], [data-part=credit], [data-part=tafsir-text]",
+          ),
+        ];
+        const isolated = remote.filter((el) => window.getComputedStyle(el).unicodeBidi === "isolate").length;
+        return { two: x(at), one: x(at + 2), remote: remote.length, isolated };
+      });
+      assert.ok(order, "the tafsir title shows the verse key");
+      assert.ok(order.two < order.one, `"2:1" drawn in order (2 at ${order.two}, 1 at ${order.one})`);
+      // Seven translation lines, the credit line and the tafsir (glosses need the host's content).
+      assert.ok(order.remote >= 9, `${order.remote} remote texts`);
+      assert.equal(order.isolated, order.remote);
+    });
+
     it("locked: the pointer is ignored, only the always keys act, Ctrl+L unlocks", async () => {
       await start({ settings: { selection: BAQARA }, content: true });
       if (engine === "chromium") {
@@ -334,6 +373,27 @@ for (const engine of ["chromium", "qt"]) {
         assert.deepEqual(pill, { shown: false, opacity: "0" });
         await page.screenshot({ path: path.join(shots, "view-minimalist-locked.png") });
         await ev(() => window.viewHarness.update({ locked: false }));
+        // Down to 290 px the bar keeps a drag area and all its buttons inside the
+        // window; the shell's five extra buttons are stood in for by copies.
+        for (const w of [290, 318, 340]) {
+          await page.setViewportSize({ width: w, height: 120 });
+          await page.mouse.move(100, 60);
+          await page.mouse.move(120, 70);
+          await page.waitForTimeout(300);
+          const bar = await ev(() => {
+            const box = document.querySelector("[data-part=overlay-bar] [data-button]").parentElement;
+            const copies = [];
+            while (box.children.length < 10)
+              copies.push(box.appendChild(box.lastElementChild.cloneNode(true)));
+            const title = document
+              .querySelector("[data-part=overlay-bar] [data-part=title]")
+              .getBoundingClientRect();
+            const lastRight = box.lastElementChild.getBoundingClientRect().right;
+            for (const c of copies) c.remove();
+            return { titleWidth: title.width, lastRight };
+          });
+          assert.ok(bar.titleWidth >= 24 && bar.lastRight <= w, `${w} px: ${JSON.stringify(bar)}`);
+        }
         await page.setViewportSize({ width: 900, height: 640 });
       });
     }

@@ -114,4 +114,37 @@ describe("once per frame", () => {
     expect(changes).toEqual(["normal"]);
     expect(t.tier).toBe("normal");
   });
+
+  it.each([
+    [
+      "a restored window (620×620 → 1100×700)",
+      { width: 620, height: 620 },
+      { width: 1100, height: 700 },
+      "large",
+    ],
+    [
+      "a maximised window (600×400 → 1280×800)",
+      { width: 600, height: 400 },
+      { width: 1280, height: 800 },
+      "large",
+    ],
+    [
+      "a border dragged 10 px past the line",
+      { width: 1090, height: 700 },
+      { width: 1100, height: 700 },
+      "normal",
+    ],
+  ] as const)("%s gets the tier of its new size unless it only crept past", (_name, from, to, tier) => {
+    const f = fakeClock();
+    let size: { width: number; height: number } = from;
+    const t = createTierTracker(
+      () => size,
+      () => {},
+      f.clock,
+    );
+    size = to;
+    t.resized();
+    f.frame();
+    expect(t.tier).toBe(tier);
+  });
 });

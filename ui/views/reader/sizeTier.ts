@@ -73,11 +73,17 @@ export function createTierTracker(
   onChange: (tier: SizeTier) => void,
   clock: FrameClock = browserFrameClock,
 ): TierTracker {
-  const first = read();
-  let tier = nextTier(null, first.width, first.height);
+  let last = read();
+  let tier = nextTier(null, last.width, last.height);
   const frame = coalesceToFrames(() => {
     const { width, height } = read();
-    const next = nextTier(tier, width, height);
+    // The damping is for a border dragged to and fro; a jump (a restored or
+    // maximised window) takes the tier of its new size.
+    const jumped =
+      Math.abs(width - last.width) > TIER_HYSTERESIS_PX ||
+      Math.abs(height - last.height) > TIER_HYSTERESIS_PX;
+    last = { width, height };
+    const next = nextTier(jumped ? null : tier, width, height);
     if (next !== tier) {
       tier = next;
       onChange(tier);

@@ -103,6 +103,20 @@ describe("regularity grid texts", () => {
   });
 });
 
+describe("regularity texts agree with the count (French: singular below 2)", () => {
+  it.each([
+    [{}, "Régularité : 0 jour actif sur 15 semaines", "0 jour de révision sur 15 semaines"],
+    [{ "2026-01-15": 2 }, "Régularité : 1 jour actif sur 15 semaines", "1 jour de révision sur 15 semaines"],
+    [
+      { "2026-01-15": 2, "2026-01-16": 1 },
+      "Régularité : 2 jours actifs sur 15 semaines",
+      "2 jours de révision sur 15 semaines",
+    ],
+  ])("%j", (log, title, footer) => {
+    expect(regularityView(log, TODAY)).toMatchObject({ title, footer });
+  });
+});
+
 describe("review panel kept between openings", () => {
   it("is the same panel while the schedule, the log, the cap and the day stay the same", () => {
     const input = { srs: { "1:1": rec(TODAY), "1:2": rec("2026-03-20") }, reviewLog: {}, srsDailyCap: 10 };

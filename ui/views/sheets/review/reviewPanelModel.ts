@@ -73,8 +73,8 @@ export function regularityView(
   return {
     cells: cells.map((c) => ({ ...c, tooltip: `${c.day} : ${c.count} évaluation(s)` })),
     activeDays,
-    title: `Régularité : ${activeDays} jours actifs sur ${REGULARITY_WEEKS} semaines`,
-    footer: `${activeDays} jours de révision sur ${REGULARITY_WEEKS} semaines`,
+    title: `Régularité : ${activeDays} ${activeDays < 2 ? "jour actif" : "jours actifs"} sur ${REGULARITY_WEEKS} semaines`,
+    footer: `${activeDays} ${activeDays < 2 ? "jour" : "jours"} de révision sur ${REGULARITY_WEEKS} semaines`,
   };
 }
 
