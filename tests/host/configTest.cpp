@@ -75,14 +75,16 @@ struct Case {
 };
 
 TEST_F(ConfigTest, EnvironmentOverFileOverDefaults) {
-    const std::string abs = (fs::temp_directory_path() / "ca.pem").string();
+    const std::string abs = pathToUtf8(fs::temp_directory_path() / "ca.pem");
+    std::string absInJson;  // a Windows path's backslashes escaped
+    for (char ch : abs) absInJson += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
     const Case cases[] = {
         {"missing file: defaults, nothing logged", std::nullopt, {}, {}, {}},
         {"file wins over the defaults",
          R"({"NURVELA_VERSE_AUDIO_HOST":"v.example","NURVELA_ALT_VERSE_AUDIO_HOST":"alt.example:8443",
              "NURVELA_MIRROR_AUDIO_HOST":"m.example","NURVELA_WORD_AUDIO_HOST":"127.0.0.1:9000",
              "NURVELA_QURANENC_HOST":"q.example","NURVELA_RELAY_ORIGIN":"https://relay.example:4443",
-             "NURVELA_CA_FILE":")" + abs + R"("})",
+             "NURVELA_CA_FILE":")" + absInJson + R"("})",
          {},
          {{"NURVELA_VERSE_AUDIO_HOST", "v.example"}, {"NURVELA_ALT_VERSE_AUDIO_HOST", "alt.example:8443"},
           {"NURVELA_MIRROR_AUDIO_HOST", "m.example"}, {"NURVELA_WORD_AUDIO_HOST", "127.0.0.1:9000"},

@@ -39,6 +39,10 @@ protected:
         for (const char* f : {"data/offline-audio/r/001001.mp3", "local/webview/x.bin", "outside/secret.mp3",
                               "data2/sibling.mp3", "data/.window-state.json"})
             std::ofstream(base_ / f) << "ID3 data";
+#ifdef __MINGW32__
+        GTEST_SKIP() << "every case here stands beside symbolic links, which MinGW's std::filesystem cannot make "
+                        "(create_symlink: function not implemented)";
+#endif
         fs::create_symlink(base_ / "outside/secret.mp3", base_ / "data/offline-audio/escape.mp3");
         fs::create_symlink(base_ / "outside", base_ / "data/outdir");
         fs::create_symlink(base_ / "data/offline-audio/r/001001.mp3", base_ / "local/alias.mp3");

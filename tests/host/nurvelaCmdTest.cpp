@@ -5,7 +5,22 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "platform/durableFiles.h"
+#include "platform/pathText.h"
+#include "testEnv.h"
+#else
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -17,17 +32,77 @@ struct ToolRun {
     std::string err;
 };
 
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    // Text written by the tool's standard streams on Windows ends lines in CRLF.
+    for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+    return s;
+}
+
+#ifdef _WIN32
+// One argument as the C runtime splits a command line: in quotes, a quote
+// escaped by a backslash, backslashes doubled only before a quote.
+std::wstring quoteArgument(const std::wstring& a) {
+    std::wstring q = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : a) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        q += c;
+    }
+    q.append(2 * backslashes, L'\\');
+    return q + L"\"";
+}
+
+// nurvela-cmd.exe started directly (no shell), its streams into files, with a
+// data folder that does not exist.
+ToolRun runTool(const std::string&, const std::vector<std::string>& args) {
+    const fs::path dir = fs::temp_directory_path() / ("nurvela-cmd-" + std::to_string(nurvela::platform::processId()));
+    fs::create_directories(dir);
+    std::wstring cmd = quoteArgument(nurvela::pathFromUtf8(NURVELA_CMD_PATH).wstring());
+    for (const auto& a : args) cmd += L" " + quoteArgument(nurvela::utf8ToWide(a));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto create = [&](const char* name) {
+        return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE out = create("out"), err = create("err");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    nurvela::testenv::set("NURVELA_DATA_DIR", nurvela::pathToUtf8(dir / "nonexistent" / "nurvela"));
+    const BOOL started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    nurvela::testenv::unset("NURVELA_DATA_DIR");
+    DWORD code = static_cast<DWORD>(-1);
+    if (started) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    EXPECT_TRUE(started) << "CreateProcessW: " << GetLastError();
+    ToolRun r{started ? static_cast<int>(code) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    fs::remove_all(dir);
+    return r;
+}
+#else
 std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 ToolRun runTool(const std::string& envPrefix, const std::vector<std::string>& args) {
@@ -41,6 +116,7 @@ ToolRun runTool(const std::string& envPrefix, const std::vector<std::string>& ar
     fs::remove_all(dir);
     return r;
 }
+#endif
 
 const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NURVELA_DATA_DIR=/nonexistent/nurvela";
 
@@ -56,6 +132,10 @@ TEST(NurvelaCmd, FailuresGoToStderrWithExitOne) {
         {{"get_cursor_position"}, "cursor position"},
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        // Windows answers the cursor without a display (below).
+        if (c.args[0] == "get_cursor_position") continue;
+#endif
         const ToolRun r = runTool(kNoDisplay, c.args);
         EXPECT_EQ(r.exitCode, 1) << c.args[0];
         EXPECT_TRUE(r.out.empty()) << r.out;
@@ -93,12 +173,15 @@ TEST(NurvelaCmd, CursorPositionWithAnUnusableDisplayAnswersTheFailure) {
     }
 }
 
+// On Windows the system answers, display or not.
 TEST(NurvelaCmd, CursorPositionUnderADisplay) {
+#ifndef _WIN32
 #ifndef NURVELA_CMD_QT_CURSOR
     GTEST_SKIP() << "nurvela-cmd built without Qt's window system";
 #endif
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display";
+#endif
     const ToolRun r = runTool("", {"get_cursor_position", "{}"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.rfind("{\"x\":", 0), 0u) << r.out;
