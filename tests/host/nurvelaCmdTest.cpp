@@ -14,7 +14,6 @@
 #endif
 #include <windows.h>
 
-#include "platform/durableFiles.h"
 #include "platform/pathText.h"
 #include "testEnv.h"
 #else
@@ -31,16 +30,6 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str();
-    // Text written by the tool's standard streams on Windows ends lines in CRLF.
-    for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
-    return s;
-}
 
 #ifdef _WIN32
 // One argument as the C runtime splits a command line: in quotes, a quote
@@ -61,44 +50,67 @@ std::wstring quoteArgument(const std::wstring& a) {
     return q + L"\"";
 }
 
-// nurvela-cmd.exe started directly (no shell), its streams into files, with a
-// data folder that does not exist.
+// nurvela-cmd.exe started directly (no shell), its streams read through
+// pipes to their end (every handle of the child closed), with a data folder
+// that does not exist.
+std::string readToEnd(HANDLE pipe) {
+    std::string text;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
 ToolRun runTool(const std::string&, const std::vector<std::string>& args) {
-    const fs::path dir = fs::temp_directory_path() / ("nurvela-cmd-" + std::to_string(nurvela::platform::processId()));
-    fs::create_directories(dir);
     std::wstring cmd = quoteArgument(nurvela::pathFromUtf8(NURVELA_CMD_PATH).wstring());
     for (const auto& a : args) cmd += L" " + quoteArgument(nurvela::utf8ToWide(a));
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    auto create = [&](const char* name) {
-        return CreateFileW((dir / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    };
-    HANDLE out = create("out"), err = create("err");
+    // Buffers larger than anything the tool writes: stdout is read to its end
+    // before stderr without the child ever blocking on a full pipe.
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 16) || !CreatePipe(&errRead, &errWrite, &inherit, 1 << 16)) {
+        ADD_FAILURE() << "CreatePipe: " << GetLastError();
+        return {-1, "", ""};
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = err;
+    si.hStdOutput = outWrite;
+    si.hStdError = errWrite;
     PROCESS_INFORMATION pi{};
-    nurvela::testenv::set("NURVELA_DATA_DIR", nurvela::pathToUtf8(dir / "nonexistent" / "nurvela"));
+    const fs::path noData = fs::temp_directory_path() / "nurvela-cmd-nonexistent" / "nurvela";
+    nurvela::testenv::set("NURVELA_DATA_DIR", nurvela::pathToUtf8(noData));
     const BOOL started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const DWORD startError = GetLastError();
     nurvela::testenv::unset("NURVELA_DATA_DIR");
-    DWORD code = static_cast<DWORD>(-1);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    ToolRun r{-1, readToEnd(outRead), readToEnd(errRead)};
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    EXPECT_TRUE(started) << "CreateProcessW: " << startError;
     if (started) {
+        DWORD code = 0;
         WaitForSingleObject(pi.hProcess, INFINITE);
         GetExitCodeProcess(pi.hProcess, &code);
+        r.exitCode = static_cast<int>(code);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
-    CloseHandle(out);
-    CloseHandle(err);
-    EXPECT_TRUE(started) << "CreateProcessW: " << GetLastError();
-    ToolRun r{started ? static_cast<int>(code) : -1, slurp(dir / "out"), slurp(dir / "err")};
-    fs::remove_all(dir);
     return r;
 }
 #else
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
