@@ -165,7 +165,7 @@ run_suite() {
     say "PASS  $name  ($(grep -Eo '[0-9]+ tests? from [0-9]+ test (suites?|cases?) ran' "$log" | tail -1)$(
       grep -Eo '^\[  SKIPPED \] [0-9]+ tests?' "$log" | sed 's/.*\] /, skipped /'))"
     # Each skipped test with the reason it gives.
-    awk '/: Skipped$/ {getline why; reason = why} /^\[  SKIPPED \] [^0-9]/ && / \(/ {print $4 ": " reason}' "$log" |
+    tr -d '\r' <"$log" | awk '/: Skipped$/ {getline why; reason = why} /^\[  SKIPPED \] [^0-9]/ && / \(/ {print $4 ": " reason}' |
       sed 's/^/        skipped /'
   else
     say "FAIL  $name"

@@ -90,7 +90,7 @@ TEST_F(DataFolderTest, TemporarySweepRemovesOnlyOldTemporaryFiles) {
 #ifdef __MINGW32__
         if (pathToUtf8(dir).size() > 260)
             GTEST_SKIP() << what << ": MinGW's std::filesystem lists no folder whose path passes 260 characters "
-                                    "(its _wopendir works in a MAX_PATH buffer), so the sweep sees nothing there";
+                                    "(where FindFirstFileW does), so the sweep sees nothing there";
 #endif
         const fs::path old = dir / "content" / pathFromUtf8("words_1.json.12-3.tmp");
         const fs::path fresh = dir / "offline-audio" / "r" / "001001.mp3.4.tmp";
