@@ -26,11 +26,14 @@ registerOfflineWorker(() =>
 installQuranFont();
 // The font loads while the corpus files and the record are read.
 void quranFontReady();
-const [corpus] = await Promise.all([
+const [corpus, hostRecord] = await Promise.all([
   loadCorpus().then(step("corpus")),
   restoreRecordFromHost(window.localStorage, STORAGE_KEY).then(step("record")),
 ]);
-const app = createApp({ storage: mirroredStorage(window.localStorage, STORAGE_KEY), keyTarget: window });
+const app = createApp({
+  storage: mirroredStorage(window.localStorage, STORAGE_KEY, undefined, hostRecord),
+  keyTarget: window,
+});
 // Tokens first: every stylesheet reads them, the stage measures with them.
 bindTheme(document, app.store);
 performance.mark("app");

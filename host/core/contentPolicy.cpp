@@ -23,7 +23,8 @@ std::string contentSecurityPolicy(const Config& cfg) {
     std::string remote;
     for (const auto& h : pageAudioHosts(cfg)) remote += " https://" + h;
     return "default-src 'self' " + local + "; connect-src 'self'" + remote + "; media-src 'self' " + local + remote +
-           "; font-src 'self' " + local + "; style-src 'self' 'unsafe-inline' " + local + "; script-src 'self'";
+           "; font-src 'self' " + local + "; style-src 'self' 'unsafe-inline' " + local +
+           "; script-src 'self'; base-uri 'none'; object-src 'none'; form-action 'none'";
 }
 
 std::string withPolicyMeta(const std::string& indexHtml, const std::string& policy) {

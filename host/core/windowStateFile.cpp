@@ -91,6 +91,76 @@ bool showsOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& 
     return false;
 }
 
+namespace {
+std::int64_t overlap(std::int64_t a, std::int64_t aLength, std::int64_t b, std::int64_t bLength) {
+    return std::max<std::int64_t>(0, std::min(a + aLength, b + bLength) - std::max(a, b));
+}
+bool usable(const ScreenRect& s) { return s.width > 0 && s.height > 0; }
+std::int64_t stripOf(const ScreenRect& w) { return std::clamp<std::int64_t>(w.height, 1, kTitleStripHeight); }
+
+// The screen holding most of the window's title strip, else most of the window.
+const ScreenRect* screenOf(const ScreenRect& w, const std::vector<ScreenRect>& screens) {
+    const std::int64_t width = std::max<std::int64_t>(w.width, 1);
+    for (const std::int64_t height : {stripOf(w), std::max<std::int64_t>(w.height, 1)}) {
+        const ScreenRect* best = nullptr;
+        std::int64_t most = 0;
+        for (const ScreenRect& s : screens) {
+            if (!usable(s)) continue;
+            // Each factor is below 2^32: the product fits.
+            const std::int64_t area = overlap(w.x, width, s.x, s.width) * overlap(w.y, height, s.y, s.height);
+            if (area > most) most = area, best = &s;
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+// In doubles: the stored coordinates may be anything a 32-bit integer holds.
+const ScreenRect* nearestScreen(const ScreenRect& w, const std::vector<ScreenRect>& screens) {
+    const double cx = static_cast<double>(w.x) + static_cast<double>(w.width) / 2;
+    const double cy = static_cast<double>(w.y) + static_cast<double>(w.height) / 2;
+    const ScreenRect* best = nullptr;
+    double nearest = 0;
+    for (const ScreenRect& s : screens) {
+        if (!usable(s)) continue;
+        const double dx = std::max({static_cast<double>(s.x) - cx, 0.0, cx - static_cast<double>(s.x + s.width)});
+        const double dy = std::max({static_cast<double>(s.y) - cy, 0.0, cy - static_cast<double>(s.y + s.height)});
+        if (!best || dx * dx + dy * dy < nearest) nearest = dx * dx + dy * dy, best = &s;
+    }
+    return best;
+}
+}  // namespace
+
+bool titleStripReachable(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
+    const std::int64_t width = std::max<std::int64_t>(window.width, 1);
+    const std::int64_t grip = std::min(width, kTitleStripGrip);
+    for (const ScreenRect& s : screens) {
+        if (!usable(s)) continue;
+        if (window.y >= s.y && window.y + stripOf(window) <= s.y + s.height &&
+            overlap(window.x, width, s.x, s.width) >= grip)
+            return true;
+    }
+    return false;
+}
+
+ScreenRect fitRestoredWindow(const ScreenRect& stored, const ScreenRect& current,
+                             const std::vector<ScreenRect>& screens) {
+    const ScreenRect* home = screenOf(stored, screens);
+    if (!home) home = screenOf(current, screens);
+    if (!home) home = nearestScreen(current, screens);
+    if (!home) return {current.x, current.y, stored.width, stored.height};
+    ScreenRect fitted{stored.x, stored.y, std::clamp<std::int64_t>(stored.width, 1, home->width),
+                      std::clamp<std::int64_t>(stored.height, 1, home->height)};
+    const bool shrunk = fitted.width != stored.width || fitted.height != stored.height;
+    const bool kept = titleStripReachable(fitted, screens);
+    if (!kept) fitted.x = current.x, fitted.y = current.y;
+    if (shrunk || !kept) {
+        fitted.x = std::clamp(fitted.x, home->x, home->x + home->width - fitted.width);
+        fitted.y = std::clamp(fitted.y, home->y, home->y + home->height - fitted.height);
+    }
+    return fitted;
+}
+
 void mergeWindowState(WindowStateRecord& stored, const WindowStateRecord& current, std::uint32_t flags) {
     if (flags & kStateSize) {
         stored.width = current.width;

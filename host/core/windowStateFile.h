@@ -62,6 +62,28 @@ struct ScreenRect {
 // at least one of the screens (an empty size counts as one pixel).
 bool showsOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens);
 
+// The band along a window's top edge that must stay reachable for the window
+// to count as shown: the page's bar, which drags the window.
+inline constexpr std::int64_t kTitleStripHeight = 32;
+// How much of that band's width must be reachable to grab it.
+inline constexpr std::int64_t kTitleStripGrip = 96;
+
+// Whether the window's title strip can be grabbed on one of the screens
+// (their available areas): the strip's whole height inside one screen, and
+// kTitleStripGrip of its width (all of it when the window is narrower).
+bool titleStripReachable(const ScreenRect& window, const std::vector<ScreenRect>& screens);
+
+// Where a restored window goes, given the stored geometry, where the window
+// is now, and the screens' available areas. The size is fitted to the screen
+// the stored window belongs to (most of its title strip, else most of it,
+// else the screen the window is on now, else the nearest); the stored
+// position is kept while its title strip is reachable, otherwise the window
+// stays where it is; a window that was made smaller, or stays put, is then
+// moved as little as needed to lie on that screen. Without screens, the
+// stored size at the current position.
+ScreenRect fitRestoredWindow(const ScreenRect& stored, const ScreenRect& current,
+                             const std::vector<ScreenRect>& screens);
+
 // Copies the aspects named by flags from `current` into `stored`.
 void mergeWindowState(WindowStateRecord& stored, const WindowStateRecord& current, std::uint32_t flags);
 

@@ -7,6 +7,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -32,6 +36,7 @@
 #endif
 
 #include "bridge.h"
+#include "composition.h"
 #include "config.h"
 #include "contentPolicy.h"
 #include "cursorPosition.h"
@@ -108,17 +113,50 @@ void disableWebSandboxForRoot() {
 #endif
 }
 
-// The page is drawn and composed in software: a small text page gains
-// nothing from GL. Without a GL scene graph the web engine would still make a
-// GL context at start (loading the GL driver, with a software driver about
-// 0.1 s and 35 MiB), so on X11 Qt is also told to offer no GL at all.
-// Setting QT_QUICK_BACKEND (e.g. "opengl") keeps Qt's defaults for both.
-void composePageInSoftware() {
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) return;
-    qputenv("QT_QUICK_BACKEND", "software");
+// How the window composes the page, decided before Qt starts. Where GL
+// would draw on the CPU anyway (no GPU, or Mesa told to), the page is drawn
+// and composed in software, and on X11 Qt is also told to offer no GL at all:
+// without that the web engine would still make a GL context at start
+// (loading the GL driver, with a software driver about 0.1 s and 35 MiB).
+// Elsewhere Qt keeps its default (Direct3D 11 on Windows); on Linux with a
+// GPU, GL is asked for its renderer once Qt runs. QT_QUICK_BACKEND overrides.
+Composition chooseComposition() {
+    CompositionInputs in;
+    in.backendAsked = qEnvironmentVariableIsSet("QT_QUICK_BACKEND");
 #if defined(Q_OS_LINUX)
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    in.onLinux = true;
+    in.libglAlwaysSoftware = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE").toStdString();
+    in.galliumDriver = qEnvironmentVariable("GALLIUM_DRIVER").toStdString();
+    // Tests point this at a folder of their own to take the GPU path.
+    const QString dri = qEnvironmentVariable("NURVELA_DRI_DIR", QStringLiteral("/dev/dri"));
+    if (!in.backendAsked) in.gpuRenderNode = hasGpuRenderNode(dri.toStdString());
 #endif
+    const Composition c = compositionAtStart(in);
+    if (c == Composition::Software) {
+        qputenv("QT_QUICK_BACKEND", "software");
+#if defined(Q_OS_LINUX)
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+#endif
+    }
+    return c;
+}
+
+// A GPU seemed present: the GL context Qt would compose with says who draws.
+// A renderer on the CPU (or no context at all) means software composition.
+void probeGlRenderer() {
+    QString renderer;
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (context.create() && context.makeCurrent(&surface)) {
+        renderer = QString::fromLatin1(reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER)));
+        context.doneCurrent();
+    }
+    if (isSoftwareRenderer(renderer.toStdString())) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        std::fprintf(stderr, "nurvela: rendu GL sur le processeur (%s), composition logicielle\n",
+                     renderer.isEmpty() ? "aucun contexte GL" : qPrintable(renderer));
+    }
 }
 
 [[noreturn]] void engineFailed(const char* why) {
@@ -218,7 +256,7 @@ void loadQtFrench(QApplication& app) {
 
 int main(int argc, char** argv) {
     disableWebSandboxForRoot();
-    composePageInSoftware();
+    const Composition composition = chooseComposition();
     registerSchemes();
     registerBridgeTypes();
 
@@ -237,6 +275,7 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     quitOnTerminationSignals(&app);
 #endif
+    if (composition == Composition::Probe) probeGlRenderer();
 
     const Config config = loadConfig();
     for (const auto& dir : {config.dataDir, config.localDataDir})

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QGuiApplication>
@@ -130,6 +131,23 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngine
         move(area.x() + (area.width() - identity::kWindowWidth) / 2,
              area.y() + (area.height() - identity::kWindowHeight) / 2);
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (!watchingExposure_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        watchingExposure_ = true;
+    }
+    QWebEngineView::showEvent(event);
+}
+
+// A window the platform reports as not exposed (fully covered where the
+// platform tells, minimised) shows nothing: the page is told it is hidden, so
+// its endless animations and timers rest. Hiding the view does so already.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && page())
+        page()->setVisible(isVisible() && !isMinimized() && windowHandle()->isExposed());
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 void MainWindow::setNativeFlag(Qt::WindowType flag, bool on) {

@@ -53,6 +53,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setNativeFlag(Qt::WindowType flag, bool on);
@@ -60,6 +62,7 @@ private:
     std::function<void()> onClose_;
     bool resizable_ = true;
     bool clickThrough_ = false;
+    bool watchingExposure_ = false;
     QSize requestedMinimum_;
 };
 

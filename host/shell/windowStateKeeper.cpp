@@ -20,13 +20,14 @@ int clampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool onSomeScreen(std::int64_t x, std::int64_t y, const QSize& size) {
+// The screens' available areas (without panels and task bars), logical pixels.
+std::vector<ScreenRect> availableScreens() {
     std::vector<ScreenRect> screens;
     for (QScreen* s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
+        const QRect g = s->availableGeometry();
         screens.push_back({g.x(), g.y(), g.width(), g.height()});
     }
-    return showsOnSomeScreen({x, y, size.width(), size.height()}, screens);
+    return screens;
 }
 }  // namespace
 
@@ -77,16 +78,21 @@ bool WindowStateKeeper::restore(MainWindow* w, std::uint32_t flags) {
     const WindowStateRecord& r = it->second;
     const double ratio = w->scaleFactor();
 
+    // The stored size and position, fitted to a screen: a record from a larger
+    // screen, or a hand-edited one, never opens a window past the screen.
+    const QRect now = w->frameGeometry();
+    ScreenRect stored{now.x(), now.y(), now.width(), now.height()};
     if ((flags & kStateSize) && r.width > 0 && r.height > 0)
-        w->resize(clampToInt(toLogical(r.width, ratio)), clampToInt(toLogical(r.height, ratio)));
+        stored.width = toLogical(r.width, ratio), stored.height = toLogical(r.height, ratio);
     if (flags & kStatePosition) {
         const bool useNormal = (flags & kStateMaximized) && r.maximized;
-        const std::int64_t x = toLogical(useNormal ? r.prevX : r.x, ratio);
-        const std::int64_t y = toLogical(useNormal ? r.prevY : r.y, ratio);
-        // Never put the window where no screen shows it; a position on a
-        // screen fits an int.
-        if (onSomeScreen(x, y, w->frameGeometry().size())) w->move(static_cast<int>(x), static_cast<int>(y));
+        stored.x = toLogical(useNormal ? r.prevX : r.x, ratio);
+        stored.y = toLogical(useNormal ? r.prevY : r.y, ratio);
     }
+    const ScreenRect fitted = fitRestoredWindow(stored, {now.x(), now.y(), now.width(), now.height()}, availableScreens());
+    if (fitted.width != now.width() || fitted.height != now.height())
+        w->resize(clampToInt(fitted.width), clampToInt(fitted.height));
+    if (fitted.x != now.x() || fitted.y != now.y()) w->move(clampToInt(fitted.x), clampToInt(fitted.y));
     if (flags & kStateMaximized) {
         if (r.maximized && !w->isMaximized())
             w->setWindowState(w->windowState() | Qt::WindowMaximized);

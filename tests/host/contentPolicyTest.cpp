@@ -25,7 +25,8 @@ TEST(ContentPolicy, DirectivesWithTheConfiguredHosts) {
               "media-src 'self' nurvela-file: https://127.0.0.1:8443 https://m.example https://w.example; "
               "font-src 'self' nurvela-file:; "
               "style-src 'self' 'unsafe-inline' nurvela-file:; "
-              "script-src 'self'");
+              "script-src 'self'; "
+              "base-uri 'none'; object-src 'none'; form-action 'none'");
     EXPECT_EQ(csp.find("alt.example"), std::string::npos) << "the alternate host is the host's alone";
 }
 

@@ -147,4 +147,75 @@ TEST(WindowStateFile, OnScreenCheckHoldsAtThe32BitLimits) {
     EXPECT_FALSE(showsOnSomeScreen({0, 0, 620, 620}, {{0, 0, 0, 0}}));
 }
 
+// A window counts as shown only when its title strip can be grabbed, not on
+// any overlap at all.
+TEST(WindowStateFile, TitleStripReachableOnlyWhenItCanBeGrabbed) {
+    // A laptop screen without its 30-pixel task bar, and a screen to its left.
+    const std::vector<ScreenRect> screens = {{0, 0, 1280, 770}, {-1920, -200, 1920, 1050}};
+    const struct {
+        std::int64_t x, y, w, h;
+        bool reachable;
+    } cases[] = {
+        {100, 100, 620, 620, true},
+        {1279, 769, 620, 620, false},   // one pixel of overlap
+        {1184, 100, 620, 620, true},    // 96 pixels of the strip on the screen
+        {1185, 100, 620, 620, false},   // 95
+        {100, 738, 620, 620, true},     // the strip's last row is the screen's last
+        {100, 739, 620, 620, false},    // under the task bar
+        {100, -1, 620, 620, false},     // its top row above the screen
+        {-300, 100, 620, 620, true},    // across both screens
+        {-100, -150, 620, 620, true},   // above the laptop, on the left screen's strip
+        {1250, 100, 60, 60, false},     // a narrow window needs all its width
+        {1220, 100, 60, 60, true},
+        {2147483647, 2147483647, 620, 620, false},
+        {-2147483648LL, 0, 620, 620, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(titleStripReachable({c.x, c.y, c.w, c.h}, screens), c.reachable) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    EXPECT_FALSE(titleStripReachable({0, 0, 620, 620}, {}));
+}
+
+// A stored size is fitted to its screen's available area, a position whose
+// title strip is out of reach is not applied, and the result lies where it
+// can be grabbed.
+TEST(WindowStateFile, RestoredWindowFitsItsScreen) {
+    const std::vector<ScreenRect> screens = {{0, 0, 1280, 770}, {-1920, -200, 1920, 1050}};
+    const ScreenRect centred{330, 75, 620, 620};  // where the window opens
+    constexpr std::int64_t kMax = 2147483647, kMin = -2147483648LL;
+    const struct {
+        const char* what;
+        ScreenRect stored;
+        ScreenRect fitted;
+    } cases[] = {
+        {"fits as stored", {40, 60, 700, 480}, {40, 60, 700, 480}},
+        {"100000 wide and high", {0, 0, 100000, 100000}, {0, 0, 1280, 770}},
+        {"from a 4K screen", {200, 100, 3840, 2160}, {0, 0, 1280, 770}},
+        {"too wide only", {50, 50, 100000, 300}, {0, 50, 1280, 300}},
+        {"on the left screen, too tall for it", {-1800, 0, 800, 5000}, {-1800, -200, 800, 1050}},
+        {"left screen as stored", {-1000, 0, 620, 620}, {-1000, 0, 620, 620}},
+        {"across both screens", {-300, 100, 620, 620}, {-300, 100, 620, 620}},
+        {"strip reachable, bottom past the screen", {100, 600, 620, 620}, {100, 600, 620, 620}},
+        {"one pixel of overlap", {1279, 769, 620, 620}, centred},
+        {"strip above the screen", {100, -10, 620, 620}, centred},
+        {"far away", {9000, -7000, 500, 400}, {330, 75, 500, 400}},
+        {"at the 32-bit limits", {kMax, kMax, 620, 620}, centred},
+        {"at the other limits", {kMin, kMin, 620, 620}, centred},
+        {"huge and far away", {kMax, kMin, 100000, 100000}, {0, 0, 1280, 770}},
+    };
+    for (const auto& c : cases) {
+        const ScreenRect r = fitRestoredWindow(c.stored, centred, screens);
+        EXPECT_EQ(std::vector<std::int64_t>({r.x, r.y, r.width, r.height}),
+                  std::vector<std::int64_t>({c.fitted.x, c.fitted.y, c.fitted.width, c.fitted.height}))
+            << c.what;
+    }
+    // The window is off every screen too: it goes to the nearest one.
+    const ScreenRect lost{5000, 3000, 620, 620};
+    const ScreenRect r = fitRestoredWindow({6000, 6000, 700, 500}, lost, screens);
+    EXPECT_EQ(std::vector<std::int64_t>({r.x, r.y, r.width, r.height}), std::vector<std::int64_t>({580, 270, 700, 500}));
+    // No screens known: the stored size where the window is.
+    const ScreenRect none = fitRestoredWindow({1, 2, 700, 500}, centred, {});
+    EXPECT_EQ(std::vector<std::int64_t>({none.x, none.y, none.width, none.height}),
+              std::vector<std::int64_t>({330, 75, 700, 500}));
+}
+
 }  // namespace

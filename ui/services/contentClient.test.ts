@@ -50,9 +50,19 @@ describe("word-by-word content client", () => {
     expect(t.reads()).toBe(2);
   });
 
-  it("answers an empty map for unreadable text, and reads again after the cache is cleared", async () => {
-    const bad = setup(() => "{not json");
-    expect(await bad.content.loadSuraContent(2)).toEqual({});
+  it.each([["{not json"], ["[1, 2]"], ['{"2:1": 5, "2:2": {"w": "x"}}']])(
+    "still gives the translation lines of a surah whose stored file is corrupt (%s), and reads it again next time",
+    async (text) => {
+      const bad = setup(() => text);
+      const map = await bad.content.loadSuraContent(2);
+      expect(Object.keys(map)).toEqual(["2:1", "2:2", "2:3"]);
+      expect(map["2:1"]).toEqual({ w: [], en: "Alif, Lam, Meem.", fr: "" });
+      await bad.content.loadSuraContent(2);
+      expect(bad.reads()).toBe(2);
+    },
+  );
+
+  it("reads again after the cache is cleared", async () => {
     const good = setup(() => STORED);
     await good.content.loadSuraContent(2);
     good.content.clearSuraContentCache();
@@ -75,6 +85,52 @@ describe("word-by-word content client", () => {
     expect(Object.keys(await before)).toEqual(["2:1", "2:2", "2:3"]);
     expect(await t.content.loadSuraContent(2)).toBe(after);
     expect(t.reads()).toBe(2);
+  });
+
+  it("gives the stored words before the translations answer", async () => {
+    const { client } = fakeCommands({ read_content_sura: () => STORED });
+    const never = new Promise<Map<number, string>>(() => undefined);
+    const c = createContentClient(client, { ...translations({}), loadResourceSura: () => never });
+    const words = await c.loadSuraWords(2);
+    expect(words["2:1"]).toEqual({ w: [{ ar: "الٓمٓ", en: "Alif Lam Meem", fr: "Alif Lam Mim" }], en: "", fr: "" });
+    let settled = false;
+    void c.loadSuraContent(2).then(() => (settled = true));
+    await Promise.resolve();
+    expect(settled).toBe(false);
+  });
+
+  it("asks again for failed translations once a wait that doubles with each failure is over", async () => {
+    const { client } = fakeCommands({ read_content_sura: () => STORED });
+    let clock = 0;
+    let asked = 0;
+    let up = false;
+    const tr: TranslationClient = {
+      ...translations({}),
+      loadResourceSura: async (key) => {
+        asked++;
+        return up ? new Map(key === "english_saheeh" ? EN : [[1, "Alif, Lam, Mim."]]) : new Map();
+      },
+    };
+    const c = createContentClient(client, tr, () => clock);
+    expect((await c.loadSuraContent(2))["2:1"].en).toBe("");
+    expect(asked).toBe(2);
+    expect(c.translationRetryIn(2)).toBe(5_000);
+    // Within the wait: the same answer, nothing asked.
+    clock = 4_999;
+    await c.loadSuraContent(2);
+    expect(asked).toBe(2);
+    expect(c.translationRetryIn(2)).toBe(1);
+    clock = 5_000;
+    await c.loadSuraContent(2);
+    expect(asked).toBe(4);
+    expect(c.translationRetryIn(2)).toBe(10_000);
+    clock = 15_000;
+    up = true;
+    const map = await c.loadSuraContent(2);
+    expect(map["2:1"]).toMatchObject({ en: "Alif, Lam, Meem.", fr: "Alif, Lam, Mim." });
+    expect(c.translationRetryIn(2)).toBeNull();
+    expect(await c.loadSuraContent(2)).toBe(map);
+    expect(asked).toBe(6);
   });
 
   it("answers not ready and sends nothing outside the host; a failed sync answers the status", async () => {

@@ -1,7 +1,10 @@
 // The page's client of the word-by-word content store: its status, one
 // non-forced synchronisation per start, and per surah the stored words merged
 // with the two verse translations. Nothing fails towards the caller: every
-// failure is the not-ready status or an empty map. Outside the host nothing is sent.
+// failure is the not-ready status or an empty map; a surah file that cannot
+// be read still gives its translation lines, and failed translations are
+// asked again after a wait that grows with each failure. Outside the host
+// nothing is sent.
 import type { CommandClient, ContentStatus } from "./commands";
 import type { TranslationClient } from "./translationClient";
 
@@ -27,8 +30,18 @@ export interface ContentClient {
   syncContent(force?: boolean): Promise<ContentStatus>;
   readSuraContentText(surah: number): Promise<string | null>;
   clearSuraContentCache(): void;
+  /** The stored words of a surah alone, translations left empty: shown before the translations come. */
+  loadSuraWords(surah: number): Promise<SurahContent>;
   loadSuraContent(surah: number): Promise<SurahContent>;
+  /**
+   * Milliseconds until a surah whose translations failed may be asked again
+   * (0: now); null when nothing is missing. Each failure doubles the wait.
+   */
+  translationRetryIn(surah: number): number | null;
 }
+
+/** The first wait after a failed translation, and the longest. */
+export const TRANSLATION_RETRY_MS = { first: 5_000, max: 300_000 } as const;
 
 /** The ayah number written after the first colon of a verse key; NaN without one. */
 function ayahOf(key: string): number {
@@ -38,9 +51,51 @@ function ayahOf(key: string): number {
   return Number(key.slice(i + 1, j < 0 ? undefined : j));
 }
 
-export function createContentClient(commands: CommandClient, translations: TranslationClient): ContentClient {
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+/** The stored surah file read; null when it holds no usable entry (missing, empty, corrupt). */
+function parseStored(text: string | null): SurahContent | null {
+  if (text === null || text === "") return null;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isObject(parsed)) return null;
+  const map: SurahContent = {};
+  for (const [key, entry] of Object.entries(parsed)) {
+    if (!isObject(entry) || !Array.isArray(entry.w)) continue;
+    map[key] = { w: entry.w as WordEntry[], en: "", fr: "" };
+  }
+  return Object.keys(map).length > 0 ? map : null;
+}
+
+export function createContentClient(
+  commands: CommandClient,
+  translations: TranslationClient,
+  now: () => number = () => Date.now(),
+): ContentClient {
   const cache = new Map<number, Promise<SurahContent>>();
+  const words = new Map<number, Promise<SurahContent | null>>();
+  // Surahs whose translations failed: when they may be asked again, and how many times they failed.
+  const missing = new Map<number, { at: number; failures: number }>();
   let clears = 0;
+
+  const storedWords = (surah: number): Promise<SurahContent | null> => {
+    const held = words.get(surah);
+    if (held) return held;
+    const built = clears;
+    const request = client.readSuraContentText(surah).then((text) => {
+      const map = parseStored(text);
+      // Without stored words the store is read again at the next call.
+      if (!map && built === clears) words.delete(surah);
+      return map;
+    });
+    words.set(surah, request);
+    return request;
+  };
 
   const client: ContentClient = {
     async loadContentStatus() {
@@ -69,34 +124,51 @@ export function createContentClient(commands: CommandClient, translations: Trans
     },
     clearSuraContentCache() {
       cache.clear();
+      words.clear();
       clears++;
+    },
+    async loadSuraWords(surah) {
+      const map = await storedWords(surah);
+      return map ?? {};
+    },
+    translationRetryIn(surah) {
+      const m = missing.get(surah);
+      return m ? Math.max(0, m.at - now()) : null;
     },
     loadSuraContent(surah) {
       const held = cache.get(surah);
-      if (held) return held;
+      const m = missing.get(surah);
+      // A surah whose translations failed is built again once its wait is over.
+      if (held && !(m && m.at <= now())) return held;
       // Only this build's own entry: once the cache has been cleared, the
       // entry may belong to a newer build.
       const built = clears;
       const drop = () => {
-        if (built === clears) cache.delete(surah);
+        if (built === clears && cache.get(surah) === request) cache.delete(surah);
       };
       const request = (async (): Promise<SurahContent> => {
         try {
-          const [text, en, fr] = await Promise.all([
-            client.readSuraContentText(surah),
+          const [stored, en, fr] = await Promise.all([
+            storedWords(surah),
             translations.loadResourceSura("english_saheeh", surah),
             translations.loadResourceSura("french_montada", surah),
           ]);
-          const stored = text !== null && text !== "";
           // Without stored words the store is read again at the next call.
           if (!stored) drop();
-          const map: SurahContent = stored ? (JSON.parse(text) as SurahContent) : {};
-          for (const [key, entry] of Object.entries(map)) {
-            const ayah = ayahOf(key);
-            entry.en = en.get(ayah) ?? "";
-            entry.fr = fr.get(ayah) ?? "";
+          if (commands.insideShell() && (en.size === 0 || fr.size === 0)) {
+            const failures = (missing.get(surah)?.failures ?? 0) + 1;
+            const wait = Math.min(TRANSLATION_RETRY_MS.max, TRANSLATION_RETRY_MS.first * 2 ** (failures - 1));
+            missing.set(surah, { at: now() + wait, failures });
+          } else {
+            missing.delete(surah);
           }
-          if (!stored) {
+          const map: SurahContent = {};
+          if (stored) {
+            for (const [key, entry] of Object.entries(stored)) {
+              const ayah = ayahOf(key);
+              map[key] = { w: entry.w, en: en.get(ayah) ?? "", fr: fr.get(ayah) ?? "" };
+            }
+          } else {
             const ayahs = [...new Set([...en.keys(), ...fr.keys()])].sort((a, b) => a - b);
             for (const ayah of ayahs) {
               map[`${surah}:${ayah}`] = { w: [], en: en.get(ayah) ?? "", fr: fr.get(ayah) ?? "" };

@@ -42,14 +42,19 @@ function within<T>(promise: Promise<T>, ms: number, fallback: T): Promise<T> {
   });
 }
 
-/** Before the store loads: puts the host's copy under `key` when that is the record to start from. */
+/**
+ * Before the store loads: puts the host's copy under `key` when that is the
+ * record to start from. Answers that copy when the page's storage refused it
+ * (too large for its quota): the store must then start from it, or its first
+ * save would put the older page record over the host's newer one.
+ */
 export async function restoreRecordFromHost(
   storage: RecordStorage,
   key: string,
   host: MirrorHost = shellHost,
   waitMs: number = START_WAIT_MS,
-): Promise<void> {
-  if (!host.insideShell()) return;
+): Promise<string | null> {
+  if (!host.insideShell()) return null;
   let own: string | null;
   try {
     own = storage.getItem(key);
@@ -57,29 +62,46 @@ export async function restoreRecordFromHost(
     own = null;
   }
   const chosen = await within(host.recordAtStart(own ?? ""), waitMs, "");
-  if (typeof chosen !== "string" || chosen === "" || chosen === own) return;
+  if (typeof chosen !== "string" || chosen === "" || chosen === own) return null;
   try {
     storage.setItem(key, chosen);
+    return null;
   } catch {
-    // The store then starts from what the storage holds.
+    return chosen;
   }
 }
 
-/** The same storage, except that every write of `key` is also handed to the host. */
+/**
+ * The same storage, except that every write of `key` is also handed to the
+ * host. `startText`, the host's copy the page's storage refused at start, is
+ * what `key` reads until a write of it is taken.
+ */
 export function mirroredStorage(
   storage: RecordStorage,
   key: string,
   host: MirrorHost = shellHost,
-): RecordStorage {
+  startText: string | null = null,
+): RecordStorage & { setItemKept(key: string, value: string): Promise<boolean> } {
+  let held = startText;
+  const writePage = (k: string, value: string) => {
+    storage.setItem(k, value);
+    if (k === key) held = null;
+  };
   return {
-    getItem: (k) => storage.getItem(k),
+    getItem: (k) => (k === key && held !== null ? held : storage.getItem(k)),
     setItem(k, value) {
       try {
-        storage.setItem(k, value);
+        writePage(k, value);
       } finally {
-        // Even when the page's storage refused it, the host keeps the record.
+        // Even when the page's storage refused it, the host keeps the newest record.
         if (k === key && host.insideShell()) host.saveRecord(value).catch(() => undefined);
       }
+    },
+    async setItemKept(k, value) {
+      // The page's storage first: when it refuses, the host is not told either.
+      writePage(k, value);
+      if (k !== key || !host.insideShell()) return true;
+      return host.saveRecord(value).catch(() => false);
     },
   };
 }

@@ -6,6 +6,8 @@ export class MemoryStorage implements StorageLike {
   readonly data = new Map<string, string>();
   writes = 0;
   failWrites = false;
+  /** Characters (keys and values) the storage holds at most, as the page's quota; none when null. */
+  quota: number | null = null;
 
   /** `record`: the text of a study record already stored, if any. */
   constructor(record?: string) {
@@ -16,6 +18,11 @@ export class MemoryStorage implements StorageLike {
   }
   setItem(key: string, value: string): void {
     if (this.failWrites) throw new Error("QuotaExceededError");
+    if (this.quota !== null) {
+      let used = key.length + value.length;
+      for (const [k, v] of this.data) if (k !== key) used += k.length + v.length;
+      if (used > this.quota) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    }
     this.writes++;
     this.data.set(key, value);
   }

@@ -5,6 +5,7 @@ import type { App } from "../app/createApp";
 import type { StudyStore } from "../model/record/store";
 import { currentAtlasTiles } from "./sheets/atlas/atlasModel";
 import { currentReviewPanel } from "./sheets/review/reviewPanelModel";
+import { SaveFailedNotice } from "./chrome/SaveFailedNotice";
 import { SessionView } from "./reader/SessionView";
 import { SessionFrame } from "./stage/SingleVerseLayout";
 import { HelpSheet } from "./sheets/help/HelpSheet";
@@ -85,6 +86,7 @@ export function AppView({ app, onFirstScreen, measurer, fontDocument }: AppViewP
       <SheetLayer app={app} />
       <HelpSheet app={app} />
       <WelcomeCard app={app} />
+      <SaveFailedNotice saveFailed={app.store.saveFailed} />
     </>
   );
 }

@@ -442,10 +442,29 @@ describe("backup round trip in the real host window", () => {
       await sleep(SAVE_SETTLE);
       await assertUnchanged(changed, "parchemin", "2:8", true, "not JSON");
 
-      // The backup: every field back, opened on its verse, unlocked.
+      // Another program's JSON holds none of the record's fields: refused.
+      const other = path.join(work, "package.json");
+      writeFileSync(other, JSON.stringify({ name: "autre", version: "1.0.0", dependencies: { a: "1" } }));
+      await chooseFile(host, other);
+      await waitFor("the invalid message", async () => (await status(host)) === STATUS.invalid);
+      await sleep(SAVE_SETTLE);
+      await assertUnchanged(changed, "parchemin", "2:8", true, "another program's JSON");
+
+      // The backup replaces progress: asked first, and Annuler changes nothing.
       assert.equal(aboveOthers(host), true);
       await chooseFile(host, exported.file);
+      await click(host, sheetButton("Annuler"), "the cancel button of the question");
+      await sleep(SAVE_SETTLE);
+      await assertUnchanged(changed, "parchemin", "2:8", true, "a restore cancelled");
+      assert.equal(await status(host), STATUS.invalid, "no new message");
+
+      // Confirmed: every field back, opened on its verse, unlocked.
+      await chooseFile(host, exported.file);
+      await click(host, sheetButton("Remplacer"), "the confirm button of the question");
       await waitFor("the restored message", async () => (await status(host)) === STATUS.restored);
+      // Said only once the host's copy holds it too.
+      const copy = JSON.parse(readFileSync(path.join(work, "data-a", "study-record.json"), "utf8"));
+      assertRestored(copy, exported.backup.settings, "the host's copy");
       await sleep(SAVE_SETTLE);
       const restored = await stored(host);
       assertRestored(restored, exported.backup.settings, "after import");

@@ -49,7 +49,7 @@ test(
     assert.equal(page.href, "nurvela://app/index.html");
     assert.equal(page.origin, "nurvela://app");
     assert.equal(page.secure, true);
-    assert.match(page.csp, /script-src 'self'$/);
+    assert.match(page.csp, /script-src 'self'; base-uri 'none'; object-src 'none'; form-action 'none'$/);
     assert.match(
       page.csp,
       /media-src 'self' nurvela-file: https:\/\/verses\.quran\.com https:\/\/mirrors\.quranicaudio\.com https:\/\/audio\.qurancdn\.com;/,
@@ -68,6 +68,16 @@ test(
     setTimeout(() => resolve(window.__inline), 100);
   })`);
     assert.equal(inlineRan, false);
+    // A base element cannot move where relative addresses point.
+    const base = await host.evaluate(`(() => {
+    const b = document.createElement("base");
+    b.href = "https://example.invalid/";
+    document.head.appendChild(b);
+    const seen = document.baseURI;
+    b.remove();
+    return seen;
+  })()`);
+    assert.equal(base, "nurvela://app/index.html");
   },
 );
 

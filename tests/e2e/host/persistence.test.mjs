@@ -13,6 +13,7 @@ import {
   waitFor,
   sleep,
   bridgeScript,
+  dismissWelcome,
   hostBuilt,
   RECORD_KEY as KEY,
 } from "./harness.mjs";
@@ -61,6 +62,65 @@ test(
       const stored = await host.evaluate(`localStorage.getItem(${JSON.stringify(KEY)})`);
       assert.ok(stored, "the record exists after the restart");
       assert.equal(JSON.parse(stored).e2eProbe, probe);
+      await host.stop();
+    } finally {
+      removeDir(dataDir);
+    }
+  },
+);
+
+test(
+  "a record the page's storage refuses is kept by the host, and the next start goes on from it",
+  { skip: !hostBuilt },
+  async () => {
+    const dataDir = tempDir();
+    const copy = () => JSON.parse(readFileSync(path.join(dataDir, "study-record.json"), "utf8"));
+    const pageRecord = (h) => h.evaluate(`JSON.parse(localStorage.getItem(${JSON.stringify(KEY)}) || "{}")`);
+    const press = (h, key) =>
+      h.evaluate(
+        `(window.dispatchEvent(new KeyboardEvent("keydown", { key: "${key}", code: "Key${key.toUpperCase()}", bubbles: true })), true)`,
+      );
+    const alerts = (h) =>
+      h.evaluate(`[...document.querySelectorAll("[role=alert]")].map((a) => a.textContent)`);
+    const flameOn = (h) =>
+      h.evaluate(`!!document.querySelector("[data-verse-key][data-current] [data-mark=flame][data-on]")`);
+    try {
+      let host = await startHost({ dataDir });
+      await dismissWelcome(host);
+      await waitFor("the first record", async () => (await pageRecord(host)).coachmarkSeen === true);
+      // Another member of the page's storage takes all the room the quota leaves.
+      const filler = await host.evaluate(`(() => {
+        let lo = 0, hi = 16 * 1024 * 1024;
+        while (lo < hi) {
+          const mid = Math.ceil((lo + hi) / 2);
+          try { localStorage.setItem("e2e-filler", "x".repeat(mid)); lo = mid; } catch { hi = mid - 1; }
+        }
+        localStorage.setItem("e2e-filler", "x".repeat(lo));
+        return lo;
+      })()`);
+      assert.ok(filler > 1_000_000, `filler of ${filler} characters`);
+
+      // A mark makes the record longer: the page's storage refuses it, the host takes it.
+      await press(host, "f");
+      await waitFor(
+        "the host's copy with the mark",
+        () => Object.keys(copy().fragileVerses ?? {}).length === 1,
+      );
+      const [marked] = Object.keys(copy().fragileVerses);
+      assert.deepEqual((await pageRecord(host)).fragileVerses, {});
+      await waitFor("the notice", async () =>
+        (await alerts(host)).some((t) => t.startsWith("Enregistrement impossible")),
+      );
+      const ended = await closeFromPage(host);
+      assert.deepEqual(ended, { code: 0, signal: null });
+
+      // Next start: the page's storage still cannot take the host's copy, the page goes on from it anyway.
+      host = await startHost({ dataDir });
+      await waitFor("the marked verse", () => flameOn(host));
+      await press(host, "t");
+      await waitFor("the host's copy with the tafsir open", () => copy().tafsirOpen === true);
+      assert.ok(copy().fragileVerses[marked], "the mark survives the first change after the restart");
+      assert.deepEqual((await pageRecord(host)).fragileVerses, {});
       await host.stop();
     } finally {
       removeDir(dataDir);
@@ -210,6 +270,35 @@ test(
       }
     } finally {
       removeDir(dataDir);
+    }
+  },
+);
+
+test(
+  "a stored size larger than the screen opens fitted to it, and a position showing one pixel is not applied",
+  { skip: !hostBuilt },
+  async () => {
+    const [sw, sh] = xdotool("getdisplaygeometry").split(" ").map(Number);
+    const state = (w, h, x, y) =>
+      `{"main":{"width":${w},"height":${h},"x":${x},"y":${y},"prev_x":${x},"prev_y":${y},"maximized":false,"visible":true,"decorated":false,"fullscreen":false}}`;
+    for (const [stored, expected] of [
+      [state(100000, 100000, 0, 0), { x: 0, y: 0, width: sw, height: sh }],
+      [state(3840, 2160, 200, 100), { x: 0, y: 0, width: sw, height: sh }],
+      [state(620, 620, sw - 1, sh - 1), { ...screenCentre(620, 620), width: 620, height: 620 }],
+    ]) {
+      const dataDir = tempDir();
+      try {
+        writeFileSync(path.join(dataDir, ".window-state.json"), stored);
+        const host = await startHost({ dataDir });
+        assert.equal(await host.withBridge(`(b) => b.shellWindow.restoreWindowState(7)`), true);
+        // The page restores the geometry as it starts; this second restore has settled with it.
+        await sleep(500);
+        assert.deepEqual(host.geometry(), expected, stored);
+        assert.ok(await host.evaluate(`document.body.dataset.screen === "main"`));
+        await host.stop();
+      } finally {
+        removeDir(dataDir);
+      }
     }
   },
 );

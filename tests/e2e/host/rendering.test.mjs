@@ -3,14 +3,19 @@
 // asks for Qt's GL scene graph still gets a working window.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
 import { startHost, tempDir, removeDir, waitFor, hostBuilt } from "./harness.mjs";
 
 // A GL driver shows in the process's mappings as a DRI module (Mesa's
 // software one pulls in LLVM as well).
 const glDriverMapped = (pid) => /_dri\.so|libLLVM/.test(readFileSync(`/proc/${pid}/maps`, "utf8"));
 
-for (const { name, env, driver } of [
+// A folder holding a DRM render node, as on a machine with a GPU.
+const gpuDri = tempDir("nurvela-dri-");
+writeFileSync(path.join(gpuDri, "renderD128"), "");
+
+for (const { name, env, driver, says } of [
   {
     name: "by default, the page is drawn and the window shown without loading a GL driver",
     env: {},
@@ -20,6 +25,17 @@ for (const { name, env, driver } of [
     name: "with QT_QUICK_BACKEND=opengl, Qt's GL path is kept and the window still shows its page",
     env: { QT_QUICK_BACKEND: "opengl" },
     driver: true,
+  },
+  {
+    name: "with a GPU render node, GL is asked who draws; a renderer on the CPU (here) means software composition",
+    env: { NURVELA_DRI_DIR: gpuDri },
+    driver: true,
+    says: /composition logicielle/,
+  },
+  {
+    name: "Mesa told to draw on the CPU: software composition without loading a GL driver",
+    env: { NURVELA_DRI_DIR: gpuDri, LIBGL_ALWAYS_SOFTWARE: "1" },
+    driver: false,
   },
 ]) {
   test(name, { skip: !hostBuilt }, async () => {
@@ -31,9 +47,12 @@ for (const { name, env, driver } of [
       assert.ok(await host.evaluate(`document.querySelectorAll("[data-verse-key]").length > 0`));
       assert.ok(host.windowId());
       assert.equal(glDriverMapped(host.child.pid), driver);
+      if (says) assert.match(host.output(), says);
     } finally {
       await host.stop();
       removeDir(dataDir);
     }
   });
 }
+
+process.on("exit", () => removeDir(gpuDri));

@@ -230,6 +230,45 @@ for (const engine of ["chromium", "qt"]) {
       assert.equal(floor.after.s, floor.before.s, "reading position unchanged");
     });
 
+    it("a right-to-left override in remote text cannot reorder what follows it", async () => {
+      const RLO = "\u202E";
+      await start({
+        settings: { selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 7 }, tafsirOpen: true },
+        content: true,
+        tafsir: { resourceName: `Mukhtasar${RLO}`, text: `Explication${RLO} du verset`, error: false },
+      });
+      const order = await ev(async () => {
+        const H = window.viewHarness;
+        for (let i = 0; i < 60 && !document.querySelector("[data-part=tafsir-text]"); i++) await H.frames(1);
+        const title = document.querySelector("[data-part=tafsir-title]");
+        // The verse key after the remote name, character by character, left to right.
+        const walker = document.createTreeWalker(title, window.NodeFilter.SHOW_TEXT);
+        let node = null;
+        while (walker.nextNode()) if (walker.currentNode.data.includes("2:1")) node = walker.currentNode;
+        if (!node) return null;
+        const at = node.data.indexOf("2:1");
+        const x = (i) => {
+          const r = document.createRange();
+          r.setStart(node, i);
+          r.setEnd(node, i + 1);
+          return r.getBoundingClientRect().left;
+        };
+        // Every remote text of the reader is drawn as an isolate of its own.
+        const remote = [
+          ...document.querySelectorAll(
+            "[data-part=gloss], [data-part=translation], [data-part=credit], [data-part=tafsir-text]",
+          ),
+        ];
+        const isolated = remote.filter((el) => window.getComputedStyle(el).unicodeBidi === "isolate").length;
+        return { two: x(at), one: x(at + 2), remote: remote.length, isolated };
+      });
+      assert.ok(order, "the tafsir title shows the verse key");
+      assert.ok(order.two < order.one, `"2:1" drawn in order (2 at ${order.two}, 1 at ${order.one})`);
+      // Seven translation lines, the credit line and the tafsir (glosses need the host's content).
+      assert.ok(order.remote >= 9, `${order.remote} remote texts`);
+      assert.equal(order.isolated, order.remote);
+    });
+
     it("locked: the pointer is ignored, only the always keys act, Ctrl+L unlocks", async () => {
       await start({ settings: { selection: BAQARA }, content: true });
       if (engine === "chromium") {

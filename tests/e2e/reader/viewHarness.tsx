@@ -10,6 +10,7 @@ import { isWordToken, splitWords } from "../../../ui/model/quran/words";
 import { ensureCorpus } from "../../../ui/model/quran/quranData";
 import { STORAGE_KEY } from "../../../ui/model/record/store";
 import type { Settings } from "../../../ui/model/record/studyRecord";
+import type { TafsirResult } from "../../../ui/services/translationClient";
 import { FakeAudio } from "../../../ui/testing/fakeAudio";
 import { SessionView } from "../../../ui/views/reader/SessionView";
 import type { VerseContent, VerseContentMap } from "../../../ui/views/reader/verseContent";
@@ -44,6 +45,8 @@ let verseOutputs: FakeAudio[] = [];
 interface StartOptions {
   settings?: Partial<Settings>;
   content?: boolean;
+  /** What the tafsir service answers for every verse. */
+  tafsir?: TafsirResult;
 }
 
 async function start(o: StartOptions = {}) {
@@ -67,6 +70,10 @@ async function start(o: StartOptions = {}) {
       createAudio: () => new FakeAudio(),
     },
   });
+  if (o.tafsir) {
+    const answer = o.tafsir;
+    app.translations.lookupTafsir = async () => answer;
+  }
   unbindTheme?.();
   unbindTheme = bindTheme(document, app.store);
   const content = contentOverride ?? (o.content ? contentFor(app.store.get().selection) : undefined);

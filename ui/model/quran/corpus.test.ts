@@ -16,6 +16,7 @@ import {
   versesForSelection,
   type Selection,
 } from "./corpus";
+import { AYAH_COUNTS, isVerseKey } from "./verseKeys";
 
 describe("corpus facts", () => {
   it("has 114 surahs, 6236 verses and 30 juz", () => {
@@ -195,6 +196,29 @@ describe("verse keys", () => {
     const input = ["3:1", "2:10", "2:9", "10:1"];
     expect(sortVerseKeys(input)).toEqual(["2:9", "2:10", "3:1", "10:1"]);
     expect(input[0]).toBe("3:1");
+  });
+
+  it("keeps the ayah count of every surah as the metadata gives it", () => {
+    expect(AYAH_COUNTS).toEqual(corpus().surahs.map((s) => s.ayahCount));
+  });
+
+  it.each([
+    ["1:1", true],
+    ["2:286", true],
+    ["114:6", true],
+    ["0:0", false],
+    ["1:0", false],
+    ["36:999", false],
+    ["2:287", false],
+    ["115:1", false],
+    ["12345678901234567890:1", false],
+    ["02:5", false],
+    ["2:05", false],
+    [" 2:5", false],
+    ["2:5:1", false],
+    [25, false],
+  ])("%s names a verse: %s", (key, expected) => {
+    expect(isVerseKey(key)).toBe(expected);
   });
 });
 

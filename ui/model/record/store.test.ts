@@ -2,6 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, systemLanguage, type Settings } from "./studyRecord";
 import { createStudyStore, STORAGE_KEY, type StorageLike } from "./store";
 import { MemoryStorage } from "../../testing/memoryStorage";
+import { MAX_BACKUP_DEPTH, MAX_UNKNOWN_CHARS, MAX_UNKNOWN_DEPTH } from "./recordBounds";
+
+/** The text of a value nested `depth` levels deep, [[[…]]] (JSON.stringify cannot write a deep one). */
+const deepText = (depth: number) => "[".repeat(depth) + "]".repeat(depth);
+const nested = (depth: number): unknown => JSON.parse(deepText(depth));
 
 class FakeTarget {
   visibilityState = "visible";
@@ -94,6 +99,9 @@ describe("load rules", () => {
     ],
     ["verse key must be text", { currentVerseKey: 12 }, {}],
     ["verse key kept", { currentVerseKey: "2:255" }, { currentVerseKey: "2:255" }],
+    ["verse key beyond its surah dropped", { currentVerseKey: "36:999" }, {}],
+    ["verse key 0:0 dropped", { currentVerseKey: "0:0" }, {}],
+    ["verse key of a 20-digit surah dropped", { currentVerseKey: "12345678901234567890:1" }, {}],
   ])("%s", (_, stored, expected) => {
     expect(load(stored)).toEqual({ ...defaults, ...expected });
   });
@@ -108,6 +116,16 @@ describe("load rules", () => {
       "review without label, non-text keys dropped",
       { mode: "review", verseKeys: ["2:5", 3, "2:6"] },
       { mode: "review", label: "Révision", verseKeys: ["2:5", "2:6"] },
+    ],
+    [
+      "review keys that name no verse dropped",
+      { mode: "review", label: "R", verseKeys: ["0:0", "2:5", "36:999", "12345678901234567890:1", "115:1"] },
+      { mode: "review", label: "R", verseKeys: ["2:5"] },
+    ],
+    [
+      "review left with no verse",
+      { mode: "review", label: "R", verseKeys: ["0:0", "36:999"] },
+      { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 },
     ],
     [
       "surah range reversed",
@@ -139,12 +157,21 @@ describe("load rules", () => {
         "2:x": {},
         "3:1": 4,
         "4:1": { count: 20000, markedAt: 7 },
+        "12345678901234567890:1": { markedAt: "t", count: 2 },
+        "36:999": { markedAt: "t", count: 2 },
       },
-      masteredVerses: { "1:1": { masteredAt: 5 }, "1:2": [], "01:2": { masteredAt: "t" } },
+      masteredVerses: {
+        "1:1": { masteredAt: 5 },
+        "1:2": [],
+        "01:2": { masteredAt: "t" },
+        "1:3": { masteredAt: "u" },
+        "0:0": { masteredAt: "t" },
+      },
       srs: {
         "2:255": { due: "2025-01-02", last: "2025-01-01", interval: 400, ease: 1, reps: 2.7, lapses: -2 },
         "2:256": { due: "2025-1-2", last: "2025-01-01" },
         "1234:1": { due: "2025-01-02", last: "2025-01-01" },
+        "36:999": { due: "2025-01-02", last: "2025-01-01" },
         "2:257": { due: "2025-01-02", last: "2025-01-01" },
       },
     });
@@ -152,7 +179,8 @@ describe("load rules", () => {
       "2:5": { markedAt: "2025-01-01T00:00:00.000Z", count: 1 },
       "4:1": { markedAt: "", count: 9999 },
     });
-    expect(s.masteredVerses).toEqual({ "1:1": { masteredAt: "" }, "01:2": { masteredAt: "t" } });
+    // Only keys written as the corpus writes them, of verses that exist.
+    expect(s.masteredVerses).toEqual({ "1:1": { masteredAt: "" }, "1:3": { masteredAt: "u" } });
     expect(s.srs).toEqual({
       "2:255": { due: "2025-01-02", last: "2025-01-01", interval: 365, ease: 1.3, reps: 2, lapses: 0 },
       "2:257": { due: "2025-01-02", last: "2025-01-01", interval: 1, ease: 2.3, reps: 0, lapses: 0 },
@@ -269,16 +297,63 @@ describe("saving", () => {
     expect("currentVerseKey" in store.get()).toBe(false);
   });
 
-  it("ignores a failed write and tries again on the next change", () => {
-    const { storage, store } = make();
+  it("keeps the last record stored when a write fails, says so, and tries again on the next change", () => {
+    const { storage, store } = make(JSON.stringify({ opacity: 0.9 }));
+    const told = vi.fn();
+    store.saveFailed.subscribe(told);
     storage.failWrites = true;
     store.update({ opacity: 0.5 });
     expect(() => vi.advanceTimersByTime(160)).not.toThrow();
     expect(store.get().opacity).toBe(0.5);
+    expect(storage.stored()).toEqual({ opacity: 0.9 });
+    expect(store.saveFailed.get()).toBe(true);
+    store.update({ opacity: 0.6 });
+    vi.advanceTimersByTime(160);
+    expect(told).toHaveBeenCalledTimes(1);
     storage.failWrites = false;
     store.update({ theme: "contrast" });
     vi.advanceTimersByTime(160);
-    expect(storage.stored()).toMatchObject({ opacity: 0.5, theme: "contrast" });
+    expect(storage.stored()).toMatchObject({ opacity: 0.6, theme: "contrast" });
+    expect(store.saveFailed.get()).toBe(false);
+    expect(told).toHaveBeenCalledTimes(2);
+  });
+
+  it("reports a write the page's quota refuses and keeps the record it last took", () => {
+    const { storage, store } = make();
+    store.update({ theme: "rawda" });
+    vi.advanceTimersByTime(160);
+    const kept = storage.data.get(STORAGE_KEY)!;
+    storage.quota = kept.length + STORAGE_KEY.length + 1000;
+    store.update({
+      playlists: Array.from({ length: 100 }, (_, i) => ({ id: `p${i}`, name: "n".repeat(20), items: [] })),
+    });
+    vi.advanceTimersByTime(160);
+    expect(storage.data.get(STORAGE_KEY)).toBe(kept);
+    expect(store.saveFailed.get()).toBe(true);
+    store.update({ playlists: [] });
+    vi.advanceTimersByTime(160);
+    expect(store.saveFailed.get()).toBe(false);
+    expect(storage.stored()).toMatchObject({ theme: "rawda", playlists: [] });
+  });
+
+  it("bounds the unknown members it carries along: too deep or too long ones are dropped", () => {
+    const big = "x".repeat(MAX_UNKNOWN_CHARS);
+    const { storage, store } = make(
+      JSON.stringify({
+        opacity: 0.4,
+        justDeepEnough: nested(MAX_UNKNOWN_DEPTH),
+        oneTooDeep: nested(MAX_UNKNOWN_DEPTH + 1),
+        bigFuture: big,
+        smallFuture: { a: [1, 2] },
+      }).replace(/^\{/, `{"deepFuture":${deepText(9000)},`),
+    );
+    store.update({ theme: "rawda" });
+    vi.advanceTimersByTime(160);
+    expect(store.saveFailed.get()).toBe(false);
+    const saved = storage.stored();
+    expect(saved).toMatchObject({ opacity: 0.4, theme: "rawda", smallFuture: { a: [1, 2] } });
+    expect(saved.justDeepEnough).toEqual(nested(MAX_UNKNOWN_DEPTH));
+    for (const gone of ["deepFuture", "oneTooDeep", "bigFuture"]) expect(gone in saved).toBe(false);
   });
 
   it.each([
@@ -359,7 +434,7 @@ describe("backup", () => {
     expect(text).toContain('\n  "app": "nurvela2"');
   });
 
-  it("round-trips every field through export and import", () => {
+  it("round-trips every field through export and import", async () => {
     const { store } = make();
     store.update({
       selection: { mode: "review", label: "L", verseKeys: ["2:1", "2:2"] },
@@ -378,29 +453,93 @@ describe("backup", () => {
     const before = store.get();
     const backup = store.exportData();
     const other = make().store;
-    expect(other.importData(backup)).toBe(true);
+    expect(await other.importData(backup)).toBe("restored");
     expect(other.get()).toEqual(before);
   });
 
-  it.each([["[1,2]"], ["12"], ['"text"'], ["null"], ["{not json"], ['{"settings": [1]}']])(
-    "rejects %s and changes nothing",
-    (text) => {
-      const { storage, store } = make({ theme: "rawda" });
-      const before = store.get();
-      expect(store.importData(text)).toBe(false);
-      expect(store.get()).toBe(before);
-      vi.advanceTimersByTime(500);
-      expect(storage.writes).toBe(0);
-    },
-  );
+  it.each([
+    ["[1,2]", "[1,2]"],
+    ["12", "12"],
+    ['"text"', '"text"'],
+    ["null", "null"],
+    ["{not json", "{not json"],
+    ['{"settings": [1]}', '{"settings": [1]}'],
+    // Objects holding none of the record's fields: another program's JSON.
+    ["{}", "{}"],
+    ['{"settings": null}', '{"settings": null}'],
+    ['{"settings": {}}', '{"settings": {}}'],
+    [
+      "a package.json",
+      '{"name": "demo", "version": "1.0.0", "scripts": {"test": "vitest"}, "dependencies": {"react": "19"}}',
+    ],
+    // Deeper than any backup: JSON.stringify could not write it back.
+    ["a member 9,000 deep", `{"theme": "contrast", "future": ${deepText(9000)}}`],
+    ["a member just past the depth bound", `{"theme": "contrast", "future": ${deepText(MAX_BACKUP_DEPTH)}}`],
+  ])("rejects %s and changes nothing", async (_, text) => {
+    const { storage, store } = make({ theme: "rawda" });
+    const before = store.get();
+    expect(store.prepareRestore(text)).toBeNull();
+    expect(await store.importData(text)).toBe("invalid");
+    expect(store.get()).toBe(before);
+    vi.advanceTimersByTime(500);
+    expect(storage.writes).toBe(0);
+  });
 
-  it("resets every field from an empty object and keeps the imported unknown members only", () => {
-    const { storage, store } = make({ theme: "rawda", oldUnknown: 1 });
-    expect(store.importData("{}")).toBe(true);
-    expect(store.get()).toEqual(defaultSettings("fr"));
-    expect(store.importData(JSON.stringify({ settings: { opacity: 0.5, newUnknown: true }, app: "x" }))).toBe(
-      true,
+  it("rejects a backup too large for the page's storage before anything changes", async () => {
+    const { storage, store } = make({ theme: "rawda" });
+    const before = store.get();
+    // A valid backup whose record passes the bound (3.2 M characters of playlists).
+    const playlists = Array.from({ length: 400 }, (_, i) => ({
+      id: `p${i}`,
+      name: "n".repeat(8_000),
+      items: [],
+    }));
+    expect(await store.importData(JSON.stringify({ settings: { theme: "contrast", playlists } }))).toBe(
+      "invalid",
     );
+    // Megabytes of a member carried along unread: the file itself is too long.
+    const long = JSON.stringify({ theme: "contrast", future: "x".repeat(9_000_000) });
+    expect(await store.importData(long)).toBe("invalid");
+    expect(store.get()).toBe(before);
+    vi.advanceTimersByTime(500);
+    expect(storage.writes).toBe(0);
+  });
+
+  it("says a restore the storage refuses failed, and changes nothing", async () => {
+    const { storage, store } = make({ theme: "rawda" });
+    const before = store.get();
+    storage.quota = 3000;
+    const playlists = Array.from({ length: 200 }, (_, i) => ({ id: `p${i}`, name: "Soir", items: [] }));
+    expect(await store.importData(JSON.stringify({ theme: "contrast", playlists }))).toBe("unsaved");
+    expect(store.get()).toBe(before);
+    expect(storage.stored()).toEqual({ theme: "rawda" });
+    // Saves go on as before.
+    store.update({ opacity: 0.5 });
+    vi.advanceTimersByTime(160);
+    expect(storage.stored()).toMatchObject({ theme: "rawda", opacity: 0.5 });
+    expect(store.saveFailed.get()).toBe(false);
+  });
+
+  it("keeps saving after a backup whose unknown members are deep or long: they are dropped", async () => {
+    const { storage, store } = make({ theme: "rawda" });
+    const text = `{"settings": {"theme": "contrast", "small": 1, "deep": ${deepText(MAX_UNKNOWN_DEPTH + 5)}, "long": "${"y".repeat(MAX_UNKNOWN_CHARS)}"}}`;
+    expect(await store.importData(text)).toBe("restored");
+    expect(storage.stored()).toMatchObject({ theme: "contrast", small: 1 });
+    expect("deep" in storage.stored()).toBe(false);
+    expect("long" in storage.stored()).toBe(false);
+    store.update({ opacity: 0.5 });
+    vi.advanceTimersByTime(160);
+    expect(storage.stored()).toMatchObject({ theme: "contrast", opacity: 0.5, small: 1 });
+    expect(store.saveFailed.get()).toBe(false);
+  });
+
+  it("resets every field a backup leaves out and keeps the imported unknown members only", async () => {
+    const { storage, store } = make({ theme: "rawda", oldUnknown: 1 });
+    expect(await store.importData('{"opacity": 0.5}')).toBe("restored");
+    expect(store.get()).toEqual({ ...defaultSettings("fr"), opacity: 0.5 });
+    expect(
+      await store.importData(JSON.stringify({ settings: { opacity: 0.5, newUnknown: true }, app: "x" })),
+    ).toBe("restored");
     vi.advanceTimersByTime(160);
     const saved = storage.stored();
     expect(saved.newUnknown).toBe(true);
@@ -408,11 +547,74 @@ describe("backup", () => {
     expect(saved.opacity).toBe(0.5);
   });
 
-  it("accepts a bare settings object and treats a null settings member as absent", () => {
+  it("accepts a bare settings object and treats a null settings member as absent", async () => {
     const { store } = make();
-    expect(store.importData(JSON.stringify({ theme: "contrast", locked: true }))).toBe(true);
+    expect(await store.importData(JSON.stringify({ theme: "contrast", locked: true }))).toBe("restored");
     expect(store.get()).toMatchObject({ theme: "contrast", locked: false });
-    expect(store.importData(JSON.stringify({ settings: null, theme: "rawda" }))).toBe(true);
+    expect(await store.importData(JSON.stringify({ settings: null, theme: "rawda" }))).toBe("restored");
     expect(store.get().theme).toBe("rawda");
+  });
+
+  it("stores the restored record before it becomes the record", async () => {
+    const { storage, store } = make({ theme: "rawda" });
+    const seen: string[] = [];
+    store.subscribe((s) => seen.push(`${s.theme} ${storage.stored()?.theme as string}`));
+    expect(await store.importData('{"theme": "contrast"}')).toBe("restored");
+    expect(seen).toEqual(["contrast contrast"]);
+  });
+
+  it("tells whether a restore would replace progress", () => {
+    const { store } = make({ theme: "rawda" });
+    expect(store.prepareRestore('{"theme": "contrast"}')?.replacesProgress).toBe(false);
+    for (const progress of [
+      { fragileVerses: { "2:5": { markedAt: "t", count: 1 } } },
+      { masteredVerses: { "2:5": { masteredAt: "t" } } },
+      { srs: { "2:5": { due: "2025-01-02", last: "2025-01-01" } } },
+      { reviewLog: { "2025-01-01": 2 } },
+      { playlists: [{ id: "p", name: "n", items: [] }] },
+      { memorizedSurahs: [2] },
+    ]) {
+      expect(make(progress).store.prepareRestore('{"theme": "contrast"}')?.replacesProgress).toBe(true);
+    }
+  });
+});
+
+describe("restore with a copy beyond the page", () => {
+  /** The page's storage plus a second copy that acknowledges (or refuses) each kept write. */
+  const make = (hostTakes: boolean) => {
+    const storage = new MemoryStorage(JSON.stringify({ theme: "rawda", opacity: 0.7 }));
+    const host: string[] = [];
+    const kept: StorageLike = {
+      getItem: (k) => storage.getItem(k),
+      setItem: (k, v) => storage.setItem(k, v),
+      async setItemKept(k, v) {
+        storage.setItem(k, v);
+        await Promise.resolve();
+        if (hostTakes) host.push(v);
+        return hostTakes;
+      },
+    };
+    const store = createStudyStore(kept, { window: null, document: null, language: fr });
+    return { storage, store, host };
+  };
+
+  it("reports success once both copies hold the restored record", async () => {
+    const { storage, store, host } = make(true);
+    expect(await store.importData('{"theme": "contrast"}')).toBe("restored");
+    expect(store.get().theme).toBe("contrast");
+    expect(storage.stored().theme).toBe("contrast");
+    expect(JSON.parse(host[0]).theme).toBe("contrast");
+  });
+
+  it("when the host refuses it: the failure is said, the record and the page's storage stay as they were", async () => {
+    const { storage, store } = make(false);
+    const before = store.get();
+    const outcome = store.importData('{"theme": "contrast"}');
+    // A change while the copies are written waits for the restore's end.
+    store.update({ opacity: 0.3 });
+    vi.advanceTimersByTime(160);
+    expect(await outcome).toBe("unsaved");
+    expect(store.get()).toEqual({ ...before, opacity: 0.3 });
+    expect(storage.stored()).toMatchObject({ theme: "rawda", opacity: 0.3 });
   });
 });

@@ -4,6 +4,21 @@
 import type { StoreApi } from "zustand/vanilla";
 import type { Settings } from "./studyRecord";
 
+/** "invalid": not a backup the store can hold; "unsaved": it could not be stored, nothing changed. */
+export type RestoreOutcome = "restored" | "invalid" | "unsaved";
+
+export interface PreparedRestore {
+  /** The current record holds progress the restore would replace. */
+  readonly replacesProgress: boolean;
+  /** Stores the restored record (every copy), and only then makes it the record. */
+  apply(): Promise<RestoreOutcome>;
+}
+
+export interface StoreFlag {
+  get(): boolean;
+  subscribe(listener: () => void): () => void;
+}
+
 export interface StoreCore {
   /** The current record. */
   get(): Settings;
@@ -16,7 +31,12 @@ export interface StoreCore {
     listener: (value: Settings[K], previous: Settings[K]) => void,
   ): () => void;
   exportData(): string;
-  importData(text: string): boolean;
+  /** A backup's text checked and read; null when it is not one the store can hold. */
+  prepareRestore(text: string): PreparedRestore | null;
+  /** prepareRestore then apply, without asking. */
+  importData(text: string): Promise<RestoreOutcome>;
+  /** True from a save the storage refused until the next one it takes. */
+  readonly saveFailed: StoreFlag;
   /** Writes a pending save now (the page is going away). */
   flush(): void;
   /** Stops listening to the page's lifecycle; a pending save is written first. */

@@ -1,6 +1,7 @@
 // The study record: every setting and all progress, its defaults, and the
 // field-by-field rules applied where data enters (storage and backups).
 import type { Selection } from "../quran/corpus";
+import { isVerseKey } from "../quran/verseKeys";
 import { DEFAULT_RECITER_ID, isReciterId } from "./reciterIds";
 
 export type { Selection };
@@ -234,8 +235,6 @@ export const RANGES = {
   srsDailyCap: { min: 3, max: 100 },
 } as const;
 
-export const VERSE_KEY = /^\d+:\d+$/;
-const SRS_KEY = /^\d{1,3}:\d{1,3}$/;
 export const DAY = /^\d{4}-\d{2}-\d{2}$/;
 const REVIEW_LOG_DAYS = 400;
 
@@ -245,12 +244,10 @@ export function readSelection(v: unknown): Selection {
     case "juz":
       return { mode: "juz", juzNumber: clamped(v.juzNumber, 1, 1, 30) };
     case "review": {
-      if (!Array.isArray(v.verseKeys) || v.verseKeys.length === 0) return { ...DEFAULT_SELECTION };
-      return {
-        mode: "review",
-        label: text(v.label, "Révision"),
-        verseKeys: v.verseKeys.filter((k): k is string => typeof k === "string"),
-      };
+      // Keys that name no verse are dropped; a review left with none opens the default passage.
+      const verseKeys = Array.isArray(v.verseKeys) ? v.verseKeys.filter(isVerseKey) : [];
+      if (verseKeys.length === 0) return { ...DEFAULT_SELECTION };
+      return { mode: "review", label: text(v.label, "Révision"), verseKeys };
     }
     case "surah": {
       const fromAyah = atLeast(v.fromAyah, 1, 1);
@@ -292,11 +289,12 @@ function readPractice(v: unknown): PracticeSettings {
   };
 }
 
-function readMap<T>(v: unknown, keyOk: RegExp, read: (value: Raw) => T | null): Record<string, T> {
+/** A map keyed by verse: entries under a key that names no verse are dropped. */
+function readVerseMap<T>(v: unknown, read: (value: Raw) => T | null): Record<string, T> {
   const out: Record<string, T> = {};
   if (!isPlainObject(v)) return out;
   for (const [key, value] of Object.entries(v)) {
-    if (!keyOk.test(key) || !isPlainObject(value)) continue;
+    if (!isVerseKey(key) || !isPlainObject(value)) continue;
     const entry = read(value);
     if (entry) out[key] = entry;
   }
@@ -387,11 +385,11 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     alwaysOnTop: bool(raw.alwaysOnTop, d.alwaysOnTop),
     locked: false,
     coachmarkSeen: bool(raw.coachmarkSeen, d.coachmarkSeen),
-    fragileVerses: readMap(raw.fragileVerses, VERSE_KEY, (r) => ({
+    fragileVerses: readVerseMap(raw.fragileVerses, (r) => ({
       markedAt: text(r.markedAt, ""),
       count: clamped(r.count, 1, RANGES.fragileCount.min, RANGES.fragileCount.max),
     })),
-    masteredVerses: readMap(raw.masteredVerses, VERSE_KEY, (r) => ({ masteredAt: text(r.masteredAt, "") })),
+    masteredVerses: readVerseMap(raw.masteredVerses, (r) => ({ masteredAt: text(r.masteredAt, "") })),
     masteryProfile: oneOf(raw.masteryProfile, ["serenity", "excellence"] as const, "serenity"),
     autoMaster: bool(raw.autoMaster, d.autoMaster),
     playlists: readPlaylists(raw.playlists),
@@ -402,7 +400,7 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     decorDate: text(raw.decorDate, ""),
     ayahsToday: atLeast(raw.ayahsToday, 0, 0),
     lettersToday: atLeast(raw.lettersToday, 0, 0),
-    srs: readMap(raw.srs, SRS_KEY, readSrsRecord),
+    srs: readVerseMap(raw.srs, readSrsRecord),
     srsEnabled: bool(raw.srsEnabled, d.srsEnabled),
     srsDailyCap: clamp(
       Math.round(num(raw.srsDailyCap, d.srsDailyCap)),
@@ -412,7 +410,7 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     srsPace: oneOf(raw.srsPace, ["tight", "normal", "relaxed"] as const, "normal"),
     reviewLog: readReviewLog(raw.reviewLog),
   };
-  if (typeof raw.currentVerseKey === "string") s.currentVerseKey = raw.currentVerseKey;
+  if (isVerseKey(raw.currentVerseKey)) s.currentVerseKey = raw.currentVerseKey;
   return s;
 }
 

@@ -26,8 +26,14 @@ const surah = (surahNumber: number, fromAyah: number, toAyah: number): Selection
  * verse when playing starts and each time the controller asks for the current
  * verse from its beginning while playing.
  */
-function harness(settings: Partial<Settings>, extra: Partial<SessionDeps> = {}) {
+/** `unchecked` is set after loading, past the load rules (a passage no stored record can hold). */
+function harness(
+  settings: Partial<Settings>,
+  extra: Partial<SessionDeps> = {},
+  unchecked?: Partial<Settings>,
+) {
   const store: StudyStore = memoryStore(settings);
+  if (unchecked) store.update(unchecked);
   const heard: string[] = [];
   const playback = { playWord: vi.fn() };
   const controller: SessionController = createSessionController({ store, playback, ...extra });
@@ -264,14 +270,14 @@ describe("passage and verse faults", () => {
     expect(h.controller.getState().playing).toBe(false);
   });
 
-  it("keeps store and screen on one verse when the current passage is chosen again or restored", () => {
+  it("keeps store and screen on one verse when the current passage is chosen again or restored", async () => {
     const h = harness({ selection: surah(2, 1, 10), currentVerseKey: "2:4" });
     h.store.choosePassage(surah(2, 1, 10));
     expect(h.controller.getState().currentVerse?.verseKey).toBe("2:1");
     expect(h.store.get().currentVerseKey).toBe("2:1");
     const backup = JSON.parse(h.store.exportData());
     backup.settings.currentVerseKey = "2:7";
-    expect(h.store.importData(JSON.stringify(backup))).toBe(true);
+    expect(await h.store.importData(JSON.stringify(backup))).toBe("restored");
     expect(h.controller.getState().currentVerse?.verseKey).toBe("2:7");
     expect(h.store.get().currentVerseKey).toBe("2:7");
   });
@@ -330,7 +336,7 @@ describe("current verse", () => {
   it("has no current verse in an empty passage and ignores veil, marks and grades there", () => {
     const markFragile = vi.fn();
     const h = harness(
-      { selection: { mode: "review", label: "R", verseKeys: ["999:1"] } },
+      {},
       {
         marks: {
           isFragile: () => false,
@@ -341,6 +347,7 @@ describe("current verse", () => {
           toggleAutoMaster: vi.fn(),
         },
       },
+      { selection: { mode: "review", label: "R", verseKeys: ["999:1"] } },
     );
     h.controller.onToggleRecall();
     h.controller.onToggleFragile();
@@ -599,7 +606,7 @@ describe("screen handlers", () => {
     ["word audio off", { selection: surah(1, 1, 3), wordAudio: false }],
     ["no current verse", { selection: { mode: "review", label: "R", verseKeys: ["999:1"] } }],
   ])("plays no word and keeps playing with %s", (_, settings) => {
-    const h = harness(settings);
+    const h = harness({}, {}, settings);
     h.controller.onTogglePlay();
     h.controller.onWordAudio({ surah: 1, ayah: 1, position: 2 });
     expect(h.playback.playWord).not.toHaveBeenCalled();

@@ -8,10 +8,35 @@ beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date("2026-03-01T10:00:00Z"));
 });
+let visibility: DocumentVisibilityState = "visible";
+let toggleReduced: ((on: boolean) => void) | null = null;
+Object.defineProperty(document, "visibilityState", { configurable: true, get: () => visibility });
+const setVisibility = (v: DocumentVisibilityState) => {
+  visibility = v;
+  document.dispatchEvent(new Event("visibilitychange"));
+};
+
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  visibility = "visible";
+  delete (window as { matchMedia?: unknown }).matchMedia;
 });
+
+/** A reduced-motion preference the test can turn on and off. */
+function reducedMotion(initially: boolean) {
+  const listeners = new Set<() => void>();
+  const query = {
+    matches: initially,
+    addEventListener: (_: string, l: () => void) => listeners.add(l),
+    removeEventListener: (_: string, l: () => void) => listeners.delete(l),
+  };
+  Object.assign(window, { matchMedia: () => query });
+  return (on: boolean) => {
+    query.matches = on;
+    listeners.forEach((l) => l());
+  };
+}
 
 const layer = (name: string) => document.querySelector<HTMLElement>(`[data-decor="${name}"]`)!;
 
@@ -41,5 +66,59 @@ describe("AmbientDecor", () => {
     act(() => vi.advanceTimersByTime(15_000));
     unmount();
     expect(store.get().decorMinutes).toBeCloseTo(4.5 + 45 / 60, 9);
+  });
+
+  it("breathes a few steps a second while shown and lit", () => {
+    render(<AmbientDecor store={memoryStore({ decorDate: "2026-03-01", decorMinutes: 60 })} mode="normal" />);
+    const seen = new Set<string>();
+    for (let i = 0; i < 9; i++) {
+      act(() => vi.advanceTimersByTime(500));
+      seen.add(layer("swell").style.opacity);
+    }
+    // Half a cycle, two steps a second: a new opacity at every step, up to the swell's peak; the glow's own level stays.
+    expect(seen.size).toBe(9);
+    expect(Number(layer("swell").style.opacity)).toBeCloseTo(0.62 * 0.12, 4);
+    expect(Number(layer("glow").style.opacity)).toBeCloseTo(0.62, 6);
+  });
+
+  it("does not breathe an unlit glow", () => {
+    render(<AmbientDecor store={memoryStore({ decorDate: "2026-03-01", decorMinutes: 0 })} mode="normal" />);
+    const timers = vi.getTimerCount();
+    act(() => vi.advanceTimersByTime(3000));
+    expect(layer("swell").style.opacity).toBe("");
+    // Only the reading clock runs.
+    expect(timers).toBe(1);
+  });
+
+  it.each([
+    ["while the page is hidden", (on: boolean) => setVisibility(on ? "hidden" : "visible"), () => undefined],
+    [
+      "while motion is reduced",
+      (on: boolean) => toggleReduced!(on),
+      () => (toggleReduced = reducedMotion(false)),
+    ],
+  ])("stops, at rest, %s, and starts again after", (_, still, prepare) => {
+    prepare();
+    render(<AmbientDecor store={memoryStore({ decorDate: "2026-03-01", decorMinutes: 60 })} mode="normal" />);
+    act(() => vi.advanceTimersByTime(2000));
+    expect(layer("swell").style.opacity).not.toBe("");
+    const moving = vi.getTimerCount();
+    act(() => still(true));
+    expect(layer("swell").style.opacity).toBe("");
+    expect(vi.getTimerCount()).toBe(moving - 1);
+    act(() => vi.advanceTimersByTime(3000));
+    expect(layer("swell").style.opacity).toBe("");
+    act(() => still(false));
+    act(() => vi.advanceTimersByTime(2000));
+    expect(layer("swell").style.opacity).not.toBe("");
+    expect(vi.getTimerCount()).toBe(moving);
+  });
+
+  it("never starts when motion is reduced from the outset", () => {
+    reducedMotion(true);
+    render(<AmbientDecor store={memoryStore({ decorDate: "2026-03-01", decorMinutes: 60 })} mode="normal" />);
+    act(() => vi.advanceTimersByTime(5000));
+    expect(layer("swell").style.opacity).toBe("");
+    expect(vi.getTimerCount()).toBe(1);
   });
 });

@@ -1,7 +1,7 @@
 // The warm light behind the session view: counts the day's active reading
 // while shown, and draws its four layers at the opacity the level buys.
 import css from "./AmbientDecor.module.css";
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { StoreCore } from "../../model/record/storeCore";
 import {
   decorLevel,
@@ -11,6 +11,8 @@ import {
   type DecorClockDeps,
   type DecorMode,
 } from "../../model/study/decor";
+import { useMotionAllowed } from "../motion";
+import { SWELL_PEAK, startBreath } from "./breath";
 
 export interface AmbientDecorProps {
   store: Pick<StoreCore, "get" | "update">;
@@ -33,9 +35,22 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
   const minutes = useSyncExternalStore(source.subscribe, source.minutes);
   const level = decorLevel(minutes);
   const o = layerOpacities(level, mode);
+  const swell = useRef<HTMLDivElement>(null);
+  // An unlit glow is not worth a frame.
+  const glowLevel = o.glow;
+  const moving = useMotionAllowed() && glowLevel > 0;
+  useEffect(() => {
+    const el = swell.current;
+    if (!moving || !el) return;
+    // Written straight to the layer: a step changes one opacity, nothing React draws.
+    return startBreath((b) => {
+      el.style.opacity = b === 0 ? "" : (glowLevel * SWELL_PEAK * b).toFixed(4);
+    });
+  }, [moving, glowLevel]);
   return (
     <div className={css.decor} data-part="decor" aria-hidden="true" data-level={level} data-mode={mode}>
       <div className={css.decorGlow} data-decor="glow" style={{ opacity: o.glow }} />
+      <div ref={swell} className={css.decorSwell} data-decor="swell" />
       <div className={css.decorCorners} data-decor="corners" style={{ opacity: o.corners }} />
       <div className={css.decorFrame} data-decor="frame" style={{ opacity: o.frame }} />
       <div className={css.decorHorizon} data-decor="horizon" style={{ opacity: o.horizon }} />

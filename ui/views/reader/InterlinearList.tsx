@@ -428,7 +428,11 @@ export function InterlinearList(props: InterlinearListProps) {
           </div>
         </section>
       ))}
-      {settings.readerTranslation && props.credit && <p className={css.credit}>{props.credit}</p>}
+      {settings.readerTranslation && props.credit && (
+        <p className={css.credit} data-part="credit" dir="auto">
+          {props.credit}
+        </p>
+      )}
     </div>
   );
 }

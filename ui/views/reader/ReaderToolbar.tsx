@@ -4,6 +4,7 @@ import { cx } from "../components/classNames";
 import css from "./ReaderToolbar.module.css";
 import type { StudyStore } from "../../model/record/store";
 import { ChromeIcon } from "../chrome/ChromeIcon";
+import { useMotionAllowed } from "../motion";
 import { toolbarToggles } from "./rowModel";
 import { stepZoom, zoomGroup } from "./zoom";
 
@@ -18,6 +19,7 @@ export function ReaderToolbar(props: {
   const { store } = props;
   const g = zoomGroup(props.zoom);
   const toggles = toolbarToggles(props);
+  const moving = useMotionAllowed();
   const act = {
     wordByWord: () => store.update({ readerWordByWord: !store.get().readerWordByWord }),
     translation: () => store.update({ readerTranslation: !store.get().readerTranslation }),
@@ -66,7 +68,13 @@ export function ReaderToolbar(props: {
             aria-pressed={t.pressed}
             onClick={act[t.id]}
           >
-            {t.id === "autoMaster" && <span className={css.pulseDot} data-on={t.pulse || undefined} />}
+            {t.id === "autoMaster" && (
+              <span
+                className={css.pulseDot}
+                data-on={t.pulse || undefined}
+                data-still={(t.pulse && !moving) || undefined}
+              />
+            )}
             {t.label}
           </button>
         ))}

@@ -55,6 +55,7 @@ export function SessionView(props: SessionViewProps) {
     session.verses,
     session.wordByWordAvailable,
     s.translationLang,
+    session.currentVerse?.verseKey ?? null,
   );
   const overlays = useOverlays(app.overlays);
   const playback = usePlayback(app.playback);

@@ -7,7 +7,7 @@ import type { App } from "../../app/createApp";
 import type { TafsirResult } from "../../services/translationClient";
 import { Button } from "../components/Button";
 import { useSession, useSetting } from "../hooks";
-import { TAFSIR_TEXTS, tafsirBody, tafsirTitle } from "./tafsirPanelModel";
+import { TAFSIR_TEXTS, tafsirBody, tafsirTitleParts } from "./tafsirPanelModel";
 
 export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "translations"> }) {
   const { currentVerse: verse } = useSession(app.controller);
@@ -35,11 +35,13 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
   }, [app.translations, verse, language]);
 
   const body = tafsirBody(result, loading);
+  const title = tafsirTitleParts(result, verse);
   return (
     <section className={css.tafsir} data-part="tafsir" aria-label={TAFSIR_TEXTS.label}>
       <header className={css.tafsirHead}>
         <h2 className={css.tafsirTitle} data-part="tafsir-title">
-          {tafsirTitle(result, verse)}
+          <span dir="auto">{title.name}</span>
+          {title.verseKey && ` · ${title.verseKey}`}
         </h2>
         <div className={css.tafsirLangs} role="group" aria-label={TAFSIR_TEXTS.languageGroup}>
           {(["fr", "en"] as const).map((lang) => (
@@ -61,7 +63,7 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
             {body.text}
           </p>
         ) : (
-          <p className={css.tafsirText} data-part="tafsir-text">
+          <p className={css.tafsirText} data-part="tafsir-text" dir="auto">
             {body.text}
           </p>
         )}

@@ -75,8 +75,9 @@ function WordCell(p: {
       <span className={css.cellAr} data-part="word-arabic">
         {arabic}
       </span>
+      {/* Remote texts are isolated: a direction control inside one cannot reorder what follows. */}
       {display.wordByWord && (
-        <span className={css.gloss} data-part="gloss">
+        <span className={css.gloss} data-part="gloss" dir="auto">
           {glossOf(word, display.glossLang)}
         </span>
       )}
@@ -232,7 +233,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           </div>
         )}
         {translation !== null && (
-          <p className={css.translation} data-part="translation" lang={display.translationLang}>
+          <p className={css.translation} data-part="translation" lang={display.translationLang} dir="auto">
             {translation}
           </p>
         )}

@@ -12,9 +12,17 @@ export const TAFSIR_TEXTS = {
   none: "Pas de tafsir pour ce verset.",
 } as const;
 
+/** The title's resource name (remote text, drawn isolated) and the verse it is for. */
+export function tafsirTitleParts(
+  result: TafsirResult | null,
+  verse: Verse | null,
+): { name: string; verseKey: string | null } {
+  return { name: result?.resourceName || TAFSIR_TEXTS.defaultTitle, verseKey: verse?.verseKey ?? null };
+}
+
 export function tafsirTitle(result: TafsirResult | null, verse: Verse | null): string {
-  const name = result?.resourceName || TAFSIR_TEXTS.defaultTitle;
-  return verse ? `${name} · ${verse.verseKey}` : name;
+  const { name, verseKey } = tafsirTitleParts(result, verse);
+  return verseKey ? `${name} · ${verseKey}` : name;
 }
 
 export type TafsirBody = { kind: "notice"; text: string } | { kind: "text"; text: string };

@@ -215,7 +215,14 @@ describe("settings sheet", { timeout: 20_000 }, () => {
   it.each<[string, (backup: string) => string, string, "source" | "defaults" | "unchanged"]>([
     ["a whole backup", (b) => b, STATUS.restored, "source"],
     ["its bare settings object", (b) => JSON.stringify(JSON.parse(b).settings), STATUS.restored, "source"],
-    ["an object whose settings are null", () => '{"settings": null}', STATUS.restored, "defaults"],
+    ["an object holding one field", () => '{"settings": {"opacity": 1}}', STATUS.restored, "defaults"],
+    ["an object whose settings are null", () => '{"settings": null}', STATUS.invalid, "unchanged"],
+    [
+      "another program's package.json",
+      () => '{"name": "x", "version": "1.0.0", "dependencies": {"react": "19"}}',
+      STATUS.invalid,
+      "unchanged",
+    ],
     ["text that is not JSON", () => "{ nope", STATUS.invalid, "unchanged"],
     ["a JSON list", () => "[1, 2]", STATUS.invalid, "unchanged"],
     ["a JSON number", () => "42", STATUS.invalid, "unchanged"],
@@ -247,6 +254,46 @@ describe("settings sheet", { timeout: 20_000 }, () => {
       expect(a.store.get()).toEqual({ ...rest, locked: false });
       expect(a.controller.getState().currentVerse?.verseKey).toBe("1:4");
     }
+  });
+
+  const chooseBackup = async (text: string) => {
+    const input = within(sheet()).getByTestId("backup-file") as HTMLInputElement;
+    fireEvent.change(input, {
+      target: { files: [new File([text], "b.json", { type: "application/json" })] },
+    });
+    await flush();
+  };
+  const progress: Partial<Settings> = { fragileVerses: { "2:5": { markedAt: "t", count: 1 } } };
+
+  it("asks before a restore replaces progress: Annuler changes nothing, Remplacer restores", async () => {
+    const a = setup({ ...progress, theme: "rawda" });
+    const before = a.store.get();
+    await chooseBackup('{"theme": "contrast"}');
+    const question = within(sheet()).getByRole("group", { name: /remplacera toute ta progression/ });
+    expect(within(sheet()).queryByRole("status")).toBeNull();
+    expect(a.store.get()).toBe(before);
+    // The safe choice has the focus.
+    expect(document.activeElement).toBe(within(question).getByRole("button", { name: "Annuler" }));
+    fireEvent.click(within(question).getByRole("button", { name: "Annuler" }));
+    expect(within(sheet()).queryByRole("group", { name: /remplacera/ })).toBeNull();
+    expect(a.store.get()).toBe(before);
+
+    await chooseBackup('{"theme": "contrast"}');
+    fireEvent.click(within(sheet()).getByRole("button", { name: "Remplacer" }));
+    await flush();
+    expect(within(sheet()).getByRole("status").textContent).toBe(STATUS.restored);
+    expect(a.store.get()).toMatchObject({ theme: "contrast", fragileVerses: {} });
+  });
+
+  it("says so when the restored record cannot be stored, and nothing changes", async () => {
+    const a = setup({ theme: "rawda" });
+    const before = a.store.get();
+    vi.spyOn(MemoryStorage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    });
+    await chooseBackup('{"theme": "contrast"}');
+    expect(within(sheet()).getByRole("status").textContent).toBe(STATUS.unsaved);
+    expect(a.store.get()).toBe(before);
   });
 
   it("opens the passage tabs and the help in place of itself", () => {

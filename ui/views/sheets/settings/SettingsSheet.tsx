@@ -1,9 +1,10 @@
 // The settings sheet: every preference, each written through the store's
 // update, plus the tool shortcuts and the backup export and import.
 import { Download, HardDriveDownload, HelpCircle, ListMusic, RotateCcw, Upload } from "lucide-react";
-import { useId, useRef, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import type { App } from "../../../app/createApp";
+import type { PreparedRestore } from "../../../model/record/storeCore";
 import type { Settings } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
 import { Sheet } from "../../components/Sheet";
@@ -26,6 +27,7 @@ import {
   RANGES,
   readCount,
   REPEAT_MODES,
+  RESTORE_CONFIRM,
   repeatPatch,
   SCROLL_STEPS,
   SCROLL_TEMPOS,
@@ -160,6 +162,11 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
   const status = backupStatus(app);
   const message = useSyncExternalStore(status.subscribe, status.get);
   const fileInput = useRef<HTMLInputElement>(null);
+  const [confirming, setConfirming] = useState<PreparedRestore | null>(null);
+  const cancelRestore = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (confirming) cancelRestore.current?.focus();
+  }, [confirming]);
   const set = (patch: Partial<Settings>) => store.update(patch);
   const setRepeat = (change: Partial<Settings["repeat"]>) => set(repeatPatch(store.get().repeat, change));
 
@@ -190,7 +197,18 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
     } catch {
       return;
     }
-    status.set(store.importData(text) ? STATUS.restored : STATUS.invalid);
+    setConfirming(null);
+    const prepared = store.prepareRestore(text);
+    if (!prepared) status.set(STATUS.invalid);
+    else if (prepared.replacesProgress) setConfirming(prepared);
+    else await applyRestore(prepared);
+  };
+  const applyRestore = async (prepared: PreparedRestore) => {
+    setConfirming(null);
+    const outcome = await prepared.apply();
+    status.set(
+      outcome === "restored" ? STATUS.restored : outcome === "unsaved" ? STATUS.unsaved : STATUS.invalid,
+    );
   };
 
   const { repeat, practice } = s;
@@ -407,6 +425,17 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             </Button>
           )}
         </div>
+        {confirming && (
+          <div role="group" aria-label={RESTORE_CONFIRM.question}>
+            <p>{RESTORE_CONFIRM.question}</p>
+            <div className="nv-buttons">
+              <Button onClick={() => void applyRestore(confirming)}>{RESTORE_CONFIRM.replace}</Button>
+              <Button ref={cancelRestore} onClick={() => setConfirming(null)}>
+                {RESTORE_CONFIRM.cancel}
+              </Button>
+            </div>
+          </div>
+        )}
         {message !== null && (
           <p className={css.settingsStatus} role="status">
             {message}

@@ -150,6 +150,15 @@ export const STATUS = {
   restored: "Réglages et données restaurés.",
   invalid: "Fichier invalide — rien n'a changé.",
   exportFailed: "Échec de l'export — aucun fichier écrit.",
+  unsaved: "Restauration impossible : l'enregistrement a échoué — rien n'a changé.",
+} as const;
+
+/** Asked before a restore replaces the progress the record holds. */
+export const RESTORE_CONFIRM = {
+  question:
+    "Ce fichier remplacera toute ta progression actuelle (marques, révisions, playlists). Continuer ?",
+  replace: "Remplacer",
+  cancel: "Annuler",
 } as const;
 
 export type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;

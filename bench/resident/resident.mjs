@@ -1,0 +1,414 @@
+// Resident-cost benchmark: what the program costs while it sits on the desk.
+// For each mode, the CPU time of the program and every process it started,
+// over a window of seconds, as a percentage of one core; then the PSS of all
+// those processes at the start of continuous playback and after minutes of it.
+// In the same run, the same page in Debian's Chromium as an app window.
+//
+//   xvfb-run -a -s "-screen 0 1280x800x24" node bench/resident/resident.mjs
+//
+// Options (environment): BENCH_SECONDS (60), BENCH_PSS_MINUTES (10; 0 skips),
+// BENCH_SETTLE_SECONDS (5), BENCH_TARGETS ("nurvela,chromium"),
+// BENCH_BINARY (build/nurvela), BENCH_DIST (dist/: the page Chromium is given),
+// BENCH_MODES (all: idle,minimalist,decor,playing,hidden).
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { fileURLToPath } from "node:url";
+import CDP from "chrome-remote-interface";
+import {
+  bridgeScript,
+  hostEnv,
+  RECORD_KEY,
+  startDesktop,
+  waitFor,
+  xdotool,
+} from "../../tests/e2e/host/harness.mjs";
+import { freePort } from "../../tests/e2e/support/browser.mjs";
+import { startLoopbackHttps } from "../../tests/e2e/support/loopbackHttps.mjs";
+import { toneMp3 } from "../../tests/e2e/support/audio.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const binary = process.env.BENCH_BINARY ?? path.join(root, "build", "nurvela");
+const seconds = Number(process.env.BENCH_SECONDS ?? 60);
+const pssMinutes = Number(process.env.BENCH_PSS_MINUTES ?? 10);
+const settleSeconds = Number(process.env.BENCH_SETTLE_SECONDS ?? 5);
+const targets = (process.env.BENCH_TARGETS ?? "nurvela,chromium").split(",");
+const distDir = path.resolve(process.env.BENCH_DIST ?? path.join(root, "dist"));
+// "none": the memory run alone.
+const modeNames = (process.env.BENCH_MODES ?? "idle,minimalist,decor,playing,hidden")
+  .split(",")
+  .filter((m) => m && m !== "none");
+const TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+
+// ------------------------------------------------------------ processes
+
+function children() {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      /* gone */
+    }
+  }
+  return parents;
+}
+
+/** The process and all its descendants. */
+function processTree(rootPid) {
+  const parents = children();
+  const tree = [rootPid];
+  for (let i = 0; i < tree.length; i++)
+    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
+  return tree;
+}
+
+/** CPU ticks (user + system) of each process, including its reaped children. */
+function cpuTicks(pids) {
+  const out = new Map();
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      // utime, stime, cutime, cstime are fields 14-17 (1-based): 11-14 here.
+      out.set(pid, Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
+    } catch {
+      /* gone */
+    }
+  }
+  return out;
+}
+
+function pssMiB(pids) {
+  let kb = 0;
+  for (const pid of pids) {
+    try {
+      kb += Number(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
+    } catch {
+      /* gone */
+    }
+  }
+  return kb / 1024;
+}
+
+/**
+ * Percentage of one core used by the tree over the window. Processes that
+ * end during the window are counted up to their last reading.
+ */
+async function cpuPercent(rootPid, windowSeconds) {
+  const before = cpuTicks(processTree(rootPid));
+  const start = process.hrtime.bigint();
+  let last = new Map(before);
+  // Sample every few seconds so a helper that ends keeps its last figure.
+  const end = Date.now() + windowSeconds * 1000;
+  while (Date.now() < end) {
+    await sleep(Math.min(5000, end - Date.now()));
+    for (const [pid, t] of cpuTicks(processTree(rootPid))) last.set(pid, t);
+  }
+  const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  let used = 0;
+  for (const [pid, t] of last) used += t - (before.get(pid) ?? 0);
+  return (100 * used) / TICKS / elapsed;
+}
+
+// ------------------------------------------------------------ the page for Chromium
+
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".ttf": "font/ttf",
+  ".woff2": "font/woff2",
+  ".txt": "text/plain",
+  ".xml": "text/xml",
+};
+
+/** Serves the built page on loopback, as a plain web server would. */
+async function servePage(dir) {
+  const server = createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    let file = path.join(dir, name);
+    if (!file.startsWith(dir)) return res.writeHead(403).end();
+    if (existsSync(file) && statSync(file).isDirectory()) file = path.join(file, "index.html");
+    if (!existsSync(file)) return res.writeHead(404).end();
+    res.writeHead(200, { "content-type": TYPES[path.extname(file)] ?? "application/octet-stream" });
+    res.end(readFileSync(file));
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    stop: () => new Promise((r) => server.close(() => r())),
+  };
+}
+
+// ------------------------------------------------------------ the two windows
+
+const today = new Date().toISOString().slice(0, 10);
+const base = { coachmarkSeen: true, alwaysOnTop: true, autoMaster: false };
+// Each mode: the record the page starts from, and what is done once it runs.
+const MODES = {
+  idle: { label: "Full layout, idle", record: { ...base, displayMode: "normal" } },
+  minimalist: { label: "Minimalist, idle", record: { ...base, displayMode: "minimalist" } },
+  decor: {
+    label: "Ambient decor on, idle",
+    record: { ...base, displayMode: "normal", ambientDecor: true, decorMinutes: 61, decorDate: today },
+  },
+  playing: {
+    label: "Playing (cached audio)",
+    // One verse over and over: after its first pass it plays from the cache.
+    record: {
+      ...base,
+      displayMode: "normal",
+      repeat: { mode: "ayah", count: "infinite", rangeCount: 1, pauseSeconds: 0 },
+    },
+    play: true,
+  },
+  hidden: { label: "Hidden to the tray", record: { ...base, displayMode: "normal" }, hide: true },
+};
+
+async function attachPage(port, urlPrefix) {
+  const target = await waitFor(
+    "the page target",
+    async () =>
+      (await CDP.List({ host: "127.0.0.1", port })).find(
+        (t) => t.type === "page" && t.url.startsWith(urlPrefix),
+      ),
+    { timeout: 60000 },
+  );
+  const client = await CDP({ host: "127.0.0.1", port, target });
+  await client.Runtime.enable();
+  const evaluate = async (expression) => {
+    const r = await client.Runtime.evaluate({ expression, awaitPromise: true, returnByValue: true });
+    if (r.exceptionDetails)
+      throw new Error(`page: ${r.exceptionDetails.exception?.description ?? r.exceptionDetails.text}`);
+    return r.result.value;
+  };
+  await waitFor("the main screen", () => evaluate('document.body?.dataset.screen === "main"'), {
+    timeout: 60000,
+  });
+  return { client, evaluate };
+}
+
+/** Replaces the stored record and reloads so the page starts from it. */
+async function seed(page, record) {
+  await page.evaluate(
+    `localStorage.setItem(${JSON.stringify(RECORD_KEY)}, ${JSON.stringify(JSON.stringify(record))});` +
+      "window.__beforeReload = true; Storage.prototype.setItem = function () {}; location.reload(); true",
+  );
+  await waitFor(
+    "the reloaded page",
+    () => page.evaluate('!window.__beforeReload && document.body?.dataset.screen === "main"'),
+    { timeout: 60000 },
+  );
+}
+
+const pressSpace = (page) =>
+  page.client.Input.dispatchKeyEvent({
+    type: "keyDown",
+    key: " ",
+    code: "Space",
+    windowsVirtualKeyCode: 32,
+  }).then(() =>
+    page.client.Input.dispatchKeyEvent({ type: "keyUp", key: " ", code: "Space", windowsVirtualKeyCode: 32 }),
+  );
+
+const playing = (page) => page.evaluate(`!!document.querySelector('[aria-label="Pause (Espace)"]')`);
+// Continuous playback moving on to the next verse after each one.
+// Surah 2: 286 verses, more than 10 minutes of them.
+const PLAY_ON = {
+  ...base,
+  displayMode: "normal",
+  selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 },
+  repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
+};
+
+/** Moves the pointer to a corner of the screen away from the window. */
+function pointerAway() {
+  xdotool("mousemove", "1279", "799");
+}
+
+/** Ends the program and waits for every process it started before removing its folder. */
+async function stopTree(child, page, dataDir) {
+  await page.client.close().catch(() => undefined);
+  const pids = processTree(child.pid);
+  child.kill("SIGTERM");
+  await new Promise((r) => (child.exitCode !== null ? r() : child.once("exit", r)));
+  const alive = (pid) => {
+    try {
+      process.kill(pid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  for (let i = 0; i < 100 && pids.some(alive); i++) await sleep(100);
+  rmSync(dataDir, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+}
+
+async function startNurvela(audio) {
+  const dataDir = mkdtempSync(path.join(os.tmpdir(), "nurvela-resident-"));
+  const port = await freePort();
+  const env = { ...hostEnv(port, dataDir), ...audio.env };
+  delete env.QTWEBENGINE_CHROMIUM_FLAGS; // as a user starts it
+  const child = spawn(binary, [], { env, stdio: "ignore" });
+  const page = await attachPage(port, "nurvela://app/");
+  await page.evaluate(bridgeScript());
+  return {
+    name: "nurvela",
+    pid: child.pid,
+    page,
+    reseed: async (record) => {
+      await seed(page, record);
+      await page.evaluate(bridgeScript());
+    },
+    hide: () => page.evaluate("globalThis.__bridge.shellWindow.hide().then(() => true)"),
+    show: () => xdotool("search", "--name", "^Nurvela$"),
+    stop: () => stopTree(child, page, dataDir),
+  };
+}
+
+async function startChromium(audio, origin) {
+  const dataDir = mkdtempSync(path.join(os.tmpdir(), "nurvela-resident-chromium-"));
+  const port = await freePort();
+  // Every audio host resolves to the loopback server; the page itself stays on 127.0.0.1.
+  const child = spawn(
+    "/usr/bin/chromium",
+    [
+      `--app=${origin}/`,
+      "--window-size=620,620",
+      `--user-data-dir=${dataDir}`,
+      `--remote-debugging-port=${port}`,
+      "--no-sandbox",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--autoplay-policy=no-user-gesture-required",
+      `--host-resolver-rules=MAP * ${audio.address}, EXCLUDE 127.0.0.1`,
+      "--ignore-certificate-errors",
+    ],
+    { stdio: "ignore" },
+  );
+  const page = await attachPage(port, origin);
+  let windowId = null;
+  return {
+    name: "chromium",
+    pid: child.pid,
+    page,
+    reseed: (record) => seed(page, record),
+    async hide() {
+      // A browser has no tray: its nearest state is minimised.
+      const { targetInfo } = await page.client.Target.getTargetInfo();
+      ({ windowId } = await page.client.Browser.getWindowForTarget({ targetId: targetInfo.targetId }));
+      await page.client.Browser.setWindowBounds({ windowId, bounds: { windowState: "minimized" } });
+    },
+    stop: () => stopTree(child, page, dataDir),
+  };
+}
+
+// ------------------------------------------------------------ the run
+
+const desktop = await startDesktop({ tray: true });
+const tmp = mkdtempSync(path.join(os.tmpdir(), "nurvela-resident-audio-"));
+const tone = toneMp3(4);
+const audio = await startLoopbackHttps(tmp, (req, res) => {
+  res.writeHead(200, { "content-type": "audio/mpeg", "content-length": tone.length });
+  res.end(tone);
+});
+const web = targets.includes("chromium") ? await servePage(distDir) : null;
+
+const table = new Map(); // mode -> { nurvela, chromium }
+const memory = {};
+const loadAverages = [];
+
+async function runTarget(name) {
+  const start = name === "nurvela" ? () => startNurvela(audio) : () => startChromium(audio, web.origin);
+  for (const mode of modeNames) {
+    const m = MODES[mode];
+    // A fresh window per mode, so a hidden or playing window leaves nothing behind.
+    const w = await start();
+    try {
+      await w.reseed(m.record);
+      pointerAway();
+      if (m.play) {
+        await pressSpace(w.page);
+        await waitFor("playback", () => playing(w.page), { timeout: 30000 });
+        pointerAway();
+      }
+      if (m.hide) await w.hide();
+      await sleep(settleSeconds * 1000);
+      loadAverages.push(os.loadavg()[0]);
+      const pct = await cpuPercent(w.pid, seconds);
+      if (m.play && !(await playing(w.page))) console.error(`${name}: playback stopped during the measure`);
+      const row = table.get(mode) ?? {};
+      row[name] = pct;
+      table.set(mode, row);
+      console.error(`${name} ${mode}: ${pct.toFixed(2)} % of one core`);
+    } finally {
+      await w.stop();
+    }
+  }
+  if (pssMinutes > 0) {
+    const w = await start();
+    try {
+      await w.reseed(PLAY_ON);
+      pointerAway();
+      await pressSpace(w.page);
+      await waitFor("playback", () => playing(w.page), { timeout: 30000 });
+      await sleep(settleSeconds * 1000);
+      const verse = () =>
+        w.page.evaluate(`document.querySelector("[data-current][data-verse-key]")?.dataset.verseKey ?? ""`);
+      const first = await verse();
+      const atStart = pssMiB(processTree(w.pid));
+      await sleep(pssMinutes * 60 * 1000);
+      const after = pssMiB(processTree(w.pid));
+      const last = await verse();
+      memory[name] = { atStart, after, first, last, stillPlaying: await playing(w.page) };
+      console.error(
+        `${name} PSS: ${atStart.toFixed(1)} → ${after.toFixed(1)} MiB (verse ${first} → ${last})`,
+      );
+    } finally {
+      await w.stop();
+    }
+  }
+}
+
+try {
+  for (const name of targets) await runTarget(name);
+} finally {
+  await web?.stop();
+  await audio.close();
+  rmSync(tmp, { recursive: true, force: true });
+  desktop.stop();
+}
+
+const cell = (v) => (v === undefined ? "—" : `${v.toFixed(2)} %`);
+console.log(
+  `\nCPU % of one core over ${seconds} s, window 620×620, pointer outside (load average during the run ${Math.min(...loadAverages).toFixed(2)}–${Math.max(...loadAverages).toFixed(2)} on ${os.cpus().length} cores)\n`,
+);
+console.log("| Mode | Nurvela | Same page in a Chromium app window |");
+console.log("|---|---|---|");
+for (const mode of modeNames) {
+  const row = table.get(mode) ?? {};
+  console.log(
+    `| ${MODES[mode].label}${mode === "hidden" ? " (Chromium: minimised)" : ""} | ${cell(row.nurvela)} | ${cell(row.chromium)} |`,
+  );
+}
+if (pssMinutes > 0) {
+  console.log(`\nPSS of all processes, continuous playback with verse changes\n`);
+  console.log(`| | At start | After ${pssMinutes} min | Change | Verses |`);
+  console.log("|---|---|---|---|---|");
+  for (const [name, m] of Object.entries(memory))
+    console.log(
+      `| ${name} | ${m.atStart.toFixed(1)} MiB | ${m.after.toFixed(1)} MiB | ${(((m.after - m.atStart) / m.atStart) * 100).toFixed(1)} % | ${m.first} → ${m.last}${m.stillPlaying ? "" : " (stopped)"} |`,
+    );
+}

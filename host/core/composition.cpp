@@ -1,0 +1,44 @@
+#include "composition.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace nurvela {
+namespace {
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+}  // namespace
+
+Composition compositionAtStart(const CompositionInputs& in) {
+    if (in.backendAsked) return Composition::AsAsked;
+    if (!in.onLinux) return Composition::QtDefault;
+    // Mesa told to draw on the CPU, or no GPU it could draw with.
+    const std::string forced = lower(in.libglAlwaysSoftware);
+    if (!forced.empty() && forced != "0" && forced != "false") return Composition::Software;
+    const std::string gallium = lower(in.galliumDriver);
+    if (gallium == "llvmpipe" || gallium == "softpipe" || gallium == "swr") return Composition::Software;
+    if (!in.gpuRenderNode) return Composition::Software;
+    return Composition::Probe;
+}
+
+bool isSoftwareRenderer(std::string_view renderer) {
+    const std::string r = lower(renderer);
+    if (r.find_first_not_of(" \t") == std::string::npos) return true;
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
+                            "microsoft basic render", "gdi generic"})
+        if (r.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+bool hasGpuRenderNode(const std::filesystem::path& driDir) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(driDir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+}  // namespace nurvela

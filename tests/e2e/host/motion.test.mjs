@@ -1,0 +1,102 @@
+// Endless animations in the real window (the decor's breath, the auto-mastery
+// pulse) run while it is shown, and rest while it is minimised or hidden to
+// the tray: the page is told it is hidden and holds them still.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import {
+  bridgeScript,
+  hostBuilt,
+  removeDir,
+  seedRecord,
+  sleep,
+  startDesktop,
+  startHost,
+  tempDir,
+  waitFor,
+  xdotool,
+} from "./harness.mjs";
+
+const today = new Date().toISOString().slice(0, 10);
+// The decor's layers' opacities (the breath writes one of them) and the
+// endless CSS animations still playing (finite transitions, such as the
+// chrome's fade, are left alone).
+const SAMPLE = `JSON.stringify({
+  visibility: document.visibilityState,
+  layers: [...document.querySelectorAll("[data-level][data-mode] > div")].map((d) => d.style.opacity),
+  running: document
+    .getAnimations()
+    .filter((a) => a.playState === "running" && a.effect.getTiming().iterations === Infinity)
+    .map((a) => a.animationName),
+})`;
+
+async function samples(host, count, everyMs) {
+  const out = [];
+  for (let i = 0; i < count; i++) {
+    out.push(JSON.parse(await host.evaluate(SAMPLE)));
+    await sleep(everyMs);
+  }
+  return out;
+}
+
+async function assertMoving(host, when) {
+  const s = await samples(host, 4, 600);
+  assert.ok(
+    s.every((x) => x.visibility === "visible" && x.running.length > 0),
+    `${when}: ${JSON.stringify(s)}`,
+  );
+  // The breath is stepped from a timer (an opacity that changes) or, in
+  // builds before it, a CSS animation.
+  const breathing =
+    new Set(s.map((x) => JSON.stringify(x.layers))).size > 1 || s.every((x) => x.running.length > 1);
+  assert.ok(breathing, `${when}: the breath moves ${JSON.stringify(s)}`);
+}
+
+async function assertStill(host, when) {
+  await waitFor(`${when}: the page hidden`, () => host.evaluate(`document.visibilityState === "hidden"`));
+  const s = await samples(host, 4, 600);
+  assert.ok(
+    s.every((x) => x.visibility === "hidden" && x.running.length === 0),
+    `${when}: ${JSON.stringify(s)}`,
+  );
+  assert.equal(new Set(s.map((x) => JSON.stringify(x.layers))).size, 1, `${when}: ${JSON.stringify(s)}`);
+}
+
+test(
+  "the decor's breath and the pulse run while the window shows, and rest while it is minimised or in the tray",
+  { skip: !hostBuilt },
+  async () => {
+    const desktop = await startDesktop({ tray: true });
+    const dataDir = tempDir();
+    const host = await startHost({ dataDir });
+    try {
+      await seedRecord(host, {
+        coachmarkSeen: true,
+        autoMaster: true,
+        ambientDecor: true,
+        decorMinutes: 61,
+        decorDate: today,
+      });
+      await host.evaluate(bridgeScript());
+      await waitFor("the decor, lit", () =>
+        host.evaluate(`document.querySelector("[data-level][data-mode]")?.dataset.level === "4"`),
+      );
+      // The decor lights up over its 2.6 s fade first.
+      await sleep(3000);
+      await assertMoving(host, "shown");
+
+      const id = host.windowId();
+      xdotool("windowminimize", id);
+      await assertStill(host, "minimised");
+      xdotool("windowactivate", id);
+      await waitFor("the page shown again", () => host.evaluate(`document.visibilityState === "visible"`));
+      await assertMoving(host, "restored");
+
+      await host.evaluate("globalThis.__bridge.shellWindow.hide().then(() => true)");
+      await assertStill(host, "hidden to the tray");
+    } finally {
+      await host.stop();
+      removeDir(dataDir);
+      desktop.stop();
+    }
+  },
+);
