@@ -162,7 +162,11 @@ run_suite() {
   name=$(basename "$exe" .exe)
   log=$cache/suite-$name.txt
   if (cd "$build" && timeout 900 "$wine" "$exe" --gtest_color=no) >"$log" 2>&1; then
-    say "PASS  $name  ($(grep -Eo '[0-9]+ tests? from [0-9]+ test (suites?|cases?) ran' "$log" | tail -1))"
+    say "PASS  $name  ($(grep -Eo '[0-9]+ tests? from [0-9]+ test (suites?|cases?) ran' "$log" | tail -1)$(
+      grep -Eo '^\[  SKIPPED \] [0-9]+ tests?' "$log" | sed 's/.*\] /, skipped /'))"
+    # Each skipped test with the reason it gives.
+    tr -d '\r' <"$log" | awk '/: Skipped$/ {getline why; reason = why} /^\[  SKIPPED \] [^0-9]/ && / \(/ {print $4 ": " reason}' |
+      sed 's/^/        skipped /'
   else
     say "FAIL  $name"
     grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40 | sed 's/^/        /'

@@ -11,6 +11,8 @@ npx vitest run
 if [ -d build ]; then
   ctest --test-dir build --output-on-failure -j"$(nproc)"
 fi
+# The Windows cross-build of the core and its suites, run under Wine.
+scripts/test-windows.sh
 # A few seconds of the snapshot fuzzer (clang build in build-fuzz).
 tests/fuzz/snapshotFuzz.sh 5
 # The Debian package of the program just built, which tests/e2e/package installs,

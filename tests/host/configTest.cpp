@@ -86,6 +86,8 @@ const char* const kPem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICAT
 
 TEST_F(ConfigTest, EnvironmentOverFileOverDefaults) {
     const std::string abs = pathToUtf8(dir / "elsewhere" / "ca.pem");
+    std::string absInJson;  // a Windows path's backslashes escaped
+    for (char ch : abs) absInJson += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
     fs::create_directories(dir / "elsewhere");
     fs::create_directories(dir / "certs");
     std::ofstream(pathFromUtf8(abs)) << kPem;
@@ -96,7 +98,7 @@ TEST_F(ConfigTest, EnvironmentOverFileOverDefaults) {
          R"({"NURVELA_VERSE_AUDIO_HOST":"v.example","NURVELA_ALT_VERSE_AUDIO_HOST":"alt.example:8443",
              "NURVELA_MIRROR_AUDIO_HOST":"m.example","NURVELA_WORD_AUDIO_HOST":"127.0.0.1:9000",
              "NURVELA_QURANENC_HOST":"q.example","NURVELA_RELAY_ORIGIN":"https://relay.example:4443",
-             "NURVELA_CA_FILE":")" + abs + R"("})",
+             "NURVELA_CA_FILE":")" + absInJson + R"("})",
          {},
          {{"NURVELA_VERSE_AUDIO_HOST", "v.example"}, {"NURVELA_ALT_VERSE_AUDIO_HOST", "alt.example:8443"},
           {"NURVELA_MIRROR_AUDIO_HOST", "m.example"}, {"NURVELA_WORD_AUDIO_HOST", "127.0.0.1:9000"},

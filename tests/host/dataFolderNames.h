@@ -28,4 +28,21 @@ inline std::vector<DataFolder> unusualDataFolders(const std::filesystem::path& b
     return out;
 }
 
+// Removes `base` with the folders above. MinGW's std::filesystem lists no
+// folder past 260 characters, so there the long chain is first renamed to
+// one-letter names, from the top down, until every path is short.
+inline void removeUnusualDataFolders(const std::filesystem::path& base) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+#ifdef __MINGW32__
+    fs::path at = base / pathFromUtf8("long-H\xC3\xA9l\xC3\xA8ne");
+    while (fs::exists(at / std::string(60, 'd'), ec)) {
+        fs::rename(at / std::string(60, 'd'), at / "d", ec);
+        if (ec) break;
+        at /= "d";
+    }
+#endif
+    fs::remove_all(base);
+}
+
 }  // namespace nurvela::testenv

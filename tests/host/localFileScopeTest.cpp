@@ -39,9 +39,11 @@ protected:
         for (const char* f : {"data/offline-audio/r/001001.mp3", "local/webview/x.bin", "outside/secret.mp3",
                               "data2/sibling.mp3", "data/.window-state.json"})
             std::ofstream(base_ / f) << "ID3 data";
+#ifndef __MINGW32__
         fs::create_symlink(base_ / "outside/secret.mp3", base_ / "data/offline-audio/escape.mp3");
         fs::create_symlink(base_ / "outside", base_ / "data/outdir");
         fs::create_symlink(base_ / "data/offline-audio/r/001001.mp3", base_ / "local/alias.mp3");
+#endif
         roots_ = {base_ / "data", base_ / "local"};
     }
     void TearDown() override { fs::remove_all(base_); }
@@ -54,23 +56,27 @@ TEST_F(LocalFileScope, TableOfPaths) {
     struct Case {
         std::string path;  // relative to the test folder unless absolute
         bool served;
+        bool viaLink = false;  // MinGW's std::filesystem cannot make links
     } cases[] = {
         {"data/offline-audio/r/001001.mp3", true},
         {"data/.window-state.json", true},
         {"local/webview/x.bin", true},
-        {"local/alias.mp3", true},  // a link that stays inside
+        {"local/alias.mp3", true, true},  // a link that stays inside
         {"outside/secret.mp3", false},
         {"data2/sibling.mp3", false},  // a name that merely starts like a root
         {"data/offline-audio/../../outside/secret.mp3", false},
         {"data/offline-audio/r/../r/001001.mp3", true},
-        {"data/offline-audio/escape.mp3", false},  // symlink pointing outside
-        {"data/outdir/secret.mp3", false},         // through a linked folder
+        {"data/offline-audio/escape.mp3", false, true},  // symlink pointing outside
+        {"data/outdir/secret.mp3", false, true},         // through a linked folder
         {"data/offline-audio/r", false},           // a folder
         {"data", false},
         {"data/missing.mp3", false},
         {"/etc/passwd", false},
     };
     for (const auto& c : cases) {
+#ifdef __MINGW32__
+        if (c.viaLink) continue;
+#endif
         const fs::path p = c.path.front() == '/' ? fs::path(c.path) : base_ / c.path;
         EXPECT_EQ(resolveInScope(p, roots_).has_value(), c.served) << c.path;
     }
@@ -79,6 +85,10 @@ TEST_F(LocalFileScope, TableOfPaths) {
 }
 
 TEST_F(LocalFileScope, ServedPathIsTheCanonicalOne) {
+#ifdef __MINGW32__
+    GTEST_SKIP() << "its cases stand beside symbolic links, which MinGW's std::filesystem cannot make "
+                    "(create_symlink: function not implemented)";
+#endif
     const auto r = resolveInScope(base_ / "local/alias.mp3", roots_);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, fs::canonical(base_ / "data/offline-audio/r/001001.mp3"));

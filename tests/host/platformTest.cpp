@@ -12,6 +12,13 @@
 #include <future>
 #include <thread>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "files/fileNames.h"
 #include "files/files.h"
 #include "files/sha256.h"
@@ -27,6 +34,16 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool runningUnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
 
 const char* const kNames[] = {
     "H\xC3\xA9l\xC3\xA8ne",                                   // Hélène
@@ -122,6 +139,9 @@ TEST_F(PlatformTest, ReplacementTakesThePlaceOfTheTargetInOneStep) {
         {"over a file another handle has open", true, true},
     };
     for (const auto& c : cases) {
+        if (c.readerOpen && runningUnderWine())
+            GTEST_SKIP() << c.what << ": Wine has no POSIX-semantics rename (FileRenameInfoEx), which Windows 10 "
+                                      "1709 and later give on NTFS, and its classic move refuses an open target";
         fs::remove(target);
         if (c.targetExists) ASSERT_FALSE(files::writeFile(target, "old bytes", false));
         std::FILE* reader = c.readerOpen ? platform::openFile(target, "rb") : nullptr;

@@ -203,6 +203,9 @@ describe("backup round trip in the real host window", () => {
   }
   const sheetButton = (text) =>
     `() => [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === ${JSON.stringify(text)})`;
+  // The question comes once the chosen file has been read, not with the choice.
+  const waitForButton = (h, text) =>
+    waitFor(`the button ${text}`, async () => (await h.evaluate(`!!(${sheetButton(text)})()`)) === true);
   const byTitle = (title) => `() => document.querySelector(${JSON.stringify(`[title="${title}"]`)})`;
   const sheetOpen = (h) =>
     h.evaluate(
@@ -453,6 +456,7 @@ describe("backup round trip in the real host window", () => {
       // The backup replaces progress: asked first, and Annuler changes nothing.
       assert.equal(aboveOthers(host), true);
       await chooseFile(host, exported.file);
+      await waitForButton(host, "Annuler");
       await click(host, sheetButton("Annuler"), "the cancel button of the question");
       await sleep(SAVE_SETTLE);
       await assertUnchanged(changed, "parchemin", "2:8", true, "a restore cancelled");
@@ -460,6 +464,7 @@ describe("backup round trip in the real host window", () => {
 
       // Confirmed: every field back, opened on its verse, unlocked.
       await chooseFile(host, exported.file);
+      await waitForButton(host, "Remplacer");
       await click(host, sheetButton("Remplacer"), "the confirm button of the question");
       await waitFor("the restored message", async () => (await status(host)) === STATUS.restored);
       // Said only once the host's copy holds it too.

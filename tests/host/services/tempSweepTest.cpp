@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#ifndef _WIN32
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "files/files.h"
 #include "files/tempSweep.h"
-#include "support/fixture.h"
+#include "support/tempDir.h"
 
 namespace nurvela::testing {
 namespace {
@@ -90,7 +96,7 @@ TEST_F(TempSweepTest, RemovesOldTemporaryFilesInOwnedFoldersOnly) {
     // and folders the program does not own.
     make("app/content/words_2.json", old);
     // A fresh file of a writer that still runs (this process).
-    const std::string ours = "words_3.json." + std::to_string(::getpid()) + "-9.tmp";
+    const std::string ours = "words_3.json." + std::to_string(files::processId()) + "-9.tmp";
     make("app/content/" + ours, fresh);
     make("app/offline-audio/qf-7/002255.mp3", old);
     make("app/offline-audio/qf-7/002256.mp3.4.tmp", fresh);
@@ -101,32 +107,42 @@ TEST_F(TempSweepTest, RemovesOldTemporaryFilesInOwnedFoldersOnly) {
     make("app/content/sub/.window-state.json.aB3dE9", old);
     make("outside/002255.mp3.1.tmp", old);
     // A link into another folder is not followed, and a link is never removed.
+    // MinGW's std::filesystem cannot make links: there the rest is checked.
+#ifdef __MINGW32__
+    const bool links = false;
+#else
+    const bool links = true;
     fs::create_directory_symlink(dir.path() / "outside", dir.path() / "app/offline-audio/linked");
     fs::create_symlink(dir.path() / "outside/002255.mp3.1.tmp", dir.path() / "app/quranenc/x.json.1-1.tmp");
+#endif
 
     const auto swept = files::sweepStrayTemporaryFiles(dir.path() / "app");
     EXPECT_EQ(swept.files, 7u);
     EXPECT_EQ(swept.bytes, 1000u + 20 + (8 << 20) + 2000 + 300 + 50 + 40);
-    EXPECT_EQ(left(), (std::vector<std::string>{
-                          "app/content/sub/.window-state.json.aB3dE9",
-                          "app/content/words_2.json",
-                          "app/content/" + ours,
-                          "app/elsewhere/.window-state.json.aB3dE9",
-                          "app/elsewhere/words_2.json.1-1.tmp",
-                          "app/offline-audio/linked",
-                          "app/offline-audio/qf-7/002255.mp3",
-                          "app/offline-audio/qf-7/002256.mp3.4.tmp",
-                          "app/offline-audio/qf-7/notes.tmp",
-                          "app/quranenc/list.json",
-                          "app/quranenc/x.json.1-1.tmp",
-                          "outside/002255.mp3.1.tmp",
-                      }));
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "app/quranenc/x.json.1-1.tmp"));
+    std::vector<std::string> kept = {
+        "app/content/sub/.window-state.json.aB3dE9",
+        "app/content/words_2.json",
+        "app/content/" + ours,
+        "app/elsewhere/.window-state.json.aB3dE9",
+        "app/elsewhere/words_2.json.1-1.tmp",
+        "app/offline-audio/qf-7/002255.mp3",
+        "app/offline-audio/qf-7/002256.mp3.4.tmp",
+        "app/offline-audio/qf-7/notes.tmp",
+        "app/quranenc/list.json",
+        "outside/002255.mp3.1.tmp",
+    };
+    if (links) {
+        kept.insert(kept.end(), {"app/offline-audio/linked", "app/quranenc/x.json.1-1.tmp"});
+        std::sort(kept.begin(), kept.end());
+    }
+    EXPECT_EQ(left(), kept);
+    if (links) EXPECT_TRUE(fs::is_symlink(dir.path() / "app/quranenc/x.json.1-1.tmp"));
 
     // The age is a parameter: with none, fresh ones go too.
     EXPECT_EQ(files::sweepStrayTemporaryFiles(dir.path() / "app", 0s).files, 2u);
 }
 
+#ifndef _WIN32
 // A killed download's file goes at the next start, however fresh, once the
 // process named in it has ended; a running writer's file stays.
 TEST_F(TempSweepTest, FreshFilesOfAWriterThatIsGoneAreRemoved) {
@@ -159,6 +175,8 @@ TEST_F(TempSweepTest, FreshFilesOfAWriterThatIsGoneAreRemoved) {
     EXPECT_EQ(files::writerOf("002255.mp3." + g + "-3.tmp"), gone);
     EXPECT_EQ(files::writerOf("002255.mp3.3.tmp"), 0);
 }
+
+#endif
 
 TEST_F(TempSweepTest, MissingOrEmptyDataFolderIsNotAnError) {
     EXPECT_EQ(files::sweepStrayTemporaryFiles(dir.path() / "none").files, 0u);

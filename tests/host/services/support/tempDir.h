@@ -2,7 +2,8 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "platform/durableFiles.h"
 
 namespace nurvela::testing {
 
@@ -12,7 +13,7 @@ public:
     explicit TempDir(const std::string& tag) {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("nurvela-test-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+                ("nurvela-test-" + tag + "-" + std::to_string(platform::processId()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

@@ -428,7 +428,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
         {confirming && (
           <div role="group" aria-label={RESTORE_CONFIRM.question}>
             <p>{RESTORE_CONFIRM.question}</p>
-            <div className="nv-buttons">
+            <div className={css.settingsButtons}>
               <Button onClick={() => void applyRestore(confirming)}>{RESTORE_CONFIRM.replace}</Button>
               <Button ref={cancelRestore} onClick={() => setConfirming(null)}>
                 {RESTORE_CONFIRM.cancel}
