@@ -278,9 +278,18 @@ export async function seedRecord(host, record) {
   });
 }
 
-/** A fresh profile greets first: the first key only dismisses the welcome card. */
+/**
+ * A fresh profile greets first: the first key only dismisses the welcome card.
+ * The card comes a little after the main screen, so the key waits for it (a key
+ * sent before it is drawn dismisses nothing); a profile that has seen it goes on.
+ */
 export async function dismissWelcome(host) {
+  const card = `!!document.querySelector("[data-part=welcome]")`;
+  const seen = `(JSON.parse(localStorage.getItem(${JSON.stringify(RECORD_KEY)}) || "{}").coachmarkSeen === true)`;
+  await waitFor("the welcome card", () => host.evaluate(`${card} || ${seen}`));
+  if (!(await host.evaluate(card))) return;
   await host.evaluate(
     `(window.dispatchEvent(new KeyboardEvent("keydown", { key: "Shift", code: "ShiftLeft", bubbles: true })), true)`,
   );
+  await waitFor("the welcome card to go", async () => !(await host.evaluate(card)));
 }

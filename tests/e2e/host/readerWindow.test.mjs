@@ -65,6 +65,10 @@ async function screenPoint(host, selector) {
 
 async function clickOn(host, selector) {
   const p = await screenPoint(host, selector);
+  // Arrive by a move, as a hand does: a pointer already resting there sends no
+  // move, and after the idle delay the faded bar takes no clicks.
+  xdotool("mousemove", p.x - 6, p.y);
+  await sleep(50);
   xdotool("mousemove", p.x, p.y);
   await sleep(150);
   xdotool("click", 1);
