@@ -295,6 +295,11 @@ bool processRunning(long pid) {
 BoundedRead readRegularFile(const fs::path& p, std::uint64_t maxBytes, std::string& out) {
     out.clear();
     using Outcome = BoundedRead::Outcome;
+    // Windows refuses to open a folder ("Permission denied"): tell it apart first,
+    // as the POSIX side does after opening.
+    if (const DWORD attrs = GetFileAttributesW(p.c_str());
+        attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {Outcome::NotRegular, 0};
     int fd = -1;
     if (const errno_t err = _wsopen_s(&fd, p.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
         err != 0 || fd < 0)

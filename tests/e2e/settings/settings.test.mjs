@@ -226,7 +226,12 @@ describe("settings, help and welcome in Chromium", () => {
     assert.deepEqual(await record(), changed);
 
     await sheet().getByTestId("backup-file").setInputFiles(file);
-    await sheet().getByText("Réglages et données restaurés.").waitFor();
+    // The grades of the earlier tests are progress the restore would replace: it asks first.
+    const replace = sheet().getByRole("button", { name: "Remplacer" });
+    const restored = sheet().getByText("Réglages et données restaurés.");
+    await replace.or(restored).first().waitFor();
+    if (await replace.isVisible()) await replace.click();
+    await restored.waitFor();
     assert.deepEqual(await record(), { ...saved, locked: false });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "rawda");
     assert.equal(await sheet().getByTitle("Rawda (jardin)").getAttribute("aria-pressed"), "true");
