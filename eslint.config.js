@@ -9,7 +9,7 @@ const VIEWS_AND_REACT = {
 };
 
 export default tseslint.config(
-  { ignores: ["dist", "build", "node_modules", "data/generated", "public"] },
+  { ignores: ["dist", "build", "build-*", "node_modules", "data/generated", "public", ".cache"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
