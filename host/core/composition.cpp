@@ -1,5 +1,7 @@
 #include "composition.h"
 
+#include "platform/pathText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -37,7 +39,7 @@ bool isSoftwareRenderer(std::string_view renderer) {
 bool hasGpuRenderNode(const std::filesystem::path& driDir) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(driDir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+        if (pathToUtf8(it->path().filename()).rfind("renderD", 0) == 0) return true;
     return false;
 }
 

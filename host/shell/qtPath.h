@@ -1,6 +1,6 @@
 #pragma once
 // Paths to QString and back: UTF-16 on both sides on Windows, UTF-8 text
-// (the core's pathToUtf8) on POSIX. Never QString::fromStdString(path.string()).
+// (the core's pathToUtf8) on POSIX; never through the narrow code page.
 #include <QString>
 #include <filesystem>
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "../files/files.h"
+#include "../utf8.h"
 
 namespace nurvela::translation {
 namespace {
@@ -44,24 +45,6 @@ Charset charsetOf(const std::string& label) {
     if (label == "utf-16le" || label == "utf-16") return Charset::Utf16Le;
     if (label == "utf-16be") return Charset::Utf16Be;
     return Charset::Utf8;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 std::string fromWindows1252(std::string_view in) {
