@@ -11,9 +11,18 @@ interface MotionSource {
     ((query: string) => Pick<MediaQueryList, "matches" | "addEventListener" | "removeEventListener">) | null;
 }
 
+// One query list per query (read at every render of a subscriber), made again
+// only if the page's matchMedia itself is replaced.
+let made: { from: Window["matchMedia"]; lists: Map<string, MediaQueryList> } | null = null;
+function queryList(q: string): MediaQueryList {
+  if (made?.from !== window.matchMedia) made = { from: window.matchMedia, lists: new Map() };
+  let list = made.lists.get(q);
+  if (!list) made.lists.set(q, (list = window.matchMedia(q)));
+  return list;
+}
 const pageSource = (): MotionSource => ({
   document: typeof document === "undefined" ? null : document,
-  matchMedia: typeof window === "undefined" || !window.matchMedia ? null : (q) => window.matchMedia(q),
+  matchMedia: typeof window === "undefined" || !window.matchMedia ? null : queryList,
 });
 
 export function motionAllowed(source: MotionSource = pageSource()): boolean {

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render } from "@testing-library/react";
 import { memoryStore } from "../../testing/memoryStore";
 import { AmbientDecor } from "./AmbientDecor";
+import { SWELL_PEAK } from "./breath";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -68,16 +69,20 @@ describe("AmbientDecor", () => {
     expect(store.get().decorMinutes).toBeCloseTo(4.5 + 45 / 60, 9);
   });
 
-  it("breathes a few steps a second while shown and lit", () => {
+  it("breathes a step a second while shown and lit, up to the swell's peak and back to rest", () => {
     render(<AmbientDecor store={memoryStore({ decorDate: "2026-03-01", decorMinutes: 60 })} mode="normal" />);
-    const seen = new Set<string>();
+    const steps: number[] = [];
     for (let i = 0; i < 9; i++) {
-      act(() => vi.advanceTimersByTime(500));
-      seen.add(layer("swell").style.opacity);
+      act(() => vi.advanceTimersByTime(1000));
+      steps.push(Number(layer("swell").style.opacity));
     }
-    // Half a cycle, two steps a second: a new opacity at every step, up to the swell's peak; the glow's own level stays.
-    expect(seen.size).toBe(9);
-    expect(Number(layer("swell").style.opacity)).toBeCloseTo(0.62 * 0.12, 4);
+    // Rising for half the 9-second cycle, falling back through the same values, at rest after a whole one.
+    expect(steps.slice(0, 4)).toEqual([...steps.slice(0, 4)].sort((a, b) => a - b));
+    expect(new Set(steps.slice(0, 4)).size).toBe(4);
+    expect(steps.slice(4, 8)).toEqual(steps.slice(0, 4).reverse());
+    expect(Math.max(...steps)).toBeLessThanOrEqual(0.62 * SWELL_PEAK);
+    expect(Math.max(...steps)).toBeGreaterThan(0.95 * 0.62 * SWELL_PEAK);
+    expect(steps[8]).toBe(0);
     expect(Number(layer("glow").style.opacity)).toBeCloseTo(0.62, 6);
   });
 

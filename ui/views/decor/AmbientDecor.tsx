@@ -50,7 +50,9 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
   return (
     <div className={css.decor} data-part="decor" aria-hidden="true" data-level={level} data-mode={mode}>
       <div className={css.decorGlow} data-decor="glow" style={{ opacity: o.glow }} />
-      <div ref={swell} className={css.decorSwell} data-decor="swell" />
+      <div ref={swell} className={css.decorSwell} data-decor="swell">
+        <div className={css.decorSwellLight} />
+      </div>
       <div className={css.decorCorners} data-decor="corners" style={{ opacity: o.corners }} />
       <div className={css.decorFrame} data-decor="frame" style={{ opacity: o.frame }} />
       <div className={css.decorHorizon} data-decor="horizon" style={{ opacity: o.horizon }} />

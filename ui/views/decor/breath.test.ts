@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { BREATH_PERIOD_MS, BREATH_STEPS_PER_SECOND, breathAt, startBreath } from "./breath";
+import { BREATH_PERIOD_MS, BREATH_STEPS_PER_SECOND, SWELL_PEAK, breathAt, startBreath } from "./breath";
 
 describe("breathAt", () => {
   it("rests at the start of each cycle, is fullest halfway and eases symmetrically", () => {
@@ -11,12 +11,14 @@ describe("breathAt", () => {
     expect(breathAt(BREATH_PERIOD_MS * 7 + 1000)).toBeCloseTo(breathAt(1000), 12);
   });
 
-  it("moves by less than a fifth of the swell between two steps", () => {
+  it("moves the light by less than the eye notices between two steps", () => {
     let largest = 0;
     for (let t = 0; t < BREATH_PERIOD_MS; t += 10)
       largest = Math.max(largest, Math.abs(breathAt(t + 1000 / BREATH_STEPS_PER_SECOND) - breathAt(t)));
-    expect(largest).toBeGreaterThan(0.1);
-    expect(largest).toBeLessThan(0.2);
+    // The swell's colour is itself well under half opaque: a step of under 5 % of
+    // its opacity shifts a pixel by about one level in 255.
+    expect(largest).toBeGreaterThan(0);
+    expect(largest * SWELL_PEAK).toBeLessThan(0.05);
   });
 });
 

@@ -1,10 +1,10 @@
 // The glow's slow breathing: a 9-second swell. The swell is a second copy of
 // the glow, drawn once a little larger, whose opacity alone changes, and only
-// a few times a second: each step moves the light by far less than the eye
-// notices, and each one costs a full-window composition (a change of opacity
-// is the cheapest there is: nothing is drawn again).
+// once a second: each step moves the light by far less than the eye notices,
+// and each one costs a composition of the lit band (a change of opacity is the
+// cheapest there is: nothing is drawn again).
 export const BREATH_PERIOD_MS = 9000;
-export const BREATH_STEPS_PER_SECOND = 2;
+export const BREATH_STEPS_PER_SECOND = 1;
 /** The swell layer's opacity at the height of the breath. */
 export const SWELL_PEAK = 0.12;
 

@@ -4,7 +4,7 @@
 import css from "./SessionView.module.css";
 import { useMemo, useSyncExternalStore } from "react";
 import type { App } from "../../app/createApp";
-import { useOverlays, usePlayback, useSession } from "../hooks";
+import { useOverlays, useSession } from "../hooks";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
 import type { BarInput } from "../chrome/barModel";
@@ -58,7 +58,9 @@ export function SessionView(props: SessionViewProps) {
     session.currentVerse?.verseKey ?? null,
   );
   const overlays = useOverlays(app.overlays);
-  const playback = usePlayback(app.playback);
+  // Only what this view shows: the progress ticks ten times a second while playing.
+  const playbackError = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().error);
+  const playbackStalled = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().stalled);
   const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
   // In ghost mode the pointer entering the hot strip shows the bar at once.
   const hotStrip = useSyncExternalStore(windowSync.subscribe, windowSync.hotStrip);
@@ -100,8 +102,8 @@ export function SessionView(props: SessionViewProps) {
           store={store}
           controller={controller}
           progress={app.playback}
-          error={playback.error}
-          stalled={playback.stalled}
+          error={playbackError}
+          stalled={playbackStalled}
           dock={dock}
           tier={tier}
           bar={bar}
@@ -120,7 +122,7 @@ export function SessionView(props: SessionViewProps) {
             index={session.effectiveIndex}
             total={session.n}
             playing={session.playing}
-            error={playback.error}
+            error={playbackError}
             hotStrip={hotStrip}
             onPrev={controller.onPrev}
             onTogglePlay={controller.onTogglePlay}
