@@ -9,7 +9,7 @@
 // Options (environment): BENCH_SECONDS (60), BENCH_PSS_MINUTES (10; 0 skips),
 // BENCH_SETTLE_SECONDS (5), BENCH_TARGETS ("nurvela,chromium"),
 // BENCH_BINARY (build/nurvela), BENCH_DIST (dist/: the page Chromium is given),
-// BENCH_MODES (all: idle,minimalist,decor,playing,hidden).
+// BENCH_MODES (all: idle,minimalist,decor,playing,playingMinimalist,hidden).
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -38,7 +38,7 @@ const settleSeconds = Number(process.env.BENCH_SETTLE_SECONDS ?? 5);
 const targets = (process.env.BENCH_TARGETS ?? "nurvela,chromium").split(",");
 const distDir = path.resolve(process.env.BENCH_DIST ?? path.join(root, "dist"));
 // "none": the memory run alone.
-const modeNames = (process.env.BENCH_MODES ?? "idle,minimalist,decor,playing,hidden")
+const modeNames = (process.env.BENCH_MODES ?? "idle,minimalist,decor,playing,playingMinimalist,hidden")
   .split(",")
   .filter((m) => m && m !== "none");
 const TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
@@ -168,6 +168,15 @@ const MODES = {
     record: {
       ...base,
       displayMode: "normal",
+      repeat: { mode: "ayah", count: "infinite", rangeCount: 1, pauseSeconds: 0 },
+    },
+    play: true,
+  },
+  playingMinimalist: {
+    label: "Playing (cached audio), minimalist",
+    record: {
+      ...base,
+      displayMode: "minimalist",
       repeat: { mode: "ayah", count: "infinite", rangeCount: 1, pauseSeconds: 0 },
     },
     play: true,

@@ -1,7 +1,6 @@
 // Thin React bindings over the framework-free stores the composition root built.
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { useStore } from "zustand";
-import type { PlaybackView } from "../app/playbackView";
 import type { Settings } from "../model/record/studyRecord";
 import type { StudyStore } from "../model/record/store";
 import type { SessionController, SessionState } from "../model/session/controller";
@@ -13,10 +12,6 @@ export function useSession(controller: SessionController): SessionState {
 
 export function useOverlays(overlays: OverlayStore): OverlayState {
   return useSyncExternalStore(overlays.subscribe, overlays.getState);
-}
-
-export function usePlayback(playback: PlaybackView) {
-  return useSyncExternalStore(playback.subscribe, playback.getState);
 }
 
 export function useSetting<K extends keyof Settings>(store: StudyStore, field: K): Settings[K] {

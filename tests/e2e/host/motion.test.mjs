@@ -100,3 +100,58 @@ test(
     }
   },
 );
+
+// A breath step must only recompose what is drawn: the engine paints an element
+// again when its own opacity changes, so the light sits inside the layer whose
+// opacity steps. Read from the engine's layer tree.
+test(
+  "the breath's steps change the swell's opacity without painting its light again",
+  { skip: !hostBuilt },
+  async () => {
+    const desktop = await startDesktop();
+    const dataDir = tempDir();
+    const host = await startHost({ dataDir });
+    try {
+      await seedRecord(host, { coachmarkSeen: true, ambientDecor: true, decorMinutes: 61, decorDate: today });
+      await waitFor("the decor, lit", () =>
+        host.evaluate(`document.querySelector("[data-level][data-mode]")?.dataset.level === "4"`),
+      );
+      await sleep(3000);
+      let layers = [];
+      host.client.on("LayerTree.layerTreeDidChange", (e) => {
+        if (e.layers) layers = e.layers;
+      });
+      await host.client.DOM.getDocument();
+      await host.client.LayerTree.enable();
+      const { nodeId } = await host.client.DOM.querySelector({
+        nodeId: (await host.client.DOM.getDocument()).root.nodeId,
+        selector: '[data-decor="swell"]',
+      });
+      const { node } = await host.client.DOM.describeNode({ nodeId });
+      const swellLayer = () => layers.find((l) => l.backendNodeId === node.backendNodeId);
+      await waitFor("the swell's own layer", () => swellLayer() !== undefined);
+      const opacity = () => host.evaluate(`document.querySelector('[data-decor="swell"]').style.opacity`);
+      // The chrome fades out once idle, which rebuilds the layers once: start after it.
+      await waitFor("the idle chrome", () =>
+        host.evaluate(`document.querySelector("[data-session-view]")?.dataset.idle === "true"`),
+      );
+      await sleep(3000);
+      const paintsAtStart = swellLayer().paintCount;
+      const seen = [];
+      // A whole cycle, through the breath's floor.
+      for (let i = 0; i < 10; i++) {
+        await sleep(1000);
+        seen.push({ paints: swellLayer().paintCount, opacity: await opacity() });
+      }
+      assert.ok(new Set(seen.map((x) => x.opacity)).size >= 4, `the breath stepped: ${JSON.stringify(seen)}`);
+      assert.ok(
+        seen.every((x) => x.paints === paintsAtStart),
+        `the swell's layer was painted again (from ${paintsAtStart}): ${JSON.stringify(seen)}`,
+      );
+    } finally {
+      await host.stop();
+      removeDir(dataDir);
+      desktop.stop();
+    }
+  },
+);

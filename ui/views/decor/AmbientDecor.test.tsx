@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render } from "@testing-library/react";
 import { memoryStore } from "../../testing/memoryStore";
 import { AmbientDecor } from "./AmbientDecor";
-import { SWELL_PEAK } from "./breath";
+import { SWELL_FLOOR, SWELL_PEAK } from "./breath";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -76,13 +76,14 @@ describe("AmbientDecor", () => {
       act(() => vi.advanceTimersByTime(1000));
       steps.push(Number(layer("swell").style.opacity));
     }
-    // Rising for half the 9-second cycle, falling back through the same values, at rest after a whole one.
+    // Rising for half the 9-second cycle, falling back through the same values, at
+    // its floor after a whole one: never 0 while it breathes.
     expect(steps.slice(0, 4)).toEqual([...steps.slice(0, 4)].sort((a, b) => a - b));
     expect(new Set(steps.slice(0, 4)).size).toBe(4);
     expect(steps.slice(4, 8)).toEqual(steps.slice(0, 4).reverse());
     expect(Math.max(...steps)).toBeLessThanOrEqual(0.62 * SWELL_PEAK);
     expect(Math.max(...steps)).toBeGreaterThan(0.95 * 0.62 * SWELL_PEAK);
-    expect(steps[8]).toBe(0);
+    expect(steps[8]).toBe(SWELL_FLOOR);
     expect(Number(layer("glow").style.opacity)).toBeCloseTo(0.62, 6);
   });
 

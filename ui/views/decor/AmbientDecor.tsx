@@ -12,7 +12,7 @@ import {
   type DecorMode,
 } from "../../model/study/decor";
 import { useMotionAllowed } from "../motion";
-import { SWELL_PEAK, startBreath } from "./breath";
+import { SWELL_FLOOR, SWELL_PEAK, startBreath } from "./breath";
 
 export interface AmbientDecorProps {
   store: Pick<StoreCore, "get" | "update">;
@@ -44,7 +44,7 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
     if (!moving || !el) return;
     // Written straight to the layer: a step changes one opacity, nothing React draws.
     return startBreath((b) => {
-      el.style.opacity = b === 0 ? "" : (glowLevel * SWELL_PEAK * b).toFixed(4);
+      el.style.opacity = b === null ? "" : Math.max(SWELL_FLOOR, glowLevel * SWELL_PEAK * b).toFixed(4);
     });
   }, [moving, glowLevel]);
   return (

@@ -27,7 +27,7 @@ describe("startBreath", () => {
     let now = 0;
     let tick: (() => void) | null = null;
     let period = 0;
-    const drawn: number[] = [];
+    const drawn: (number | null)[] = [];
     const stop = startBreath((b) => drawn.push(b), {
       now: () => now,
       setInterval: (fn, ms) => ((tick = fn), (period = ms), 7),
@@ -43,6 +43,6 @@ describe("startBreath", () => {
     expect(drawn[1]).toBeCloseTo(1, 12);
     stop();
     expect(tick).toBeNull();
-    expect(drawn.at(-1)).toBe(0);
+    expect(drawn.at(-1)).toBeNull();
   });
 });

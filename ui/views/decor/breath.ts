@@ -7,6 +7,11 @@ export const BREATH_PERIOD_MS = 9000;
 export const BREATH_STEPS_PER_SECOND = 1;
 /** The swell layer's opacity at the height of the breath. */
 export const SWELL_PEAK = 0.12;
+/**
+ * The least opacity while breathing: a layer at opacity 0 is dropped by the
+ * engine and painted again when it comes back, once a cycle. Invisible.
+ */
+export const SWELL_FLOOR = 0.001;
 
 /** How far into the breath at a time into its cycle: 0 at rest, 1 halfway, eased both ways. */
 export function breathAt(ms: number): number {
@@ -20,8 +25,8 @@ export interface BreathDeps {
   clearInterval?: (id: unknown) => void;
 }
 
-/** Draws the breath (0–1) through `draw` until the returned stop, which puts it back at rest. */
-export function startBreath(draw: (breath: number) => void, deps: BreathDeps = {}): () => void {
+/** Draws the breath (0–1) through `draw` until the returned stop, which draws `null`: at rest. */
+export function startBreath(draw: (breath: number | null) => void, deps: BreathDeps = {}): () => void {
   const now = deps.now ?? (() => performance.now());
   const set = deps.setInterval ?? ((fn, ms) => setInterval(fn, ms));
   const clear = deps.clearInterval ?? ((id) => clearInterval(id as ReturnType<typeof setInterval>));
@@ -31,6 +36,6 @@ export function startBreath(draw: (breath: number) => void, deps: BreathDeps = {
   const timer = set(step, 1000 / BREATH_STEPS_PER_SECOND);
   return () => {
     clear(timer);
-    draw(0);
+    draw(null);
   };
 }

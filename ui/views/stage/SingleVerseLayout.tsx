@@ -2,16 +2,17 @@
 // controller, and the audio error banner. Keys are the window key map's business.
 import css from "./SingleVerseLayout.module.css";
 import type { ReactNode } from "react";
-import { useMemo } from "react";
+import { useMemo, useSyncExternalStore } from "react";
 import type { App } from "../../app/createApp";
+import type { PlaybackView } from "../../app/playbackView";
 import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
 import { BottomDock } from "../chrome/BottomDock";
 import { DecorLayer } from "../decor/DecorLayer";
-import { usePlayback, useSession, useSetting } from "../hooks";
+import { useSession, useSetting } from "../hooks";
 import type { StageMeasurer } from "./measurer";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
-import { VerseStage } from "./VerseStage";
+import { VerseStage, type VerseStageProps } from "./VerseStage";
 
 export interface SingleVerseLayoutProps {
   app: Pick<App, "store" | "controller" | "playback">;
@@ -25,7 +26,9 @@ export interface SingleVerseLayoutProps {
 export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLayoutProps) {
   const { store, controller } = app;
   const state = useSession(controller);
-  const { progress, error, stalled } = usePlayback(app.playback);
+  // The progress ticks ten times a second while playing: only the stage reads it.
+  const error = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().error);
+  const stalled = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().stalled);
   const tajweed = useSetting(store, "tajweedColors");
   const latinAyahNumbers = useSetting(store, "latinAyahNumbers");
   const wordAudio = useSetting(store, "wordAudio");
@@ -43,12 +46,12 @@ export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLay
     <SessionFrame font="ready">
       <DecorLayer app={app} />
       <div className={css.stageArea}>
-        <VerseStage
+        <PlayingVerseStage
+          playback={app.playback}
           verse={verse}
           nextVerse={state.nextVerse}
           displayText={state.displayText}
           isPlaying={state.playing}
-          progress={progress}
           scrollLead={scrollLeadOf({ scrollTempo, scrollTempoStrength })}
           smartPageSync={smartPageSyncOn({ displayMode, minimalFocusMode })}
           fit={fit}
@@ -79,4 +82,13 @@ export function SessionFrame(props: { font: "pending" | "ready"; children?: Reac
       {props.children}
     </div>
   );
+}
+
+/** The stage, given the player's progress: the one part that follows it. */
+function PlayingVerseStage({
+  playback,
+  ...props
+}: Omit<VerseStageProps, "progress"> & { playback: PlaybackView }) {
+  const progress = useSyncExternalStore(playback.subscribe, () => playback.getState().progress);
+  return <VerseStage {...props} progress={progress} />;
 }

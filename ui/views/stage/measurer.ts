@@ -73,6 +73,7 @@ export class DomTextMeasurer implements StageMeasurer {
   layouts = 0;
   private readonly host: HTMLElement;
   private readonly box: HTMLElement;
+  private fontReady = false;
   private content: {
     tokens: readonly string[];
     start: number;
@@ -123,10 +124,13 @@ export class DomTextMeasurer implements StageMeasurer {
   }
 
   fontState(): string {
+    // Asked at every render of the stage (ten a second while playing); a loaded font stays loaded.
+    if (this.fontReady) return "ready";
     const fonts = (this.doc as unknown as { fonts?: { check?(font: string): boolean } }).fonts;
     if (!fonts?.check) return "-";
     try {
-      return fonts.check('32px "Amiri Quran"') ? "ready" : "loading";
+      this.fontReady = fonts.check('32px "Amiri Quran"');
+      return this.fontReady ? "ready" : "loading";
     } catch {
       return "-";
     }
