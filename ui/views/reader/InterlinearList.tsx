@@ -108,6 +108,14 @@ function scrollTopOf(list: HTMLElement, el: Element): number {
   return el.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
 }
 
+/** Height of the sticky surah heading over a row (its group's), 0 when it has none. */
+function headInset(row: Element | null): number {
+  const head = row
+    ?.closest('[data-part="surah-group"]')
+    ?.querySelector<HTMLElement>('[data-part="surah-head"]');
+  return head ? head.getBoundingClientRect().height : 0;
+}
+
 export function InterlinearList(props: InterlinearListProps) {
   const { store, controller, settings, currentKey, playing } = props;
   const listRef = useRef<HTMLDivElement>(null);
@@ -210,6 +218,7 @@ export function InterlinearList(props: InterlinearListProps) {
       scrollLineStep: l.lineStep,
       cellCount: cells.length,
       scrollTop: list.scrollTop,
+      topInset: headInset(row),
       layout: () =>
         cache.current.get(
           lineLayoutKey({
@@ -237,7 +246,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const list = listRef.current;
     const row = currentKey ? list?.querySelector(`[data-verse-key="${currentKey}"]`) : null;
     if (!list || !row) return;
-    const top = verseScrollTop(scrollTopOf(list, row));
+    const top = verseScrollTop(scrollTopOf(list, row), headInset(row));
     if (smooth) list.scrollTo({ top, behavior: "smooth" });
     else list.scrollTop = top;
   };
@@ -281,7 +290,10 @@ export function InterlinearList(props: InterlinearListProps) {
     const key = live.current.currentKey;
     const row = list && key ? list.querySelector<HTMLElement>(`[data-verse-key="${key}"]`) : null;
     if (!list || !row) return;
-    const l = list.getBoundingClientRect();
+    const box = list.getBoundingClientRect();
+    // What the sticky heading leaves free.
+    const inset = headInset(row);
+    const l = { top: box.top + inset, bottom: box.bottom, height: box.height - inset };
     const r = row.getBoundingClientRect();
     if (r.height > l.height) {
       if (r.top !== l.top) list.scrollTop += r.top - l.top;
@@ -400,7 +412,11 @@ export function InterlinearList(props: InterlinearListProps) {
     >
       {groups.map((g) => (
         <section key={`${g.surah}-${g.verses[0].index}`} data-part="surah-group">
-          {g.head && <h2 className={css.surahHead}>{surahTitle(g.surah)}</h2>}
+          {g.head && (
+            <h2 className={css.surahHead} data-part="surah-head">
+              {surahTitle(g.surah)}
+            </h2>
+          )}
           <div role="list" aria-label={surahTitle(g.surah)}>
             {g.verses.map(({ verse, index }) =>
               index < shown.from || index > shown.to ? (
