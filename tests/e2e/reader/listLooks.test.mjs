@@ -132,8 +132,8 @@ describe("interlinear list looks in Chromium", () => {
     assert.deepEqual(h.errors, []);
   });
 
-  it("draws no Arabic ink over the glosses under it, at every zoom", async () => {
-    for (const readerZoom of [0.8, 1, 1.6]) {
+  it("draws no Arabic ink over a gloss, its own below it or the line's above it, at every zoom", async () => {
+    for (const readerZoom of [0.75, 1, 1.5, 2]) {
       await start({
         settings: { selection: BAQARA, currentVerseKey: "2:255", readerWordByWord: true, readerZoom },
         content: true,
@@ -145,31 +145,55 @@ describe("interlinear list looks in Chromium", () => {
         for (let i = 0; i < 100 && !list.querySelector("[data-part=gloss]"); i++)
           await window.viewHarness.frames(1);
         const canvas = document.createElement("canvas").getContext("2d");
-        let deepest = { overlap: -Infinity, word: "", cells: 0 };
+        const out = { below: { px: -Infinity }, above: { px: -Infinity }, cells: 0 };
         // The rows drawn around the current verse: hundreds of words, with deep descenders and kasras.
-        for (const cell of list.querySelectorAll("[data-cell]")) {
-          const ar = cell.querySelector("[data-part=word-arabic]");
-          const gloss = cell.querySelector("[data-part=gloss]");
-          const style = window.getComputedStyle(ar);
-          canvas.font = `${style.fontSize} ${style.fontFamily}`;
-          canvas.direction = "rtl";
-          const ink = canvas.measureText(ar.textContent).actualBoundingBoxDescent;
-          // A zero-height inline block sits on the text's baseline.
-          const probe = document.createElement("span");
-          probe.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";
-          ar.append(probe);
-          const baseline = probe.getBoundingClientRect().bottom;
-          probe.remove();
-          const overlap = baseline + ink - gloss.getBoundingClientRect().top;
-          if (overlap > deepest.overlap) deepest = { ...deepest, overlap, word: ar.textContent };
+        for (const line of list.querySelectorAll('[role="listitem"] [lang="ar"]')) {
+          const cells = [...line.querySelectorAll("[data-cell]")].map((cell) => {
+            const ar = cell.querySelector("[data-part=word-arabic]");
+            const style = window.getComputedStyle(ar);
+            canvas.font = `${style.fontSize} ${style.fontFamily}`;
+            canvas.direction = "rtl";
+            const m = canvas.measureText(ar.textContent);
+            // A zero-height inline block sits on the text's baseline.
+            const probe = document.createElement("span");
+            probe.style.cssText = "display:inline-block;width:0;height:0;vertical-align:baseline";
+            ar.append(probe);
+            const baseline = probe.getBoundingClientRect().bottom;
+            probe.remove();
+            const box = ar.getBoundingClientRect();
+            return {
+              word: ar.textContent,
+              left: box.left,
+              right: box.right,
+              inkTop: baseline - m.actualBoundingBoxAscent,
+              inkBottom: baseline + m.actualBoundingBoxDescent,
+              gloss: cell.querySelector("[data-part=gloss]").getBoundingClientRect(),
+            };
+          });
+          out.cells += cells.length;
+          for (const c of cells) {
+            const below = c.inkBottom - c.gloss.top;
+            if (below > out.below.px) out.below = { px: below, word: c.word };
+            // The glosses of the line above that lie across this word.
+            for (const o of cells) {
+              if (o.gloss.bottom > c.inkTop + 40 || o.gloss.right <= c.left || o.gloss.left >= c.right)
+                continue;
+              if (o.gloss.top >= c.gloss.top) continue;
+              const above = o.gloss.bottom - c.inkTop;
+              if (above > out.above.px) out.above = { px: above, word: c.word };
+            }
+          }
         }
-        deepest.cells = list.querySelectorAll("[data-cell]").length;
-        return deepest;
+        return out;
       });
       assert.ok(worst.cells > 200, `${worst.cells} word cells measured`);
       assert.ok(
-        worst.overlap <= 0,
-        `at zoom ${readerZoom}, "${worst.word}" reaches ${worst.overlap} px into its gloss`,
+        worst.below.px <= 0,
+        `at zoom ${readerZoom}, "${worst.below.word}" reaches ${worst.below.px} px into its gloss`,
+      );
+      assert.ok(
+        worst.above.px <= 0,
+        `at zoom ${readerZoom}, "${worst.above.word}" reaches ${worst.above.px} px into the gloss above it`,
       );
     }
     assert.deepEqual(h.errors, []);
