@@ -102,11 +102,20 @@ const ROWS: Surface[] = [
   { name: "row-current on bg", colour: (p, d) => over(d["row-current"], p.bg) },
   { name: "row-hover on bg", colour: (p, d) => over(d["row-hover"], p.bg) },
 ];
-const PAIRS: { text: (p: Palette) => Rgba; textName: string; on: Surface[] }[] = [
+const PAIRS: {
+  text: (p: Palette, d: ReturnType<typeof derivedColours>) => Rgba;
+  textName: string;
+  on: Surface[];
+}[] = [
   { textName: "text", text: (p) => p.text, on: [...PLAIN, ...ACTIVE, ...ROWS] },
   // Also the glosses and translations of the rows.
   { textName: "muted", text: (p) => p.muted, on: [...PLAIN, ...ROWS] },
   { textName: "accent", text: (p) => p.accent, on: PLAIN },
+  {
+    textName: "teal-text",
+    text: (_p, d) => d["teal-text"],
+    on: PLAIN,
+  },
   {
     textName: "danger",
     text: (p) => p.danger,
@@ -132,7 +141,7 @@ function contrastTable() {
           theme: id,
           text: pair.textName,
           surface: s.name,
-          ratio: contrast(pair.text(palette), s.colour(palette, d)),
+          ratio: contrast(pair.text(palette, d), s.colour(palette, d)),
         });
       }
     }

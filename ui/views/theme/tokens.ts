@@ -55,6 +55,8 @@ export function derivedColours(p: Palette, dark: boolean) {
     shadow: dark ? withAlpha(mix(p.bg, 0.5, BLACK), 0.55) : withAlpha(p.text, 0.18),
     "focus-ring": accent,
     "teal-stroke": mix(FIXED_COLOURS.teal, 0.45, p.stroke),
+    /** Word coverage as text: the teal towards the ink, far enough on paper to read. */
+    "teal-text": mix(FIXED_COLOURS.teal, dark ? 0.85 : 0.35, p.text),
     // The ambient decor's lights.
     "decor-glow-core": withAlpha(accent, 0.42),
     "decor-glow-mid": withAlpha(accent, 0.14),
