@@ -269,6 +269,46 @@ describe("interlinear list looks in Chromium", () => {
     assert.deepEqual(h.errors, []);
   });
 
+  it("glides to the verse when playback starts, and jumps there when the user asks for reduced motion", async () => {
+    const run = async () => {
+      await start({
+        settings: { selection: BAQARA, currentVerseKey: "2:40", autoScroll: true },
+        content: true,
+      });
+      return ev(async () => {
+        const H = window.viewHarness;
+        const list = H.list();
+        const target = list.scrollTop;
+        list.scrollTop = target + 3000;
+        await H.frames(1);
+        H.play();
+        const tops = [];
+        // Frame by frame until it arrives, and a few frames more.
+        for (let i = 0, still = 0; i < 400 && still < 5; i++) {
+          await H.frames(1);
+          tops.push(Math.round(list.scrollTop));
+          if (tops.at(-1) === Math.round(target)) still++;
+        }
+        H.play();
+        return { target: Math.round(target), tops };
+      });
+    };
+    const glide = await run();
+    assert.equal(glide.tops.at(-1), glide.target, `smooth: ${JSON.stringify(glide)}`);
+    assert.ok(new Set(glide.tops).size > 2, `passed through positions: ${JSON.stringify(glide.tops)}`);
+    await h.page.emulateMedia({ reducedMotion: "reduce" });
+    try {
+      const jump = await run();
+      assert.ok(
+        jump.tops.every((y) => y === jump.target),
+        `reduced motion: ${JSON.stringify(jump)}`,
+      );
+    } finally {
+      await h.page.emulateMedia({ reducedMotion: null });
+    }
+    assert.deepEqual(h.errors, []);
+  });
+
   for (const [width, height] of [
     [900, 640],
     [340, 330],

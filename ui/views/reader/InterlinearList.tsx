@@ -18,6 +18,7 @@ import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
 import type { SessionController } from "../../model/session/controller";
 import { scrollLeadOf } from "../stage/stageProfile";
+import { scrollBehavior } from "../motion";
 import {
   follow,
   followerOnDisplayChange,
@@ -237,7 +238,7 @@ export function InterlinearList(props: InterlinearListProps) {
         ),
     });
     follower.current = result.state;
-    if (result.scrollTo !== null) list.scrollTo({ top: result.scrollTo, behavior: "smooth" });
+    if (result.scrollTo !== null) list.scrollTo({ top: result.scrollTo, behavior: scrollBehavior() });
   });
   // The progress source is fixed for the list's life; a new one would need a new list.
   const progressSource = props.progress;
@@ -247,7 +248,7 @@ export function InterlinearList(props: InterlinearListProps) {
     const row = currentKey ? list?.querySelector(`[data-verse-key="${currentKey}"]`) : null;
     if (!list || !row) return;
     const top = verseScrollTop(scrollTopOf(list, row), headInset(row));
-    if (smooth) list.scrollTo({ top, behavior: "smooth" });
+    if (smooth) list.scrollTo({ top, behavior: scrollBehavior() });
     else list.scrollTop = top;
   };
 
