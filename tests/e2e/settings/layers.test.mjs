@@ -252,6 +252,7 @@ describe("stacked sheets and their small texts in Chromium", () => {
         probe.danger,
         `${t}: the invalid-file message is not in the error colour`,
       );
+      await status.scrollIntoViewIfNeeded();
       await page.screenshot({ path: path.join(shots, `${t}-backup-invalid.png`) });
     }
     await closeAll();
