@@ -123,6 +123,38 @@ describe("stacked sheets and their small texts in Chromium", () => {
     assert.deepEqual(h.errors, []);
   });
 
+  it("draws a surah option's verse count after its Arabic name, as the text runs", async () => {
+    await closeAll();
+    await overlays("openSheet", { kind: "passage", tab: "surah" });
+    await settle();
+    const order = await page.evaluate(() => {
+      const select = document.querySelector('[data-sheet="passage"] select[aria-label="Sourate"]');
+      const text = select.options[0].text;
+      // The option's text laid out as a line of the sheet is: left to right.
+      const line = document.createElement("div");
+      line.dir = "ltr";
+      line.textContent = text;
+      select.closest("[data-sheet]").append(line);
+      const node = line.firstChild;
+      const box = (from, to) => {
+        const r = document.createRange();
+        r.setStart(node, from);
+        r.setEnd(node, to);
+        return r.getBoundingClientRect();
+      };
+      const name = "الفاتحة";
+      const at = text.indexOf(name);
+      const count = text.indexOf("(7)");
+      const out = { text, name: box(at, at + name.length), count: box(count, count + 3) };
+      line.remove();
+      return { text, nameRight: out.name.right, countLeft: out.count.left };
+    });
+    assert.match(order.text, /^1\. Al-Faatiha — .*الفاتحة.* \(7\)$/);
+    assert.ok(order.countLeft >= order.nameRight, `"(7)" drawn before the name: ${JSON.stringify(order)}`);
+    await closeAll();
+    assert.deepEqual(h.errors, []);
+  });
+
   it("opens a surah's drill grid at its top, wherever the atlas was scrolled to", async () => {
     await closeAll();
     await page.setViewportSize({ width: 900, height: 420 });
