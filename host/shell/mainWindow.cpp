@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 #include <QWebEngineScript>
@@ -120,6 +121,19 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngine
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Wheel and key scrolls glide like the page's own smooth scrolls, unless
+    // the user asks for reduced motion: the page's media query says so, read
+    // again at each load.
+    s->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled, true);
+    connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
+        if (!ok) return;
+        page->runJavaScript(QStringLiteral("matchMedia('(prefers-reduced-motion: reduce)').matches"),
+                            QWebEngineScript::ApplicationWorld, [guard = QPointer<QWebEnginePage>(page)](const QVariant& reduce) {
+                                if (guard)
+                                    guard->settings()->setAttribute(QWebEngineSettings::ScrollAnimatorEnabled,
+                                                                    !reduce.toBool());
+                            });
+    });
     page->scripts().insert(pageZoomGuard());
     setPage(page);
 

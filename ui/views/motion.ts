@@ -41,6 +41,11 @@ export function subscribeMotion(listener: () => void, source: MotionSource = pag
   };
 }
 
+/** How a programmatic scroll moves: smoothly, unless the user asked for reduced motion. */
+export function scrollBehavior(source: MotionSource = pageSource()): ScrollBehavior {
+  return source.matchMedia?.(REDUCED).matches ? "auto" : "smooth";
+}
+
 const serverSnapshot = () => false;
 
 /** True while endless animations may run. */

@@ -20,7 +20,7 @@ describe("main screen in Chromium", () => {
   // A fresh profile greets first; the first key only dismisses the card.
   const dismissWelcome = async (page) => {
     await page.getByRole("dialog", { name: "Bienvenue" }).waitFor();
-    await page.keyboard.press("Shift");
+    await page.keyboard.press("Enter");
     await page.getByRole("dialog", { name: "Bienvenue" }).waitFor({ state: "detached" });
   };
 

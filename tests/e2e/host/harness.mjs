@@ -289,7 +289,7 @@ export async function dismissWelcome(host) {
   await waitFor("the welcome card", () => host.evaluate(`${card} || ${seen}`));
   if (!(await host.evaluate(card))) return;
   await host.evaluate(
-    `(window.dispatchEvent(new KeyboardEvent("keydown", { key: "Shift", code: "ShiftLeft", bubbles: true })), true)`,
+    `(window.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", code: "Enter", bubbles: true })), true)`,
   );
   await waitFor("the welcome card to go", async () => !(await host.evaluate(card)));
 }

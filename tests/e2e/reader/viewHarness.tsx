@@ -11,6 +11,8 @@ import { ensureCorpus } from "../../../ui/model/quran/quranData";
 import { STORAGE_KEY } from "../../../ui/model/record/store";
 import type { Settings } from "../../../ui/model/record/studyRecord";
 import type { TafsirResult } from "../../../ui/services/translationClient";
+import { HostCommandError, type CommandName, type Invoke } from "../../../ui/services/commands";
+import { realHost, type HostLink } from "../../../ui/app/hostLink";
 import { FakeAudio } from "../../../ui/testing/fakeAudio";
 import { SessionView } from "../../../ui/views/reader/SessionView";
 import type { VerseContent, VerseContentMap } from "../../../ui/views/reader/verseContent";
@@ -47,6 +49,19 @@ interface StartOptions {
   content?: boolean;
   /** What the tafsir service answers for every verse. */
   tafsir?: TafsirResult;
+  /** The host says word-by-word content is stored (the list can show the glosses); other commands fail. */
+  wordByWordStored?: boolean;
+}
+
+/** A host whose only answer is that word-by-word content is stored. */
+function hostWithContent(): HostLink {
+  const real = realHost();
+  const ready = { ready: true, syncedAt: 1 };
+  const invoke = (async (command: string) => {
+    if (command === "content_status" || command === "sync_content") return ready;
+    throw new HostCommandError(command as CommandName, "pas de réponse");
+  }) as Invoke;
+  return { ...real, commands: { insideShell: () => true, invoke } };
 }
 
 async function start(o: StartOptions = {}) {
@@ -55,6 +70,7 @@ async function start(o: StartOptions = {}) {
   if (o.settings) localStorage.setItem(STORAGE_KEY, JSON.stringify(o.settings));
   verseOutputs = [];
   app = createApp({
+    host: o.wordByWordStored ? hostWithContent() : undefined,
     storage: localStorage,
     keyTarget: window,
     verseAudio: {

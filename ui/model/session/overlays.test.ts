@@ -27,6 +27,18 @@ describe("overlays", () => {
     expect(store.getState().welcomeShown).toBe(false);
   });
 
+  it("the help key closes the help without marking the coachmark seen; Escape inside it marks it", () => {
+    const { store, seen } = overlays();
+    store.toggleHelp();
+    store.toggleHelp();
+    expect(store.getState()).toMatchObject({ helpOpen: false, welcomeShown: true });
+    expect(seen).not.toHaveBeenCalled();
+    store.toggleHelp();
+    expect(store.escape()).toBe(true);
+    expect(seen).toHaveBeenCalledTimes(1);
+    expect(store.getState().welcomeShown).toBe(false);
+  });
+
   it.each([
     [["passage", "atlas"], []],
     [["settings", "download"], []],

@@ -36,7 +36,7 @@ export const REVIEW_DONE_MS = 6000;
 export interface OverlayOptions {
   /** Whether the welcome card is due at start (the coachmark was never seen). */
   welcome: boolean;
-  /** Called when the help is closed or the welcome card dismissed. */
+  /** Called when the welcome card is dismissed or the help closed from inside it (not by its key). */
   onCoachmarkSeen(): void;
 }
 
@@ -119,8 +119,8 @@ export function createOverlayStore(o: OverlayOptions): OverlayStore {
       emit();
     },
     toggleHelp() {
-      if (helpOpen) closeHelp();
-      else helpOpen = true;
+      // The help key opens and closes the help without counting it as read.
+      helpOpen = !helpOpen;
       emit();
     },
     dismissWelcome() {

@@ -81,54 +81,59 @@ function ModalSheet({
       }}
     >
       <Dialog.Portal>
-        <Dialog.Overlay className={css.scrim} data-part="scrim" />
-        <div className={css.sheetLayer}>
-          <Dialog.Content
-            className={cx(css.sheet, className)}
-            data-sheet={name}
-            style={widthStyle(width)}
-            // Without a description Radix would warn; none is then announced.
-            {...(description === undefined ? { "aria-describedby": undefined } : {})}
-            {...(label === undefined ? {} : { "aria-label": label, "aria-labelledby": undefined })}
-            onOpenAutoFocus={(event) => {
-              const active = document.activeElement;
-              opener.current = active instanceof HTMLElement && active !== document.body ? active : null;
-              if (initialFocus?.current) {
+        {/* One layer per sheet, stacked in opening order: a sheet's scrim covers the sheets under it. */}
+        <div className={css.sheetRoot}>
+          <Dialog.Overlay className={css.scrim} data-part="scrim" />
+          <div className={css.sheetLayer}>
+            <Dialog.Content
+              className={cx(css.sheet, className)}
+              data-sheet={name}
+              style={widthStyle(width)}
+              // Without a description Radix would warn; none is then announced.
+              {...(description === undefined ? { "aria-describedby": undefined } : {})}
+              {...(label === undefined ? {} : { "aria-label": label, "aria-labelledby": undefined })}
+              onOpenAutoFocus={(event) => {
+                const active = document.activeElement;
+                opener.current = active instanceof HTMLElement && active !== document.body ? active : null;
+                if (initialFocus?.current) {
+                  event.preventDefault();
+                  initialFocus.current.focus();
+                }
+              }}
+              onCloseAutoFocus={(event) => {
                 event.preventDefault();
-                initialFocus.current.focus();
-              }
-            }}
-            onCloseAutoFocus={(event) => {
-              event.preventDefault();
-              if (opener.current?.isConnected) opener.current.focus();
-              opener.current = null;
-            }}
-            onEscapeKeyDown={(event) => {
-              onEscapeKeyDown?.(event);
-              // The page's own key handler must not act on it again (hide the window, …).
-              event.stopPropagation();
-            }}
-          >
-            <header className={css.sheetHead}>
-              <Dialog.Title
-                className={heading === undefined ? css.sheetTitle : css.sheetHiddenTitle}
-                data-part="sheet-title"
-              >
-                {title}
-              </Dialog.Title>
-              {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
-              <CloseButton plain={plainCloseTitle} onClose={onClose} />
-            </header>
-            {description !== undefined && (
-              <Dialog.Description className={css.sheetDescription}>{description}</Dialog.Description>
-            )}
-            <div className={css.sheetBody}>{children}</div>
-            {footer !== undefined && (
-              <footer className={css.sheetFoot} data-part="sheet-foot">
-                {footer}
-              </footer>
-            )}
-          </Dialog.Content>
+                if (opener.current?.isConnected) opener.current.focus();
+                opener.current = null;
+              }}
+              onEscapeKeyDown={(event) => {
+                onEscapeKeyDown?.(event);
+                // The page's own key handler must not act on it again (hide the window, …).
+                event.stopPropagation();
+              }}
+            >
+              <header className={css.sheetHead}>
+                <Dialog.Title
+                  className={heading === undefined ? css.sheetTitle : css.sheetHiddenTitle}
+                  data-part="sheet-title"
+                >
+                  {title}
+                </Dialog.Title>
+                {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
+                <CloseButton plain={plainCloseTitle} onClose={onClose} />
+              </header>
+              {description !== undefined && (
+                <Dialog.Description className={css.sheetDescription}>{description}</Dialog.Description>
+              )}
+              <div className={css.sheetBody} data-part="sheet-body">
+                {children}
+              </div>
+              {footer !== undefined && (
+                <footer className={css.sheetFoot} data-part="sheet-foot">
+                  {footer}
+                </footer>
+              )}
+            </Dialog.Content>
+          </div>
         </div>
       </Dialog.Portal>
     </Dialog.Root>
@@ -186,7 +191,9 @@ function InlineSheet({
             {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
             <CloseButton plain={plainCloseTitle} onClose={onClose} />
           </header>
-          <div className={css.sheetBody}>{children}</div>
+          <div className={css.sheetBody} data-part="sheet-body">
+            {children}
+          </div>
           {footer !== undefined && (
             <footer className={css.sheetFoot} data-part="sheet-foot">
               {footer}

@@ -18,6 +18,7 @@ import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
 import type { SessionController } from "../../model/session/controller";
 import { scrollLeadOf } from "../stage/stageProfile";
+import { scrollBehavior } from "../motion";
 import {
   follow,
   followerOnDisplayChange,
@@ -106,6 +107,14 @@ function groupsOf(verses: readonly Verse[]): Group[] {
 /** Top of an element in the list's scroll coordinates. */
 function scrollTopOf(list: HTMLElement, el: Element): number {
   return el.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop;
+}
+
+/** Height of the sticky surah heading over a row (its group's), 0 when it has none. */
+function headInset(row: Element | null): number {
+  const head = row
+    ?.closest('[data-part="surah-group"]')
+    ?.querySelector<HTMLElement>('[data-part="surah-head"]');
+  return head ? head.getBoundingClientRect().height : 0;
 }
 
 export function InterlinearList(props: InterlinearListProps) {
@@ -210,6 +219,7 @@ export function InterlinearList(props: InterlinearListProps) {
       scrollLineStep: l.lineStep,
       cellCount: cells.length,
       scrollTop: list.scrollTop,
+      topInset: headInset(row),
       layout: () =>
         cache.current.get(
           lineLayoutKey({
@@ -228,7 +238,7 @@ export function InterlinearList(props: InterlinearListProps) {
         ),
     });
     follower.current = result.state;
-    if (result.scrollTo !== null) list.scrollTo({ top: result.scrollTo, behavior: "smooth" });
+    if (result.scrollTo !== null) list.scrollTo({ top: result.scrollTo, behavior: scrollBehavior() });
   });
   // The progress source is fixed for the list's life; a new one would need a new list.
   const progressSource = props.progress;
@@ -237,8 +247,8 @@ export function InterlinearList(props: InterlinearListProps) {
     const list = listRef.current;
     const row = currentKey ? list?.querySelector(`[data-verse-key="${currentKey}"]`) : null;
     if (!list || !row) return;
-    const top = verseScrollTop(scrollTopOf(list, row));
-    if (smooth) list.scrollTo({ top, behavior: "smooth" });
+    const top = verseScrollTop(scrollTopOf(list, row), headInset(row));
+    if (smooth) list.scrollTo({ top, behavior: scrollBehavior() });
     else list.scrollTop = top;
   };
 
@@ -281,7 +291,10 @@ export function InterlinearList(props: InterlinearListProps) {
     const key = live.current.currentKey;
     const row = list && key ? list.querySelector<HTMLElement>(`[data-verse-key="${key}"]`) : null;
     if (!list || !row) return;
-    const l = list.getBoundingClientRect();
+    const box = list.getBoundingClientRect();
+    // What the sticky heading leaves free.
+    const inset = headInset(row);
+    const l = { top: box.top + inset, bottom: box.bottom, height: box.height - inset };
     const r = row.getBoundingClientRect();
     if (r.height > l.height) {
       if (r.top !== l.top) list.scrollTop += r.top - l.top;
@@ -400,7 +413,11 @@ export function InterlinearList(props: InterlinearListProps) {
     >
       {groups.map((g) => (
         <section key={`${g.surah}-${g.verses[0].index}`} data-part="surah-group">
-          {g.head && <h2 className={css.surahHead}>{surahTitle(g.surah)}</h2>}
+          {g.head && (
+            <h2 className={css.surahHead} data-part="surah-head">
+              {surahTitle(g.surah)}
+            </h2>
+          )}
           <div role="list" aria-label={surahTitle(g.surah)}>
             {g.verses.map(({ verse, index }) =>
               index < shown.from || index > shown.to ? (

@@ -47,6 +47,7 @@ describe("line follower", () => {
     ["word 2 is on line 1", { progress: 0.2 }, 0, 1050, 1],
     ["already past: no backward move", { progress: 0.2 }, 2, null, 2],
     ["lead ahead moves a word on", { progress: 0.15, scrollLead: 0.05 }, 0, 1050, 1],
+    ["a sticky heading 30 px high: the line goes below it", { progress: 0.2, topInset: 30 }, 0, 1020, 1],
     ["lead behind holds it back", { progress: 0.22, scrollLead: -0.03 }, 0, null, 0],
     ["progress past 1 clamps to the last word", { progress: 1.4 }, 0, 1230, 4],
     ["within the threshold: line recorded, no scroll", { progress: 0.2, scrollTop: 1046 }, 0, null, 1],
@@ -102,5 +103,7 @@ describe("line follower", () => {
   it("scrolls a verse 8 px above its row, never below 0", () => {
     expect(verseScrollTop(500)).toBe(492);
     expect(verseScrollTop(3)).toBe(0);
+    // Under a sticky heading 28 px high, 8 px below the heading.
+    expect(verseScrollTop(500, 28)).toBe(464);
   });
 });

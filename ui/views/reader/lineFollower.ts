@@ -31,6 +31,8 @@ export interface FollowInput {
   /** The current verse's line layout, from the cache. Called only when needed. */
   layout: () => LineLayout;
   scrollTop: number;
+  /** Height covered at the list's top by the sticky surah heading: lines go below it. */
+  topInset?: number;
 }
 
 export interface FollowResult {
@@ -59,12 +61,15 @@ export function follow(state: FollowerState, i: FollowInput): FollowResult {
   const next = { ...s, lastLine: j };
   if (!line) return { state: next, scrollTo: null };
   const margin = Math.round(Math.max(10, Math.min(44, Math.min(line.height, layout.lineGap) * 0.18)));
-  const target = Math.max(0, Math.round(line.top - margin));
+  const target = Math.max(0, Math.round(line.top - margin - (i.topInset ?? 0)));
   const threshold = Math.max(4, Math.min(18, layout.lineGap * 0.08));
   return { state: next, scrollTo: Math.abs(target - i.scrollTop) > threshold ? target : null };
 }
 
-/** Offset that puts a row at the top of the list, 8 px below its edge. */
-export function verseScrollTop(rowTop: number): number {
-  return Math.max(0, rowTop - 8);
+/**
+ * Offset that puts a row at the top of the list, 8 px below its edge, or below
+ * the sticky heading covering the top `topInset` pixels.
+ */
+export function verseScrollTop(rowTop: number, topInset = 0): number {
+  return Math.max(0, rowTop - topInset - 8);
 }

@@ -97,10 +97,25 @@ const ACTIVE: Surface[] = [
   { name: "bg-soft-hover", colour: (_p, d) => d["bg-soft-hover"] },
   { name: "bg-raise-hover", colour: (_p, d) => d["bg-raise-hover"] },
 ];
-const PAIRS: { text: (p: Palette) => Rgba; textName: string; on: Surface[] }[] = [
-  { textName: "text", text: (p) => p.text, on: [...PLAIN, ...ACTIVE] },
-  { textName: "muted", text: (p) => p.muted, on: PLAIN },
+// The list's rows lie on the window's own paint (the theme background at full opacity).
+const ROWS: Surface[] = [
+  { name: "row-current on bg", colour: (p, d) => over(d["row-current"], p.bg) },
+  { name: "row-hover on bg", colour: (p, d) => over(d["row-hover"], p.bg) },
+];
+const PAIRS: {
+  text: (p: Palette, d: ReturnType<typeof derivedColours>) => Rgba;
+  textName: string;
+  on: Surface[];
+}[] = [
+  { textName: "text", text: (p) => p.text, on: [...PLAIN, ...ACTIVE, ...ROWS] },
+  // Also the glosses and translations of the rows.
+  { textName: "muted", text: (p) => p.muted, on: [...PLAIN, ...ROWS] },
   { textName: "accent", text: (p) => p.accent, on: PLAIN },
+  {
+    textName: "teal-text",
+    text: (_p, d) => d["teal-text"],
+    on: PLAIN,
+  },
   {
     textName: "danger",
     text: (p) => p.danger,
@@ -126,13 +141,24 @@ function contrastTable() {
           theme: id,
           text: pair.textName,
           surface: s.name,
-          ratio: contrast(pair.text(palette), s.colour(palette, d)),
+          ratio: contrast(pair.text(palette, d), s.colour(palette, d)),
         });
       }
     }
   }
   return rows;
 }
+
+describe("list rows", () => {
+  it.each(THEME_IDS)("%s: the row under the pointer is tinted, less than the current verse's", (id) => {
+    const { palette, dark } = THEMES[id];
+    const d = derivedColours(palette, dark);
+    const hover = contrast(over(d["row-hover"], palette.bg), palette.bg);
+    const current = contrast(over(d["row-current"], palette.bg), palette.bg);
+    expect(hover).toBeGreaterThan(1.02);
+    expect(hover).toBeLessThan(current);
+  });
+});
 
 describe("legibility", () => {
   it.each(contrastTable())("$theme: $text on $surface reaches 4.5:1", ({ ratio }) => {

@@ -32,6 +32,9 @@ export function derivedColours(p: Palette, dark: boolean) {
     /** Hover of neutral controls on the sunken and raised surfaces. */
     "bg-soft-hover": over(withAlpha(p.text, 0.06), p["bg-soft"]),
     "bg-raise-hover": over(withAlpha(p.text, 0.06), p["bg-raise"]),
+    /** The interlinear list's rows: the current verse's tint (light on paper, where the glosses must stay legible on it), and a fainter one under the pointer. */
+    "row-current": withAlpha(accent, dark ? 0.1 : 0.06),
+    "row-hover": withAlpha(p.text, 0.035),
     /** Primary buttons under the pointer: the accent moved towards the text. */
     "accent-hover": mix(accent, 0.85, p.text),
     /** Active and hovered together. */
@@ -52,6 +55,8 @@ export function derivedColours(p: Palette, dark: boolean) {
     shadow: dark ? withAlpha(mix(p.bg, 0.5, BLACK), 0.55) : withAlpha(p.text, 0.18),
     "focus-ring": accent,
     "teal-stroke": mix(FIXED_COLOURS.teal, 0.45, p.stroke),
+    /** Word coverage as text: the teal towards the ink, far enough on paper to read. */
+    "teal-text": mix(FIXED_COLOURS.teal, dark ? 0.85 : 0.35, p.text),
     // The ambient decor's lights.
     "decor-glow-core": withAlpha(accent, 0.42),
     "decor-glow-mid": withAlpha(accent, 0.14),

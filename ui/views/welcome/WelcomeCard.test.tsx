@@ -64,6 +64,18 @@ describe("welcome card", () => {
     expect(again.overlays.getState().welcomeShown).toBe(false);
   });
 
+  it('takes "?" typed with Shift as one key: Shift alone leaves the card, "?" dismisses it without opening the help', () => {
+    const app = start(new MemoryStorage());
+    fireEvent.keyDown(window, { key: "Shift", code: "ShiftLeft", shiftKey: true });
+    expect(welcome()).toBeTruthy();
+    expect(app.store.get().coachmarkSeen).toBe(false);
+    fireEvent.keyDown(window, { key: "?", code: "Comma", shiftKey: true });
+    expect(welcome()).toBeNull();
+    expect(app.overlays.getState().helpOpen).toBe(false);
+    expect(screen.queryByRole("dialog", { name: "Aide" })).toBeNull();
+    expect(app.store.get().coachmarkSeen).toBe(true);
+  });
+
   it.each([
     ["a pointer press anywhere", () => fireEvent.pointerDown(document.body)],
     ["its button", () => fireEvent.click(screen.getByRole("button", { name: "Commencer" }))],
@@ -100,5 +112,15 @@ describe("help sheet", () => {
     fireEvent.click(within(help).getByRole("button", { name: "Fermer (Échap)" }));
     expect(screen.queryByRole("dialog", { name: "Aide" })).toBeNull();
     expect(app.store.get().coachmarkSeen).toBe(true);
+  });
+
+  it("closed with its key, it leaves the coachmark unseen and the welcome card due", () => {
+    const app = start(new MemoryStorage());
+    act(() => app.controller.onToggleHelp());
+    expect(screen.getByRole("dialog", { name: "Aide" })).toBeTruthy();
+    fireEvent.keyDown(window, { key: "?", code: "Comma", shiftKey: true });
+    expect(screen.queryByRole("dialog", { name: "Aide" })).toBeNull();
+    expect(app.store.get().coachmarkSeen).toBe(false);
+    expect(welcome()).toBeTruthy();
   });
 });

@@ -6,19 +6,24 @@ import { Button } from "../components/Button";
 import { useOverlays } from "../hooks";
 import { WELCOME } from "../sheets/help/helpModel";
 
+const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "OS"]);
+
 export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller"> }) {
   const { welcomeShown } = useOverlays(app.overlays);
 
   useEffect(() => {
     if (!welcomeShown) return;
     // Capture on the window: ahead of every other key handler, so the key does nothing else.
+    // A modifier alone is not the key yet: "?" is typed Shift first on most layouts.
     const onKey = (e: KeyboardEvent) => {
       e.preventDefault();
       e.stopImmediatePropagation();
+      if (MODIFIERS.has(e.key)) return;
+      window.removeEventListener("keydown", onKey, { capture: true });
       app.controller.onDismissWelcome();
     };
     const onPointer = () => app.controller.onDismissWelcome();
-    window.addEventListener("keydown", onKey, { capture: true, once: true });
+    window.addEventListener("keydown", onKey, { capture: true });
     window.addEventListener("pointerdown", onPointer, { capture: true, once: true });
     return () => {
       window.removeEventListener("keydown", onKey, { capture: true });

@@ -1,6 +1,6 @@
 // The mastery atlas: today's review on top, then the 114 surahs coloured by
 // their dominant heat; a surah opens as a grid of verses marked by clicking.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { ArrowLeft, CircleHelp, Leaf } from "lucide-react";
 import { surahTitle } from "../../../model/quran/corpus";
@@ -91,7 +91,25 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
     closeAtlas();
   };
 
-  const openSurah = (surah: number) => setGrid(openDrillGrid(surah, marks));
+  // The sheet's body scrolls: a surah's grid starts at its top, and the atlas
+  // comes back where it was left.
+  const profileRow = useRef<HTMLDivElement>(null);
+  const atlasScroll = useRef(0);
+  const body = () => profileRow.current?.closest<HTMLElement>('[data-part="sheet-body"]') ?? null;
+  const openSurah = (surah: number) => {
+    atlasScroll.current = body()?.scrollTop ?? 0;
+    setGrid(openDrillGrid(surah, marks));
+  };
+  const gridSurah = grid?.surah ?? null;
+  useLayoutEffect(() => {
+    const el = body();
+    if (el) el.scrollTop = gridSurah === null ? atlasScroll.current : 0;
+  }, [gridSurah]);
+  // The atlas's first paint holds only its first tiles: the place is found again once all are drawn.
+  useLayoutEffect(() => {
+    const el = body();
+    if (el && gridSurah === null && atlasPainted) el.scrollTop = atlasScroll.current;
+  }, [gridSurah, atlasPainted]);
   const cycleVerse = (ayah: number) => {
     if (grid) setGrid(cycleDrillCell(grid, ayah));
   };
@@ -149,7 +167,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
         </div>
       }
     >
-      <div className={cx(parts.formRow, css.profile)}>
+      <div className={cx(parts.formRow, css.profile)} ref={profileRow}>
         <label className={cx(parts.field, parts.fieldInline)}>
           <span>{PROFILE_FIELD_LABEL}</span>
           <select

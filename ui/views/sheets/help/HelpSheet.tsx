@@ -25,6 +25,7 @@ import type { App } from "../../../app/createApp";
 import { Sheet } from "../../components/Sheet";
 import { Icon } from "../../components/Icon";
 import { useOverlays } from "../../hooks";
+import { scrollBehavior } from "../../motion";
 import {
   ABOUT_TEXT,
   BAR_BUTTONS,
@@ -91,7 +92,7 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
     if (app.overlays.getState().helpOpen) app.overlays.escape();
   };
   const goTo = (t: HelpTarget) =>
-    targets.current[t]?.scrollIntoView?.({ behavior: "smooth", block: "start" });
+    targets.current[t]?.scrollIntoView?.({ behavior: scrollBehavior(), block: "start" });
 
   return (
     <Sheet

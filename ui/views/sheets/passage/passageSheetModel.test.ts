@@ -66,7 +66,7 @@ describe("passage sheet", () => {
 
   it("names surahs in the surah field and on the range line", () => {
     const [baqara] = pickSurahs("all", "baqara", []);
-    expect(surahOptionLabel(baqara)).toBe("2. Al-Baqara — البقرة (286)");
+    expect(surahOptionLabel(baqara)).toBe("2. Al-Baqara — \u2068البقرة\u2069 (286)");
     expect(surahShortLabel(baqara)).toBe("2. Al-Baqara");
   });
 });

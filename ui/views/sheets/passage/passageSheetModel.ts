@@ -60,9 +60,13 @@ export const PASSAGE_TEXTS = {
 
 export const juzOptionLabel = (juz: number) => `Juz ${juz}`;
 
-/** The surah field's option: "2. Al-Baqara — البقرة (286)". */
+/**
+ * The surah field's option: "2. Al-Baqara — البقرة (286)". The Arabic name is
+ * isolated (first-strong isolate … pop): left open, the count after it would
+ * join its right-to-left run and be drawn before it.
+ */
 export const surahOptionLabel = (s: Surah) =>
-  `${s.number}. ${s.transliteration} — ${s.arabicName} (${s.ayahCount})`;
+  `${s.number}. ${s.transliteration} — \u2068${s.arabicName}\u2069 (${s.ayahCount})`;
 
 /** The range line's shorter option: "2. Al-Baqara". */
 export const surahShortLabel = (s: Surah) => `${s.number}. ${s.transliteration}`;

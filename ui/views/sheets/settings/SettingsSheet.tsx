@@ -19,6 +19,7 @@ import {
   backupFileName,
   countOptions,
   createStatusHolder,
+  isFailureStatus,
   DISPLAY_MODES,
   GLOSS_LANGS,
   LABELS,
@@ -437,7 +438,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           </div>
         )}
         {message !== null && (
-          <p className={css.settingsStatus} role="status">
+          <p className={css.settingsStatus} role="status" data-failed={isFailureStatus(message) || undefined}>
             {message}
           </p>
         )}

@@ -163,6 +163,11 @@ export const RESTORE_CONFIRM = {
 
 export type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
 
+/** Whether a backup message reports a failure (drawn in the error colour). */
+export function isFailureStatus(status: BackupStatus): boolean {
+  return status === STATUS.invalid || status === STATUS.exportFailed || status === STATUS.unsaved;
+}
+
 /** The sheet's one piece of state that outlives it: the last export or import message. */
 export interface StatusHolder {
   get(): BackupStatus;
