@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "clickThrough.h"
+#include "windowCover.h"
 #include "contentPolicy.h"
 #include "identity.h"
 
@@ -145,6 +146,11 @@ MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent) : QWebEngine
         move(area.x() + (area.width() - identity::kWindowWidth) / 2,
              area.y() + (area.height() - identity::kWindowHeight) / 2);
     }
+    // Nothing tells a window it has been covered: asked now and then, a few
+    // round trips to the window system.
+    coverCheck_ = new QTimer(this);
+    coverCheck_->setInterval(2000);
+    connect(coverCheck_, &QTimer::timeout, this, &MainWindow::updatePageVisibility);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -155,12 +161,19 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWebEngineView::showEvent(event);
 }
 
-// A window the platform reports as not exposed (fully covered where the
-// platform tells, minimised) shows nothing: the page is told it is hidden, so
-// its endless animations and timers rest. Hiding the view does so already.
+// A window that cannot be seen (not exposed, minimised, wholly covered) shows
+// nothing: the page is told it is hidden, so its endless animations and timers
+// rest. Hiding the view does so already.
+void MainWindow::updatePageVisibility() {
+    const bool shown = isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+    if (shown && !coverCheck_->isActive()) coverCheck_->start();
+    if (!shown) coverCheck_->stop();
+    const bool visible = shown && !windowFullyCovered(*this);
+    if (page() && page()->isVisible() != visible) page()->setVisible(visible);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && page())
-        page()->setVisible(isVisible() && !isMinimized() && windowHandle()->isExposed());
+    if (event->type() == QEvent::Expose && watched == windowHandle()) updatePageVisibility();
     return QWebEngineView::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 // The single window "main": borderless, transparent, always on top, hosting
 // the page; and the operations the page and the tray apply to it.
 #include <QPointer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
@@ -58,8 +59,12 @@ protected:
 
 private:
     void setNativeFlag(Qt::WindowType flag, bool on);
+    // The page is shown only while the window can be seen: shown, not
+    // minimised, exposed, and not wholly under other windows.
+    void updatePageVisibility();
 
     std::function<void()> onClose_;
+    QTimer* coverCheck_ = nullptr;
     bool resizable_ = true;
     bool clickThrough_ = false;
     bool watchingExposure_ = false;

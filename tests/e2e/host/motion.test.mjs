@@ -1,6 +1,7 @@
 // Endless animations in the real window (the decor's breath, the auto-mastery
 // pulse) run while it is shown, and rest while it is minimised or hidden to
 // the tray: the page is told it is hidden and holds them still.
+import { spawn } from "node:child_process";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -96,7 +97,7 @@ test(
     } finally {
       await host.stop();
       removeDir(dataDir);
-      desktop.stop();
+      await desktop.stop();
     }
   },
 );
@@ -151,7 +152,63 @@ test(
     } finally {
       await host.stop();
       removeDir(dataDir);
-      desktop.stop();
+      await desktop.stop();
+    }
+  },
+);
+
+/** An xmessage window at the given X geometry, raised; stop() waits for it to exit. */
+async function coveringWindow(name, geometry) {
+  const child = spawn("xmessage", ["-name", name, "-geometry", geometry, name], { stdio: "ignore" });
+  let id;
+  try {
+    await waitFor(`the window ${name}`, () => {
+      id = xdotool("search", "--onlyvisible", "--classname", `^${name}$`).split("\n")[0];
+      return !!id;
+    });
+  } catch (e) {
+    child.kill();
+    throw e;
+  }
+  xdotool("windowactivate", id);
+  return {
+    stop: () =>
+      new Promise((r) => {
+        if (child.exitCode !== null || child.signalCode !== null) return r();
+        child.once("exit", r);
+        child.kill();
+      }),
+  };
+}
+
+test(
+  "the page rests while other windows cover the whole window, and runs again once uncovered",
+  { skip: !hostBuilt },
+  async () => {
+    const desktop = await startDesktop();
+    const dataDir = tempDir();
+    const host = await startHost({ dataDir });
+    const covers = [];
+    try {
+      await seedRecord(host, { coachmarkSeen: true, alwaysOnTop: false });
+      const visibility = () => host.evaluate("document.visibilityState");
+      covers.push(await coveringWindow("partcover", "200x120+0+0"));
+      // Longer than the host's check interval.
+      await sleep(4500);
+      assert.equal(await visibility(), "visible", "a window over part of it");
+      const full = await coveringWindow("fullcover", "1280x800+0+0");
+      covers.push(full);
+      await waitFor(
+        "the page hidden under the covering window",
+        async () => (await visibility()) === "hidden",
+      );
+      await full.stop();
+      await waitFor("the page shown again", async () => (await visibility()) === "visible");
+    } finally {
+      for (const c of covers) await c.stop();
+      await host.stop();
+      removeDir(dataDir);
+      await desktop.stop();
     }
   },
 );
