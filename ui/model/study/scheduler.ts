@@ -3,7 +3,7 @@
 // how far each grade would postpone a verse. All days are local days.
 import { addDays, localDay } from "../quran/days";
 import type { MarkActions } from "./marks";
-import type { Settings, SrsRecord } from "../record/studyRecord";
+import { RANGES, STARTING_EASE, type Settings, type SrsRecord } from "../record/studyRecord";
 import type { StoreCore } from "../record/storeCore";
 
 /** How a recitation went, as graded after a reveal. */
@@ -11,11 +11,11 @@ export type Grade = "again" | "hard" | "good";
 export type Pace = Settings["srsPace"];
 
 export const PACE_MULTIPLIER: Record<Pace, number> = { tight: 0.7, normal: 1, relaxed: 1.4 };
-export const EASE_MIN = 1.3;
-export const EASE_MAX = 2.8;
-export const STARTING_EASE = 2.3;
-export const INTERVAL_MIN = 1;
-export const INTERVAL_MAX = 365;
+export const EASE_MIN = RANGES.srsEase.min;
+export const EASE_MAX = RANGES.srsEase.max;
+export { STARTING_EASE };
+export const INTERVAL_MIN = RANGES.srsInterval.min;
+export const INTERVAL_MAX = RANGES.srsInterval.max;
 /** Stored as the label of the daily review list. */
 export const DEFAULT_REVIEW_LABEL = "Révision du jour";
 

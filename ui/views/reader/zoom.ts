@@ -1,9 +1,10 @@
 // Reader sizes and zoom: the step, the toolbar's zoom group, Ctrl+wheel and
 // the scroll correction that keeps the point under the pointer in place.
+import { RANGES } from "../../model/record/studyRecord";
 import type { SizeTier } from "./sizeTier";
 
-export const ZOOM_MIN = 0.75;
-export const ZOOM_MAX = 2;
+export const ZOOM_MIN = RANGES.readerZoom.min;
+export const ZOOM_MAX = RANGES.readerZoom.max;
 export const ZOOM_STEP = 0.1;
 
 const round2 = (x: number) => Math.round(x * 100) / 100;

@@ -4,6 +4,7 @@ import { useMemo, useState } from "react";
 import { useStore } from "zustand";
 import type { StudyStore } from "../../../model/record/store";
 import { localDay } from "../../../model/quran/days";
+import { RANGES } from "../../../model/record/studyRecord";
 import { readDailyCap } from "../../../model/study/activity";
 import { Button } from "../../components/Button";
 import {
@@ -110,8 +111,8 @@ function ReviewSettings({ store }: { store: StudyStore }) {
           <span>{DAILY_CAP_LABEL}</span>
           <input
             type="number"
-            min={3}
-            max={100}
+            min={RANGES.srsDailyCap.min}
+            max={RANGES.srsDailyCap.max}
             value={draft ?? String(cap)}
             onChange={(e) => setDraft(e.target.value)}
             onBlur={commitCap}

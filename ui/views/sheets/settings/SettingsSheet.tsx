@@ -24,7 +24,7 @@ import {
   LABELS,
   PRACTICE_MODES,
   RANGE_COUNT_OPTIONS,
-  RANGES,
+  SLIDERS,
   readCount,
   REPEAT_MODES,
   RESTORE_CONFIRM,
@@ -234,7 +234,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
         <Slider
           label={LABELS.speed(s.playbackRate)}
           value={s.playbackRate}
-          range={RANGES.playbackRate}
+          range={SLIDERS.playbackRate}
           onChange={(playbackRate) => set({ playbackRate })}
         />
         <Check label={LABELS.wordAudio} checked={s.wordAudio} onChange={(wordAudio) => set({ wordAudio })} />
@@ -262,7 +262,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           <Slider
             label={LABELS.pause(repeat.pauseSeconds)}
             value={repeat.pauseSeconds}
-            range={RANGES.pauseSeconds}
+            range={SLIDERS.pauseSeconds}
             onChange={(pauseSeconds) => setRepeat({ pauseSeconds })}
           />
         </div>
@@ -276,7 +276,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           <Slider
             label={LABELS.strength(s.scrollTempoStrength)}
             value={s.scrollTempoStrength}
-            range={RANGES.scrollTempoStrength}
+            range={SLIDERS.scrollTempoStrength}
             onChange={(scrollTempoStrength) => set({ scrollTempoStrength })}
           />
         )}
@@ -315,7 +315,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             <Slider
               label={LABELS.firstWords(practice.firstWordsCount)}
               value={practice.firstWordsCount}
-              range={RANGES.firstWordsCount}
+              range={SLIDERS.firstWordsCount}
               onChange={(firstWordsCount) => set({ practice: { ...store.get().practice, firstWordsCount } })}
             />
           )}
@@ -369,7 +369,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
         <Slider
           label={LABELS.opacity(s.opacity)}
           value={s.opacity}
-          range={RANGES.opacity}
+          range={SLIDERS.opacity}
           onChange={(opacity) => set({ opacity })}
         />
         <Check
