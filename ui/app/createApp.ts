@@ -31,7 +31,7 @@ interface KeyTarget {
   removeEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
 }
 
-export interface AppDeps {
+interface AppDeps {
   storage: StorageLike;
   storeOptions?: StoreOptions;
   /** The real host unless given (tests hand in their own). */

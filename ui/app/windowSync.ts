@@ -14,7 +14,7 @@ export interface WindowEvents {
   removeEventListener(type: string, listener: () => void): void;
 }
 
-export interface WindowSyncDeps {
+interface WindowSyncDeps {
   store: StudyStore;
   shell: ShellWindow;
   insideShell(): boolean;
@@ -46,7 +46,7 @@ export interface WindowSync {
 }
 
 /** A toggle this soon after focus ended ghost mode belongs to the same click. */
-export const FOCUS_CLICK_MS = 600;
+const FOCUS_CLICK_MS = 600;
 
 const quiet = (p: Promise<unknown> | undefined) => {
   p?.catch(() => undefined);

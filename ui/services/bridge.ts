@@ -5,7 +5,7 @@
 // answer safe defaults.
 
 /** One text: the host's French message or the bridge's own error. */
-export type BridgeError = string;
+type BridgeError = string;
 
 export interface AudioHosts {
   /** host[:port] of the verse-audio host */
@@ -15,12 +15,12 @@ export interface AudioHosts {
   word: string;
 }
 
-export interface PhysicalPosition {
+interface PhysicalPosition {
   x: number;
   y: number;
 }
 
-export interface PhysicalSize {
+interface PhysicalSize {
   width: number;
   height: number;
 }
@@ -41,7 +41,7 @@ export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = Object.freeze({
 });
 
 const LOCAL_FILE_BASE = "nurvela-file://local/";
-export const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
+const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
 
 type Callback<T> = (value: T) => void;
 

@@ -16,12 +16,12 @@ export interface AudioCacheResult {
   size_bytes: number;
 }
 
-export interface CacheClearResult {
+interface CacheClearResult {
   deletedFiles: number;
   deletedBytes: number;
 }
 
-export interface CursorPosition {
+interface CursorPosition {
   x: number;
   y: number;
 }
@@ -29,7 +29,7 @@ export interface CursorPosition {
 type NoArgs = Record<string, never>;
 
 /** Optional members of the two caching commands. */
-export interface AudioRequestOptions {
+interface AudioRequestOptions {
   /** A later request of the same lane replaces this one in the host (playback of a verse left). */
   lane?: string;
   /** Drop the cached file and fetch it again (it could not be played). */
@@ -79,7 +79,7 @@ export class HostCommandError extends Error {
 }
 
 /** Commands without arguments take none; the others take exactly theirs. */
-export type InvokeArgs<C extends CommandName> = CommandArgs<C> extends NoArgs ? [] : [CommandArgs<C>];
+type InvokeArgs<C extends CommandName> = CommandArgs<C> extends NoArgs ? [] : [CommandArgs<C>];
 
 export type Invoke = <C extends CommandName>(command: C, ...args: InvokeArgs<C>) => Promise<CommandResult<C>>;
 

@@ -13,7 +13,7 @@ import {
   type Progress,
 } from "./offlineDownloads";
 
-export type DownloadPhase = "verses" | "words";
+type DownloadPhase = "verses" | "words";
 
 /** How the last run ended, when it needs saying. */
 export type RunOutcome =
@@ -31,7 +31,7 @@ export interface DownloadRunState {
   outcome: RunOutcome | null;
 }
 
-export interface DownloadRunDeps {
+interface DownloadRunDeps {
   commands: CommandClient;
   audioHosts(): Promise<AudioHosts>;
   /** Read once, when a run starts. */

@@ -5,7 +5,7 @@
 // unreadable or one the host has since replaced. Outside the host: nothing.
 import { insideShell, shellWindow } from "./bridge";
 
-export interface RecordStorage {
+interface RecordStorage {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
 }
@@ -24,7 +24,7 @@ const shellHost: MirrorHost = {
 };
 
 /** How long the start waits for the host before going on with the page's own record. */
-export const START_WAIT_MS = 3000;
+const START_WAIT_MS = 3000;
 
 function within<T>(promise: Promise<T>, ms: number, fallback: T): Promise<T> {
   return new Promise<T>((resolve) => {

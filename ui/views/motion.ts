@@ -16,12 +16,12 @@ const pageSource = (): MotionSource => ({
   matchMedia: typeof window === "undefined" || !window.matchMedia ? null : (q) => window.matchMedia(q),
 });
 
-export function motionAllowed(source: MotionSource = pageSource()): boolean {
+function motionAllowed(source: MotionSource = pageSource()): boolean {
   if (source.document?.visibilityState === "hidden") return false;
   return !(source.matchMedia?.(REDUCED).matches ?? false);
 }
 
-export function subscribeMotion(listener: () => void, source: MotionSource = pageSource()): () => void {
+function subscribeMotion(listener: () => void, source: MotionSource = pageSource()): () => void {
   const doc = source.document;
   const media = source.matchMedia?.(REDUCED) ?? null;
   doc?.addEventListener("visibilitychange", listener);

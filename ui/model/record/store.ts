@@ -26,7 +26,7 @@ import {
 } from "./studyRecord";
 
 export const STORAGE_KEY = "nurvela.settings.v15";
-export const SAVE_DELAY_MS = 160;
+const SAVE_DELAY_MS = 160;
 
 export interface StorageLike {
   getItem(key: string): string | null;
@@ -60,7 +60,7 @@ export type StudyStore = StoreCore & StoreActions;
 const KNOWN_FIELDS: ReadonlySet<string> = new Set(SETTINGS_FIELDS);
 
 /** Progress a restore would replace: marks, schedule, review history, playlists, memorised surahs. */
-export function holdsProgress(s: Settings): boolean {
+function holdsProgress(s: Settings): boolean {
   return (
     Object.keys(s.fragileVerses).length > 0 ||
     Object.keys(s.masteredVerses).length > 0 ||

@@ -4,7 +4,6 @@ import type { Selection } from "../quran/corpus";
 import { isVerseKey } from "../quran/verseKeys";
 import { DEFAULT_RECITER_ID, isReciterId } from "./reciterIds";
 
-export type { Selection };
 export type Language = "fr" | "en";
 export type RepeatCount = number | "infinite";
 
@@ -15,7 +14,7 @@ export interface RepeatSettings {
   pauseSeconds: number;
 }
 
-export interface PracticeSettings {
+interface PracticeSettings {
   mode: "full" | "firstWords" | "hidden";
   firstWordsCount: number;
 }
@@ -152,7 +151,7 @@ const FIELD_ORDER = {
 /** Field order of the record; backups list their members in this order. */
 export const SETTINGS_FIELDS = Object.keys(FIELD_ORDER) as readonly (keyof typeof FIELD_ORDER)[];
 
-export const DEFAULT_SELECTION: Selection = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 };
+const DEFAULT_SELECTION: Selection = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 };
 
 /** "fr" when the environment's language is French (fr, fr-FR, FR-CA), else "en". */
 export function systemLanguage(reported: string | undefined = globalThis.navigator?.language): Language {
@@ -254,7 +253,7 @@ const inRange = (v: unknown, fallback: number, range: { readonly min: number; re
 export const DAY = /^\d{4}-\d{2}-\d{2}$/;
 const REVIEW_LOG_DAYS = 400;
 
-export function readSelection(v: unknown): Selection {
+function readSelection(v: unknown): Selection {
   if (!isPlainObject(v)) return { ...DEFAULT_SELECTION };
   switch (v.mode) {
     case "juz":

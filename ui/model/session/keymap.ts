@@ -149,7 +149,7 @@ export function handleKey(e: KeyPress, locked: boolean, h: KeyHandlers, modal = 
   return b.consume;
 }
 
-export interface KeyMapSource {
+interface KeyMapSource {
   locked(): boolean;
   /** The handlers of this moment; `onGrade` only while the grade bar is offered. */
   handlers(): KeyHandlers;

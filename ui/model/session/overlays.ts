@@ -12,7 +12,7 @@ export interface SheetState {
   target?: string;
 }
 
-export type Notice = null | "reviewDone";
+type Notice = null | "reviewDone";
 
 /**
  * Sheets drawn over the sheet they belong to: Escape closes them together
@@ -33,7 +33,7 @@ export interface OverlayState {
 
 export const REVIEW_DONE_MS = 6000;
 
-export interface OverlayOptions {
+interface OverlayOptions {
   /** Whether the welcome card is due at start (the coachmark was never seen). */
   welcome: boolean;
   /** Called when the help is closed or the welcome card dismissed. */

@@ -6,18 +6,18 @@ import type { Settings } from "../record/studyRecord";
 import type { StoreCore } from "../record/storeCore";
 
 /** Minutes of reading that reach levels 1 to 4. */
-export const DECOR_THRESHOLDS = [5, 15, 30, 60] as const;
+const DECOR_THRESHOLDS = [5, 15, 30, 60] as const;
 /** After this long without input a tick counts nothing, even while a reciter plays. */
-export const IDLE_LIMIT_MS = 60_000;
-export const TICK_MS = 1000;
-export const FLUSH_EVERY_SECONDS = 60;
+const IDLE_LIMIT_MS = 60_000;
+const TICK_MS = 1000;
+const FLUSH_EVERY_SECONDS = 60;
 
 export type DecorMode = "normal" | "minimal" | "focus";
-export const MODE_STRENGTH: Readonly<Record<DecorMode, number>> = { normal: 1, minimal: 0.7, focus: 0.42 };
+const MODE_STRENGTH: Readonly<Record<DecorMode, number>> = { normal: 1, minimal: 0.7, focus: 0.42 };
 
 export type DecorLayer = "glow" | "corners" | "frame" | "horizon";
 /** Opacity of each layer at levels 0–4, before the mode's strength. */
-export const LAYER_LEVELS: Readonly<Record<DecorLayer, readonly number[]>> = {
+const LAYER_LEVELS: Readonly<Record<DecorLayer, readonly number[]>> = {
   // Slightly weaker at 4 than at 3: the frame takes over there.
   glow: [0, 0.3, 0.5, 0.64, 0.62],
   corners: [0, 0, 0, 0.36, 0.48],
@@ -25,7 +25,7 @@ export const LAYER_LEVELS: Readonly<Record<DecorLayer, readonly number[]>> = {
   horizon: [0, 0.35, 0.55, 0.75, 0.75],
 };
 
-export type DecorDay = Pick<Settings, "decorMinutes" | "decorDate" | "ayahsToday" | "lettersToday">;
+type DecorDay = Pick<Settings, "decorMinutes" | "decorDate" | "ayahsToday" | "lettersToday">;
 
 /** What the decor counts while it is shown; never stored as such. */
 export interface DecorCounter {
@@ -82,7 +82,7 @@ export function displayedMinutes(c: DecorCounter): number {
   return c.displayedSeconds / 60;
 }
 
-export function recordActivity(c: DecorCounter, now: number): DecorCounter {
+function recordActivity(c: DecorCounter, now: number): DecorCounter {
   return { ...c, lastActivity: now };
 }
 

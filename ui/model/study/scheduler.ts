@@ -10,14 +10,13 @@ import type { StoreCore } from "../record/storeCore";
 export type Grade = "again" | "hard" | "good";
 export type Pace = Settings["srsPace"];
 
-export const PACE_MULTIPLIER: Record<Pace, number> = { tight: 0.7, normal: 1, relaxed: 1.4 };
-export const EASE_MIN = RANGES.srsEase.min;
-export const EASE_MAX = RANGES.srsEase.max;
-export { STARTING_EASE };
-export const INTERVAL_MIN = RANGES.srsInterval.min;
-export const INTERVAL_MAX = RANGES.srsInterval.max;
+const PACE_MULTIPLIER: Record<Pace, number> = { tight: 0.7, normal: 1, relaxed: 1.4 };
+const EASE_MIN = RANGES.srsEase.min;
+const EASE_MAX = RANGES.srsEase.max;
+const INTERVAL_MIN = RANGES.srsInterval.min;
+const INTERVAL_MAX = RANGES.srsInterval.max;
 /** Stored as the label of the daily review list. */
-export const DEFAULT_REVIEW_LABEL = "Révision du jour";
+const DEFAULT_REVIEW_LABEL = "Révision du jour";
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
@@ -82,7 +81,7 @@ export function scheduleNext(
   return { due: addDays(today, interval), interval, ease, reps, lapses, last: today };
 }
 
-export interface IntervalPreview {
+interface IntervalPreview {
   again: number;
   hard: number;
   good: number;

@@ -6,9 +6,9 @@ import css from "./AudioErrorBanner.module.css";
 export const AUDIO_ERROR_TEXT =
   "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
 /** After failures in a row the player gives up and the session pauses: the banner says so. */
-export const AUDIO_STOPPED_TEXT =
+const AUDIO_STOPPED_TEXT =
   "Audio indisponible — lecture arrêtée après plusieurs échecs. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
-export const AUDIO_ERROR_CLOSE = "Fermer";
+const AUDIO_ERROR_CLOSE = "Fermer";
 
 /**
  * Alert line under the verse while the current verse cannot be played. It can

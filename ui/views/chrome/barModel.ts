@@ -103,10 +103,7 @@ export function overlayBarButtons(b: BarInput): BarButton[] {
   ];
 }
 
-/** The bars' drag region is off while locked. */
-export const barDraggable = (locked: boolean) => !locked;
-
-export interface OverlayVisibility {
+interface OverlayVisibility {
   topBar: boolean;
   transport: boolean;
 }

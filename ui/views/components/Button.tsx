@@ -6,9 +6,9 @@ import type { ButtonHTMLAttributes, Ref } from "react";
 import type { LucideIcon } from "lucide-react";
 import { Icon } from "./Icon";
 
-export type ButtonVariant = "plain" | "primary" | "quiet";
+type ButtonVariant = "plain" | "primary" | "quiet";
 
-export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {
+interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {
   icon?: LucideIcon;
   /** Tooltip; also the accessible name when the button has no text. */
   title?: string;

@@ -4,7 +4,7 @@ import { cx } from "./classNames";
 import css from "./Icon.module.css";
 import type { LucideIcon } from "lucide-react";
 
-export interface IconProps {
+interface IconProps {
   of: LucideIcon;
   /** Pixels; 16 by default. */
   size?: number;

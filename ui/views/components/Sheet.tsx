@@ -10,8 +10,8 @@ import { X } from "lucide-react";
 import { useEffect, useId, useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { Button } from "./Button";
 
-export const CLOSE_TITLE = "Fermer (Échap)";
-export const CLOSE_TITLE_PLAIN = "Fermer";
+const CLOSE_TITLE = "Fermer (Échap)";
+const CLOSE_TITLE_PLAIN = "Fermer";
 
 export interface SheetProps {
   open: boolean;

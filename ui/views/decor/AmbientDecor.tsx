@@ -14,7 +14,7 @@ import {
 import { useMotionAllowed } from "../motion";
 import { SWELL_PEAK, startBreath } from "./breath";
 
-export interface AmbientDecorProps {
+interface AmbientDecorProps {
   store: Pick<StoreCore, "get" | "update">;
   mode: DecorMode;
   /** Where input counts as activity; the window by default. */

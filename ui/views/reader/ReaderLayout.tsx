@@ -20,7 +20,7 @@ import type { RowVeil } from "./VerseRow";
 import type { SizeTier } from "./sizeTier";
 import type { VerseContentMap } from "./verseContent";
 
-export interface ReaderLayoutProps {
+interface ReaderLayoutProps {
   store: StudyStore;
   controller: SessionController;
   progress: ProgressSource;

@@ -23,7 +23,7 @@ import { TafsirPanel } from "./TafsirPanel";
 import { usePassageContent } from "./usePassageContent";
 import type { VerseContentMap } from "./verseContent";
 
-export interface SessionViewProps {
+interface SessionViewProps {
   app: Pick<
     App,
     "store" | "controller" | "overlays" | "playback" | "windowSync" | "content" | "translations"

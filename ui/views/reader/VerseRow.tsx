@@ -30,7 +30,7 @@ export interface RowActions {
   word(ref: WordRef): void;
 }
 
-export interface VerseRowProps {
+interface VerseRowProps {
   verse: Verse;
   current: boolean;
   fragile: FragileMark | undefined;

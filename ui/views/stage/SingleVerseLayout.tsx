@@ -13,7 +13,7 @@ import type { StageMeasurer } from "./measurer";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
 import { VerseStage } from "./VerseStage";
 
-export interface SingleVerseLayoutProps {
+interface SingleVerseLayoutProps {
   app: Pick<App, "store" | "controller" | "playback">;
   /** The "micro" size tier. */
   micro?: boolean;

@@ -26,14 +26,14 @@ export const SECTION_TITLES = {
 } as const;
 
 /** A bold lead-in and the text after it. */
-export interface Point {
+interface Point {
   lead: string;
   text: string;
 }
 
 export type GuideIcon = "minimal" | "focus" | "normal" | "review" | "marks" | "offline";
 
-export interface GuideEntry {
+interface GuideEntry {
   icon: GuideIcon;
   title: string;
   body: string;
@@ -207,7 +207,7 @@ export function keyCaption(b: KeyBinding): string {
   return [...mods, base].join(" + ");
 }
 
-export interface ShortcutRow {
+interface ShortcutRow {
   keys: string;
   label: string;
 }
@@ -234,7 +234,7 @@ export const ABOUT_TEXT =
 export const CLOSING_TEXT =
   "Les gloses et traductions peuvent contenir des erreurs. Pour un point de religion, réfère-toi à un enseignant qualifié.";
 
-export interface Credit {
+interface Credit {
   name: string;
   use: string;
   licence: string;

@@ -28,7 +28,7 @@ import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./PassageSheet.module.css";
 
-export const PASSAGE_SHEET_TITLE = "Passage";
+const PASSAGE_SHEET_TITLE = "Passage";
 
 const TABS: readonly PassageTab[] = ["juz", "surah", "fragile", "playlist"];
 const JUZ = Array.from({ length: 30 }, (_, i) => i + 1);

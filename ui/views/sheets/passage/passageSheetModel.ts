@@ -121,7 +121,7 @@ export function tabSelection(
   }
 }
 
-export interface ChooseButton {
+interface ChooseButton {
   text: string;
   disabled: boolean;
   /** What the button opens. */
@@ -156,13 +156,13 @@ export const gatheredBoxTitle = (count: number) => `Sélection (${count})`;
 
 // ------------------------------------------------------------------ fragile board
 
-export interface FragileBoardRow extends FragileRow {
+interface FragileBoardRow extends FragileRow {
   /** Surah title, " · ", ayah number. */
   label: string;
 }
 
 /** The ranking as the board shows it: "versets fragiles", "fois tagués", "ayah la + fragile". */
-export interface FragileBoard extends FragileRanking {
+interface FragileBoard extends FragileRanking {
   rows: FragileBoardRow[];
 }
 

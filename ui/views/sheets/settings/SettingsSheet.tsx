@@ -44,14 +44,14 @@ import css from "./SettingsSheet.module.css";
 // The status message lives as long as the app, not the sheet: it is still
 // there when the sheet is opened again.
 const statusHolders = new WeakMap<object, StatusHolder>();
-export function backupStatus(app: Pick<App, "store">): StatusHolder {
+function backupStatus(app: Pick<App, "store">): StatusHolder {
   let holder = statusHolders.get(app.store);
   if (!holder) statusHolders.set(app.store, (holder = createStatusHolder()));
   return holder;
 }
 
 /** Offers a text as a file through the page's download handling (the host asks where to save it). */
-export function offerFile(doc: Document, text: string, name: string, type: string): void {
+function offerFile(doc: Document, text: string, name: string, type: string): void {
   const url = URL.createObjectURL(new Blob([text], { type }));
   const a = doc.createElement("a");
   a.href = url;

@@ -171,7 +171,7 @@ export const RESTORE_CONFIRM = {
   cancel: "Annuler",
 } as const;
 
-export type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
+type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
 
 /** The sheet's one piece of state that outlives it: the last export or import message. */
 export interface StatusHolder {
