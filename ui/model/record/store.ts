@@ -13,7 +13,8 @@ import {
   MAX_BACKUP_DEPTH,
   MAX_RECORD_CHARS,
 } from "./recordBounds";
-import type { PreparedRestore, RestoreOutcome, StoreCore, StoreFlag } from "./storeCore";
+import { createReadable } from "../readable";
+import type { PreparedRestore, RestoreOutcome, StoreCore } from "./storeCore";
 import {
   isPlainObject,
   readSettings,
@@ -78,23 +79,6 @@ function recordText(state: Settings, carried: Record<string, unknown>): string {
   return JSON.stringify(out);
 }
 
-function createFlag(): StoreFlag & { set(value: boolean): void } {
-  let value = false;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => value,
-    set(next) {
-      if (next === value) return;
-      value = next;
-      for (const l of [...listeners]) l();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
-}
-
 function loadRaw(storage: StorageLike): Record<string, unknown> | null {
   let text: string | null;
   try {
@@ -131,7 +115,7 @@ export function createStudyStore(storage: StorageLike, options: StoreOptions = {
   // While a restore waits for its copies, saves wait for it.
   let restoring = false;
   let changedWhileRestoring = false;
-  const saveFailed = createFlag();
+  const saveFailed = createReadable(false);
 
   const write = () => {
     pendingSave = null;
@@ -277,7 +261,12 @@ export function createStudyStore(storage: StorageLike, options: StoreOptions = {
       const prepared = prepareRestore(text);
       return prepared ? prepared.apply() : Promise.resolve("invalid");
     },
-    saveFailed: { get: saveFailed.get, subscribe: saveFailed.subscribe },
+    saveFailed: {
+      get: saveFailed.getState,
+      getState: saveFailed.getState,
+      getInitialState: saveFailed.getInitialState,
+      subscribe: saveFailed.subscribe,
+    },
     flush,
     dispose() {
       flush();

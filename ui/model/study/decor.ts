@@ -2,6 +2,7 @@
 // stored once a minute (and when the decor goes away), and the warmth they
 // buy — a level from 0 to 4 and the opacity of each light layer.
 import { utcDay } from "../quran/days";
+import { createReadable, type Readable } from "../readable";
 import type { Settings } from "../record/studyRecord";
 import type { StoreCore } from "../record/storeCore";
 
@@ -138,11 +139,9 @@ export interface DecorClockDeps {
   clearInterval?: (id: unknown) => void;
 }
 
-export interface DecorClock {
-  /** The minutes to draw from. */
+export interface DecorClock extends Readable<number> {
+  /** The minutes to draw from (the state). */
   minutes(): number;
-  /** Called after each tick that changed the minutes. */
-  subscribe(listener: () => void): () => void;
   /** Stops counting and stores what is left; call when the decor goes away. */
   stop(): void;
 }
@@ -155,11 +154,12 @@ export function startDecorClock(deps: DecorClockDeps): DecorClock {
   const today = deps.today ?? (() => utcDay());
   const set = deps.setInterval ?? ((fn, ms) => setInterval(fn, ms));
   const clear = deps.clearInterval ?? ((id) => clearInterval(id as ReturnType<typeof setInterval>));
-  const listeners = new Set<() => void>();
 
   const start = startDecor(deps.store.get(), today(), now());
   let counter = start.counter;
   if (start.patch) deps.store.update(start.patch);
+  // The minutes drawn from, told after each tick that changed them.
+  const shown = createReadable(displayedMinutes(counter));
 
   const flush = () => {
     const done = flushDecor(deps.store.get(), counter, today());
@@ -177,23 +177,22 @@ export function startDecorClock(deps: DecorClockDeps): DecorClock {
     const t = tickDecor(counter, now());
     counter = t.counter;
     if (t.flush) flush();
-    if (counter.displayedSeconds !== before) for (const l of listeners) l();
+    if (counter.displayedSeconds !== before) shown.set(displayedMinutes(counter));
   }, TICK_MS);
 
   let stopped = false;
   return {
-    minutes: () => displayedMinutes(counter),
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    minutes: shown.getState,
+    getState: shown.getState,
+    getInitialState: shown.getInitialState,
+    subscribe: shown.subscribe,
     stop() {
       if (stopped) return;
       stopped = true;
       clear(timer);
       for (const type of INPUT_EVENTS) deps.input.removeEventListener(type, onInput, { capture: true });
       flush();
-      listeners.clear();
+      shown.clear();
     },
   };
 }

@@ -6,11 +6,11 @@ import { useEffect, useState } from "react";
 import type { App } from "../../app/createApp";
 import type { TafsirResult } from "../../services/translationClient";
 import { Button } from "../components/Button";
-import { useSession, useSetting } from "../hooks";
 import { TAFSIR_TEXTS, tafsirBody, tafsirTitleParts } from "./tafsirPanelModel";
+import { useSetting, useStore } from "../hooks";
 
 export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "translations"> }) {
-  const { currentVerse: verse } = useSession(app.controller);
+  const { currentVerse: verse } = useStore(app.controller);
   const language = useSetting(app.store, "tafsirLanguage");
   const [result, setResult] = useState<TafsirResult | null>(null);
   const [loading, setLoading] = useState(false);

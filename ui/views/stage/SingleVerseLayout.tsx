@@ -8,10 +8,10 @@ import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
 import { BottomDock } from "../chrome/BottomDock";
 import { DecorLayer } from "../decor/DecorLayer";
-import { usePlayback, useSession, useSetting } from "../hooks";
 import type { StageMeasurer } from "./measurer";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
 import { VerseStage } from "./VerseStage";
+import { useSetting, useStore } from "../hooks";
 
 interface SingleVerseLayoutProps {
   app: Pick<App, "store" | "controller" | "playback">;
@@ -24,8 +24,8 @@ interface SingleVerseLayoutProps {
 
 export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLayoutProps) {
   const { store, controller } = app;
-  const state = useSession(controller);
-  const { progress, error, stalled } = usePlayback(app.playback);
+  const state = useStore(controller);
+  const { progress, error, stalled } = useStore(app.playback);
   const tajweed = useSetting(store, "tajweedColors");
   const latinAyahNumbers = useSetting(store, "latinAyahNumbers");
   const wordAudio = useSetting(store, "wordAudio");

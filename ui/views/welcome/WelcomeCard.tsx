@@ -3,11 +3,11 @@ import css from "./WelcomeCard.module.css";
 import { useEffect } from "react";
 import type { App } from "../../app/createApp";
 import { Button } from "../components/Button";
-import { useOverlays } from "../hooks";
 import { WELCOME } from "../sheets/help/helpModel";
+import { useStore } from "../hooks";
 
 export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller"> }) {
-  const { welcomeShown } = useOverlays(app.overlays);
+  const { welcomeShown } = useStore(app.overlays);
 
   useEffect(() => {
     if (!welcomeShown) return;

@@ -1,7 +1,6 @@
 // The mastery atlas: today's review on top, then the 114 surahs coloured by
 // their dominant heat; a surah opens as a grid of verses marked by clicking.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useStore } from "zustand";
 import { ArrowLeft, CircleHelp, Leaf } from "lucide-react";
 import { surahTitle } from "../../../model/quran/corpus";
 import {
@@ -19,7 +18,6 @@ import { Button } from "../../components/Button";
 import { CellGrid } from "../../components/CellGrid";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
-import { usePaintedOnce } from "../../hooks";
 import type { SheetProps } from "../sheetProps";
 import { ReviewPanel } from "../review/ReviewPanel";
 import {
@@ -37,6 +35,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./AtlasSheet.module.css";
+import { usePaintedOnce, useStore } from "../../hooks";
 
 const PROFILES = Object.keys(MASTERY_PROFILE_LABELS) as MasteryProfile[];
 // About what a tall sheet shows at once of the atlas (under the review panel)

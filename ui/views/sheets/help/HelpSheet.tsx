@@ -24,7 +24,6 @@ import { useRef } from "react";
 import type { App } from "../../../app/createApp";
 import { Sheet } from "../../components/Sheet";
 import { Icon } from "../../components/Icon";
-import { useOverlays } from "../../hooks";
 import {
   ABOUT_TEXT,
   BAR_BUTTONS,
@@ -44,6 +43,7 @@ import {
   type MarkIcon,
 } from "./helpModel";
 import css from "./HelpSheet.module.css";
+import { useStore } from "../../hooks";
 
 const GUIDE_ICONS: Record<GuideIcon, LucideIcon> = {
   minimal: Monitor,
@@ -81,7 +81,7 @@ function MarkGlyph({ icon }: { icon: MarkIcon }) {
 const SHORTCUTS = shortcutRows();
 
 export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }) {
-  const { helpOpen } = useOverlays(app.overlays);
+  const { helpOpen } = useStore(app.overlays);
   const targets = useRef<Partial<Record<HelpTarget, HTMLElement | null>>>({});
   const at = (t: HelpTarget) => (el: HTMLElement | null) => {
     targets.current[t] = el;

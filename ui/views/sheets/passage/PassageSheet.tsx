@@ -1,7 +1,6 @@
 // The passage sheet: choose a juz, a surah range (alone or gathered with
 // others), the fragile verses, or a playlist.
 import { useEffect, useRef, useState } from "react";
-import { useStore } from "zustand";
 import { Layers } from "lucide-react";
 import type { App } from "../../../app/createApp";
 import { selectionLabel, surahs, ayahCountOf, type Selection } from "../../../model/quran/corpus";
@@ -27,6 +26,7 @@ import { PlaylistManager } from "./PlaylistManager";
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./PassageSheet.module.css";
+import { useStore } from "../../hooks";
 
 const PASSAGE_SHEET_TITLE = "Passage";
 

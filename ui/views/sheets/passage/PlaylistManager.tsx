@@ -1,7 +1,6 @@
 // The playlist manager: the list of playlists, and one playlist's items with
 // their range editors, the surah picker and a free range line.
 import { useState } from "react";
-import { useStore } from "zustand";
 import { ArrowDown, ArrowLeft, ArrowUp, Pencil, Play, Plus, Trash2, X } from "lucide-react";
 import type { App } from "../../../app/createApp";
 import { ayahCountOf, surahs, type Selection } from "../../../model/quran/corpus";
@@ -20,6 +19,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./PlaylistManager.module.css";
+import { useStore } from "../../hooks";
 
 interface RangeLine {
   surah: number;

@@ -1,7 +1,6 @@
 // Today's review at the top of the atlas: what is due, the batch proposed,
 // the load of the coming week, the last fifteen weeks, and the settings.
 import { useMemo, useState } from "react";
-import { useStore } from "zustand";
 import type { StudyStore } from "../../../model/record/store";
 import { localDay } from "../../../model/quran/days";
 import { RANGES } from "../../../model/record/studyRecord";
@@ -20,6 +19,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./ReviewPanel.module.css";
+import { useStore } from "../../hooks";
 
 export function ReviewPanel({ store, onStart }: { store: StudyStore; onStart(keys: string[]): void }) {
   const srs = useStore(store.api, (s) => s.srs);

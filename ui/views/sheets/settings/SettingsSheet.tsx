@@ -1,14 +1,13 @@
 // The settings sheet: every preference, each written through the store's
 // update, plus the tool shortcuts and the backup export and import.
 import { Download, HardDriveDownload, HelpCircle, ListMusic, RotateCcw, Upload } from "lucide-react";
-import { useEffect, useId, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import type { App } from "../../../app/createApp";
 import type { PreparedRestore } from "../../../model/record/storeCore";
 import type { Settings } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
 import { Sheet } from "../../components/Sheet";
-import { useOverlays, useStoreRecord } from "../../hooks";
 import { DownloadSheet } from "../download/DownloadSheet";
 import { THEME_IDS, THEMES } from "../../theme/palettes";
 import { swatchOrb } from "../../theme/tokens";
@@ -40,6 +39,7 @@ import {
   type StatusHolder,
 } from "./settingsModel";
 import css from "./SettingsSheet.module.css";
+import { useStore, useStoreRecord } from "../../hooks";
 
 // The status message lives as long as the app, not the sheet: it is still
 // there when the sheet is opened again.
@@ -158,9 +158,9 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 export function SettingsSheet({ app, onClose }: SheetProps) {
   const { store, controller, overlays } = app;
   const s = useStoreRecord(store);
-  const downloadSheet = useOverlays(overlays).sheets.find((sheet) => sheet.kind === "download");
+  const downloadSheet = useStore(overlays).sheets.find((sheet) => sheet.kind === "download");
   const status = backupStatus(app);
-  const message = useSyncExternalStore(status.subscribe, status.get);
+  const message = useStore(status);
   const fileInput = useRef<HTMLInputElement>(null);
   const [confirming, setConfirming] = useState<PreparedRestore | null>(null);
   const cancelRestore = useRef<HTMLButtonElement>(null);

@@ -1,5 +1,6 @@
 // The settings sheet: its sections, labels and option lists, the rules that
 // tie some controls together, and the backup file's name and messages.
+import { createReadable, type Writable } from "../../../model/readable";
 import {
   RANGES,
   type RepeatCount,
@@ -174,24 +175,11 @@ export const RESTORE_CONFIRM = {
 type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
 
 /** The sheet's one piece of state that outlives it: the last export or import message. */
-export interface StatusHolder {
+export interface StatusHolder extends Writable<BackupStatus> {
   get(): BackupStatus;
-  set(status: BackupStatus): void;
-  subscribe(listener: () => void): () => void;
 }
 
 export function createStatusHolder(): StatusHolder {
-  let status: BackupStatus = null;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => status,
-    set(next) {
-      status = next;
-      for (const l of [...listeners]) l();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
+  const status = createReadable<BackupStatus>(null);
+  return { ...status, get: status.getState };
 }

@@ -3,7 +3,6 @@
 // mounted and the search only hides the others, so a keystroke changes a few
 // attributes instead of building rows again.
 import { memo, useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { useStore } from "zustand";
 import { Search } from "lucide-react";
 import { surahs } from "../../../model/quran/corpus";
 import type { SurahFilter } from "../../../model/study/playlists";
@@ -24,6 +23,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./SurahPicker.module.css";
+import { useStore } from "../../hooks";
 
 export function SurahPicker({ app, sheet, onClose }: SheetProps) {
   const { store } = app;
