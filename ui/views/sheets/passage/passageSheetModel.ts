@@ -1,6 +1,12 @@
 // The passage sheet: its tabs and fields, its fixed texts, the footer button,
 // the gathered box, the fragile board and the playlist manager's texts.
-import { selectionLabel, surahTitle, type Selection, type Surah } from "../../../model/quran/corpus";
+import {
+  ayahCountOf,
+  selectionLabel,
+  surahTitle,
+  type Selection,
+  type Surah,
+} from "../../../model/quran/corpus";
 import {
   fragileRanking,
   fragileVersesSelection,
@@ -77,6 +83,17 @@ export interface SheetFields {
 }
 
 export const INITIAL_SHEET_FIELDS: SheetFields = { juzNumber: 1, surahNumber: 1, fromAyah: 1, toAyah: 7 };
+
+/** The fields at the sheet's first opening: the surah being studied, whole, else the first one. */
+export function firstSheetFields(currentSurah: number | null): SheetFields {
+  if (currentSurah === null) return INITIAL_SHEET_FIELDS;
+  return {
+    ...INITIAL_SHEET_FIELDS,
+    surahNumber: currentSurah,
+    fromAyah: 1,
+    toAyah: ayahCountOf(currentSurah),
+  };
+}
 
 /** The tab a sheet opens on: the one asked for, else the one matching the current passage. */
 export function sheetTabFor(selection: Selection, requested?: PassageTab | null): PassageTab {
