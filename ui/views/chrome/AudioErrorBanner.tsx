@@ -1,4 +1,3 @@
-import { X } from "lucide-react";
 import { useState } from "react";
 import { Button } from "../components/Button";
 import css from "./AudioErrorBanner.module.css";
@@ -24,7 +23,7 @@ export function AudioErrorBanner({ error, stalled = false }: { error: boolean; s
     <div className={css.audioError} role="alert" title={text}>
       <span className={css.audioErrorText}>{text}</span>
       <Button
-        icon={X}
+        icon="x"
         variant="quiet"
         title={AUDIO_ERROR_CLOSE}
         className={css.audioErrorClose}

@@ -1,7 +1,6 @@
 // Told once per session when the study record could not be saved: the
 // storage keeps the last record it took, and the user should know that what
 // they do now may not survive a restart.
-import { X } from "lucide-react";
 import { useState } from "react";
 import type { StoreFlag } from "../../model/record/storeCore";
 import { Button } from "../components/Button";
@@ -19,7 +18,7 @@ export function SaveFailedNotice({ saveFailed }: { saveFailed: StoreFlag }) {
   return (
     <div className={styles.notice} role="alert">
       <span>{SAVE_FAILED_TEXT}</span>
-      <Button icon={X} title={SAVE_FAILED_CLOSE} variant="quiet" onClick={() => setDismissed(true)} />
+      <Button icon="x" title={SAVE_FAILED_CLOSE} variant="quiet" onClick={() => setDismissed(true)} />
     </div>
   );
 }

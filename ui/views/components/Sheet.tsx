@@ -6,7 +6,6 @@
 import { cx } from "./classNames";
 import css from "./Sheet.module.css";
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import { useEffect, useId, useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { Button } from "./Button";
 
@@ -206,7 +205,7 @@ const widthStyle = (width: number | undefined) =>
 function CloseButton({ plain, onClose }: { plain: boolean; onClose(): void }) {
   return (
     <Button
-      icon={X}
+      icon="x"
       variant="quiet"
       title={plain ? CLOSE_TITLE_PLAIN : CLOSE_TITLE}
       data-part="sheet-close"

@@ -1,7 +1,6 @@
 // The mastery atlas: today's review on top, then the 114 surahs coloured by
 // their dominant heat; a surah opens as a grid of verses marked by clicking.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { ArrowLeft, CircleHelp, Leaf } from "lucide-react";
 import { surahTitle } from "../../../model/quran/corpus";
 import {
   atlasReviewSelection,
@@ -96,7 +95,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
   };
 
   const heading = grid ? (
-    <Button icon={ArrowLeft} variant="quiet" className={css.back} data-part="back" onClick={leaveGrid}>
+    <Button icon="arrowLeft" variant="quiet" className={css.back} data-part="back" onClick={leaveGrid}>
       {surahTitle(grid.surah)}
     </Button>
   ) : undefined;
@@ -129,7 +128,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           </ul>
           {grid ? (
             <div className={cx(parts.formRow, css.atlasActions)}>
-              <Button icon={Leaf} onClick={() => setGrid(masterWholeSurah(grid, store))}>
+              <Button icon="leaf" onClick={() => setGrid(masterWholeSurah(grid, store))}>
                 {WHOLE_SURAH_MASTERED_TEXT}
               </Button>
               <Button variant="primary" disabled={!surahReview} onClick={() => review(surahReview)}>
@@ -169,7 +168,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           aria-label={PROFILE_HELP_LABEL}
           title={PROFILE_HELP}
         >
-          <Icon of={CircleHelp} size={15} />
+          <Icon name="circleHelp" size={15} />
         </span>
       </div>
       {grid ? (

@@ -1,6 +1,5 @@
 // The offline download sheet: choose a scope, see how much of it is on disk,
 // fill the offline audio cache. Only offered inside the host.
-import { Check, Download, X } from "lucide-react";
 import { useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import {
@@ -78,7 +77,7 @@ function Badges({ verses, sets }: { verses: readonly Verse[]; sets: CachedSets }
           data-state={b.state}
           title={b.title}
         >
-          {b.full && <Icon of={Check} />}
+          {b.full && <Icon name="check" />}
           <b>{b.word}</b>
           {b.figures}
         </span>
@@ -113,7 +112,7 @@ function Scope({
       <div className={css.downloadLine}>
         {field}
         <Button
-          icon={Download}
+          icon="download"
           title={downloadTitle(label)}
           disabled={busy || verses.length === 0}
           onClick={() => onDownload(verses, label)}
@@ -324,7 +323,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           </div>
           <div className={css.downloadLine}>
             <Button
-              icon={Download}
+              icon="download"
               variant={confirming ? "primary" : "plain"}
               disabled={busy}
               onClick={() => (confirming ? start(allVerses(), WHOLE_LABEL) : setConfirming(true))}
@@ -332,7 +331,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
               {wholeButtonText(confirming, wordAudio)}
             </Button>
             {busy && (
-              <Button icon={X} danger onClick={() => downloads.cancel()}>
+              <Button icon="x" danger onClick={() => downloads.cancel()}>
                 {TEXT.cancel}
               </Button>
             )}

@@ -2,7 +2,6 @@
 // others), the fragile verses, or a playlist.
 import { useEffect, useRef, useState } from "react";
 import * as Tabs from "@radix-ui/react-tabs";
-import { Layers } from "lucide-react";
 import type { App } from "../../../app/createApp";
 import { selectionLabel, surahs, ayahCountOf, type Selection } from "../../../model/quran/corpus";
 import { readAyahField } from "../../../model/study/playlists";
@@ -139,7 +138,7 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
           )}
           {tab === "fragile" && (
             <>
-              <Button icon={Layers} onClick={() => app.overlays.openSheet({ kind: "atlas" })}>
+              <Button icon="layers" onClick={() => app.overlays.openSheet({ kind: "atlas" })}>
                 {T.atlas}
               </Button>
               <FragileBoardView

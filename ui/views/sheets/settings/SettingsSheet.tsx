@@ -1,6 +1,5 @@
 // The settings sheet: every preference, each written through the store's
 // update, plus the tool shortcuts and the backup export and import.
-import { Download, HardDriveDownload, HelpCircle, ListMusic, RotateCcw, Upload } from "lucide-react";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import type { App } from "../../../app/createApp";
@@ -391,13 +390,13 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
 
       <Section title={SECTIONS.tools}>
         <div className={css.settingsButtons}>
-          <Button icon={RotateCcw} onClick={() => openPassage("fragile")}>
+          <Button icon="rotateCcw" onClick={() => openPassage("fragile")}>
             {LABELS.review}
           </Button>
-          <Button icon={ListMusic} onClick={() => openPassage("playlist")}>
+          <Button icon="listMusic" onClick={() => openPassage("playlist")}>
             {LABELS.playlists}
           </Button>
-          <Button icon={HelpCircle} onClick={openHelp}>
+          <Button icon="circleHelp" onClick={openHelp}>
             {LABELS.help}
           </Button>
         </div>
@@ -405,10 +404,10 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
 
       <Section title={SECTIONS.data}>
         <div className={css.settingsButtons}>
-          <Button icon={Download} onClick={() => void exportData()}>
+          <Button icon="download" onClick={() => void exportData()}>
             {LABELS.exportData}
           </Button>
-          <Button icon={Upload} onClick={() => fileInput.current?.click()}>
+          <Button icon="upload" onClick={() => fileInput.current?.click()}>
             {LABELS.importData}
           </Button>
           <input
@@ -420,7 +419,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             onChange={(e) => void importFile(e.currentTarget)}
           />
           {app.commands.insideShell() && (
-            <Button icon={HardDriveDownload} onClick={() => overlays.openSheet({ kind: "download" })}>
+            <Button icon="hardDriveDownload" onClick={() => overlays.openSheet({ kind: "download" })}>
               {LABELS.download}
             </Button>
           )}

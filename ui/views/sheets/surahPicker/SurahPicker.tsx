@@ -3,7 +3,6 @@
 // mounted and the search only hides the others, so a keystroke changes a few
 // attributes instead of building rows again.
 import { memo, useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { Search } from "lucide-react";
 import { surahs } from "../../../model/quran/corpus";
 import type { SurahFilter } from "../../../model/study/playlists";
 import { pickSurahs } from "../../../model/study/playlists";
@@ -97,7 +96,7 @@ const PickerBody = memo(function PickerBody({
     <>
       <div className={css.pickerTools}>
         <label className={css.search} data-part="search">
-          <Icon of={Search} size={14} />
+          <Icon name="search" size={14} />
           <input
             ref={searchField}
             type="search"
