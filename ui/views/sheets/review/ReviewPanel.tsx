@@ -20,6 +20,9 @@ import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./ReviewPanel.module.css";
 import { useStore } from "../../hooks";
+import { ChoiceChips } from "../../components/ChoiceChips";
+
+const PACE_CHOICES = PACE_LABELS.map((p) => ({ value: p.pace, label: p.label }));
 
 export function ReviewPanel({ store, onStart }: { store: StudyStore; onStart(keys: string[]): void }) {
   const srs = useStore(store.api, (s) => s.srs);
@@ -121,22 +124,14 @@ function ReviewSettings({ store }: { store: StudyStore }) {
             }}
           />
         </label>
-        <div className={cx(parts.field, parts.fieldInline)} role="radiogroup" aria-label={PACE_FIELD_LABEL}>
+        <div className={cx(parts.field, parts.fieldInline)}>
           <span>{PACE_FIELD_LABEL}</span>
-          <div className={parts.chips}>
-            {PACE_LABELS.map((p) => (
-              <button
-                key={p.pace}
-                type="button"
-                role="radio"
-                aria-checked={pace === p.pace}
-                className={parts.chip}
-                onClick={() => store.update({ srsPace: p.pace })}
-              >
-                {p.label}
-              </button>
-            ))}
-          </div>
+          <ChoiceChips
+            label={PACE_FIELD_LABEL}
+            choices={PACE_CHOICES}
+            value={pace}
+            onChange={(srsPace) => store.update({ srsPace })}
+          />
         </div>
       </div>
     </details>

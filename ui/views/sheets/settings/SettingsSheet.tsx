@@ -1,5 +1,6 @@
 // The settings sheet: every preference, each written through the store's
 // update, plus the tool shortcuts and the backup export and import.
+import * as RadioGroup from "@radix-ui/react-radio-group";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import type { App } from "../../../app/createApp";
@@ -348,22 +349,28 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       <Section title={SECTIONS.appearance}>
         <div className={css.setting}>
           <span className={css.settingLabel}>{LABELS.theme}</span>
-          <div className={css.themeSwatches} role="group" aria-label={LABELS.theme}>
+          <RadioGroup.Root
+            className={css.themeSwatches}
+            aria-label={LABELS.theme}
+            value={s.theme}
+            onValueChange={(v) => {
+              const theme = THEME_IDS.find((id) => id === v);
+              if (theme) set({ theme });
+            }}
+          >
             {THEME_IDS.map((id) => (
-              <button
+              <RadioGroup.Item
                 key={id}
-                type="button"
+                value={id}
                 className={css.themeSwatch}
                 data-theme={id}
                 title={THEMES[id].name}
-                aria-pressed={s.theme === id}
-                onClick={() => set({ theme: id })}
               >
                 <span className={css.themeOrb} style={{ background: swatchOrb(id) }} aria-hidden="true" />
                 <span>{THEMES[id].name}</span>
-              </button>
+              </RadioGroup.Item>
             ))}
-          </div>
+          </RadioGroup.Root>
         </div>
         <Slider
           label={LABELS.opacity(s.opacity)}

@@ -23,6 +23,9 @@ import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./SurahPicker.module.css";
 import { useStore } from "../../hooks";
+import { FilterChips } from "../../components/FilterChips";
+
+const FILTER_CHIPS = SURAH_FILTERS.map((f) => ({ value: f.filter, label: f.label }));
 
 export function SurahPicker({ app, sheet, onClose }: SheetProps) {
   const { store } = app;
@@ -106,20 +109,12 @@ const PickerBody = memo(function PickerBody({
             onChange={(e) => setSearch(e.target.value)}
           />
         </label>
-        <div className={cx(parts.chips, css.pickerFilters)} role="radiogroup">
-          {SURAH_FILTERS.map((f) => (
-            <button
-              key={f.filter}
-              type="button"
-              role="radio"
-              aria-checked={filter === f.filter}
-              className={parts.chip}
-              onClick={() => setFilter(f.filter)}
-            >
-              {f.label}
-            </button>
-          ))}
-        </div>
+        <FilterChips
+          className={css.pickerFilters}
+          filters={FILTER_CHIPS}
+          value={filter}
+          onChange={setFilter}
+        />
       </div>
       <ul className={parts.plainList} data-part="picker-rows">
         {rows.map((r) => (
