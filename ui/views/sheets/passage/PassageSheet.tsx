@@ -86,7 +86,7 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
       title={PASSAGE_SHEET_TITLE}
       width={560}
       name="passage"
-      className={css.sheet}
+      className={css.passageSheet}
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         app.controller.onEscape();
