@@ -5,11 +5,9 @@
 // draws the session view (the Quran font ready); the rest of the corpus is
 // built when the page is idle.
 import { createRoot } from "react-dom/client";
-import { createApp } from "./app/createApp";
+import { createApp, readHostRecord } from "./app/createApp";
 import { completeWhenIdle, loadCorpus } from "./model/quran/corpusLoader";
-import { STORAGE_KEY } from "./model/record/store";
 import { registerOfflineWorker } from "./services/offlineWorker";
-import { mirroredStorage, restoreRecordFromHost } from "./services/recordMirror";
 import { AppView } from "./views/AppView";
 import { installQuranFont, quranFontReady } from "./views/text/quranFont";
 import { bindTheme } from "./views/theme/applyTheme";
@@ -28,12 +26,9 @@ installQuranFont();
 void quranFontReady();
 const [corpus, hostRecord] = await Promise.all([
   loadCorpus().then(step("corpus")),
-  restoreRecordFromHost(window.localStorage, STORAGE_KEY).then(step("record")),
+  readHostRecord(window.localStorage).then(step("record")),
 ]);
-const app = createApp({
-  storage: mirroredStorage(window.localStorage, STORAGE_KEY, undefined, hostRecord),
-  keyTarget: window,
-});
+const app = createApp({ storage: window.localStorage, hostRecord, keyTarget: window });
 // Tokens first: every stylesheet reads them, the stage measures with them.
 bindTheme(document, app.store);
 performance.mark("app");

@@ -51,6 +51,7 @@
 #include "recordMirror.h"
 #include "resizeEdges.h"
 #include "schemes.h"
+#include "recordChannel.h"
 #include "shellWindow.h"
 #include "singleInstance.h"
 #include "tray.h"
@@ -340,12 +341,14 @@ int main(int argc, char** argv) {
                      });
     auto* keeper = new WindowStateKeeper(config.dataDir / kWindowStateFileName);
     auto* bridge = new CommandBridge(*dispatcher);
-    auto* shell = new ShellWindow(window, keeper, recordWriter);
+    auto* shell = new ShellWindow(window, keeper);
+    auto* records = new RecordChannel(*recordWriter);
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, shell,
                      [shell](QWebEngineDownloadRequest* download) { askWhereToSave(download, shell); });
     auto* channel = new QWebChannel(window->page());
     channel->registerObject(QStringLiteral("nurvela"), bridge);
     channel->registerObject(QStringLiteral("shellWindow"), shell);
+    channel->registerObject(QStringLiteral("recordMirror"), records);
     window->page()->setWebChannel(channel);
     window->page()->scripts().insert(webChannelScript());
     auto* edges = new ResizeEdges(window);
@@ -385,6 +388,7 @@ int main(int argc, char** argv) {
     delete window;
     delete profile;
     delete shell;
+    delete records;
     delete bridge;
     delete keeper;
     delete recordWriter;  // writes what the page handed over last

@@ -1,20 +1,16 @@
 #include "shellWindow.h"
 
-#include <QPromise>
 #include <QWindow>
-#include <memory>
 #include <cmath>
 
 #include "mainWindow.h"
-#include "recordMirror.h"
 #include "windowLimits.h"
 #include "windowStateKeeper.h"
 
 namespace nurvela {
 
-ShellWindow::ShellWindow(MainWindow* window, WindowStateKeeper* keeper, RecordMirrorWriter* records,
-                         QObject* parent)
-    : QObject(parent), window_(window), keeper_(keeper), records_(records) {}
+ShellWindow::ShellWindow(MainWindow* window, WindowStateKeeper* keeper, QObject* parent)
+    : QObject(parent), window_(window), keeper_(keeper) {}
 
 void ShellWindow::close() { window_->close(); }
 
@@ -77,29 +73,6 @@ bool ShellWindow::restoreWindowState(int flags) {
     if (flags < 0) return false;
     // Only geometry: restoring visibility would let the page show the window.
     return keeper_->restore(window_, static_cast<std::uint32_t>(flags) & (kStateSize | kStatePosition | kStateMaximized));
-}
-
-QFuture<bool> ShellWindow::saveRecord(const QString& text) {
-    // Each UTF-16 unit is at least one byte: a longer text is refused unconverted.
-    if (!records_ || text.isEmpty() || static_cast<std::size_t>(text.size()) > kMaxRecordBytes)
-        return QtFuture::makeReadyFuture(false);
-    auto written = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = written->future();
-    written->start();
-    // Answered on the mirror's writer thread once the text is on disk.
-    records_->post(text.toStdString(), [written](bool ok) {
-        written->addResult(ok);
-        written->finish();
-    });
-    return future;
-}
-
-QString ShellWindow::recordAtStart(const QString& pageText) {
-    if (!records_) return {};
-    if (static_cast<std::size_t>(pageText.size()) > kMaxRecordBytes) return {};
-    std::optional<std::string> own;
-    if (!pageText.isEmpty()) own = pageText.toStdString();
-    return QString::fromStdString(records_->atStart(own));
 }
 
 }  // namespace nurvela

@@ -3,21 +3,18 @@
 // "shellWindow". Showing, moving, resizing, focusing the window and changing
 // its decorations are deliberately absent. Geometry answers are in physical
 // pixels.
-#include <QFuture>
 #include <QObject>
 #include <QVariantMap>
 
 namespace nurvela {
 
 class MainWindow;
-class RecordMirrorWriter;
 class WindowStateKeeper;
 
 class ShellWindow : public QObject {
     Q_OBJECT
 public:
-    ShellWindow(MainWindow* window, WindowStateKeeper* keeper, RecordMirrorWriter* records = nullptr,
-                QObject* parent = nullptr);
+    ShellWindow(MainWindow* window, WindowStateKeeper* keeper, QObject* parent = nullptr);
 
 public slots:
     void close();
@@ -35,12 +32,6 @@ public slots:
     bool isMinimized() const;
     bool saveWindowState(int flags);
     bool restoreWindowState(int flags);
-    // The study record's durable copy in the data folder: the page hands
-    // over each record it saves (answered once the copy is on disk), and at
-    // start its own stored text ("" when it has none) to learn which record
-    // to load ("" keeps its own).
-    QFuture<bool> saveRecord(const QString& text);
-    QString recordAtStart(const QString& pageText);
 
 signals:
     // A file the page offered for download (by its suggested name) ended:
@@ -51,7 +42,6 @@ signals:
 private:
     MainWindow* window_;
     WindowStateKeeper* keeper_;
-    RecordMirrorWriter* records_;
 };
 
 }  // namespace nurvela

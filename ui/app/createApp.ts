@@ -8,12 +8,13 @@ import { VersePlayer, type VersePlayerDeps } from "../audio/versePlayer";
 import { WORD_LANE, WordPlayer, type WordPlayerDeps } from "../audio/wordPlayer";
 import {
   createStudyStore,
+  STORAGE_KEY,
   type StorageLike,
   type StoreOptions,
   type StudyStore,
 } from "../model/record/store";
 import { createSessionController, type SessionController } from "../model/session/controller";
-import { createKeyListener } from "../model/session/keymap";
+import { createKeyListener, sessionKeyHandlers } from "../model/session/keymap";
 import { createOverlayStore, type OverlayStore } from "../model/session/overlays";
 import { studyPorts } from "../model/session/studyPorts";
 import { countLetters } from "../model/quran/words";
@@ -25,14 +26,18 @@ import { realHost, type HostLink } from "./hostLink";
 import { createPlaybackView, type PlaybackView } from "./playbackView";
 import { createWindowSync, type WindowSync } from "./windowSync";
 import { createDownloadRunner, type DownloadRunner } from "../services/downloadRun";
+import { mirroredStorage, restoreRecordFromHost } from "../services/recordMirror";
 
 interface KeyTarget {
   addEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
   removeEventListener(type: "keydown", listener: (e: KeyboardEvent) => void): void;
 }
 
-export interface AppDeps {
+interface AppDeps {
+  /** The page's own storage; the record written there is also handed to the host's copy. */
   storage: StorageLike;
+  /** The host's copy of the record when the page's storage refused it at start (see readHostRecord). */
+  hostRecord?: string | null;
   storeOptions?: StoreOptions;
   /** The real host unless given (tests hand in their own). */
   host?: HostLink;
@@ -70,9 +75,21 @@ export interface App {
   dispose(): void;
 }
 
+/**
+ * Before the app is built: puts the host's copy of the record into the page's
+ * storage when it is the one to start from; answers it when the storage
+ * refused it (hand it to createApp as `hostRecord`).
+ */
+export function readHostRecord(storage: StorageLike, host: HostLink = realHost()): Promise<string | null> {
+  return host.records ? restoreRecordFromHost(storage, STORAGE_KEY, host.records) : Promise.resolve(null);
+}
+
 export function createApp(deps: AppDeps): App {
   const host = deps.host ?? realHost();
-  const store = createStudyStore(deps.storage, deps.storeOptions);
+  const storage = host.records
+    ? mirroredStorage(deps.storage, STORAGE_KEY, host.records, deps.hostRecord ?? null)
+    : deps.storage;
+  const store = createStudyStore(storage, deps.storeOptions);
   const overlays = createOverlayStore({
     welcome: !store.get().coachmarkSeen,
     onCoachmarkSeen: () => {
@@ -151,10 +168,7 @@ export function createApp(deps: AppDeps): App {
       const o = overlays.getState();
       return o.sheets.length > 0 || o.helpOpen;
     },
-    handlers: () => ({
-      ...controller,
-      onGrade: controller.getState().gradingOffered ? controller.onGrade : undefined,
-    }),
+    handlers: () => sessionKeyHandlers(controller),
   });
   deps.keyTarget?.addEventListener("keydown", onKey);
 

@@ -11,11 +11,14 @@ import {
   type ShellWindow,
 } from "../services/bridge";
 import { hostCommands, type CommandClient } from "../services/commands";
+import { hostRecordMirror, type MirrorHost } from "../services/recordMirror";
 
 export interface HostLink {
   commands: CommandClient;
   window: ShellWindow;
   audio: AudioShell;
+  /** The host's durable copy of the study record; none when absent (tests). */
+  records?: MirrorHost;
   /** Offers a file (`start` clicks its link); resolves with its outcome, null where nobody tells. */
   saveFile?(fileName: string, start: () => void): Promise<DownloadOutcome | null>;
 }
@@ -25,6 +28,7 @@ export function realHost(): HostLink {
     commands: hostCommands,
     window: shellWindow,
     saveFile: downloadThroughShell,
+    records: hostRecordMirror,
     audio: {
       insideShell: hostCommands.insideShell,
       invoke: hostCommands.invoke,

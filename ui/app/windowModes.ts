@@ -3,9 +3,9 @@
 import type { Settings } from "../model/record/studyRecord";
 
 /** Height of the window bar: the ghost mode's hot strip is as tall. */
-export const BAR_HEIGHT_PX = 38;
+const BAR_HEIGHT_PX = 38;
 
-export interface LogicalSize {
+interface LogicalSize {
   width: number;
   height: number;
 }

@@ -3,6 +3,7 @@
 // actions of the bars and keys. Every host call may fail; failures are
 // swallowed and the page's own state stays as set. Outside the host every
 // operation does nothing.
+import { createReadable, type Readable } from "../model/readable";
 import type { StudyStore } from "../model/record/store";
 import type { Settings } from "../model/record/studyRecord";
 import type { ShellWindow } from "../services/bridge";
@@ -14,7 +15,7 @@ export interface WindowEvents {
   removeEventListener(type: string, listener: () => void): void;
 }
 
-export interface WindowSyncDeps {
+interface WindowSyncDeps {
   store: StudyStore;
   shell: ShellWindow;
   insideShell(): boolean;
@@ -27,7 +28,7 @@ export interface WindowSyncDeps {
   clearInterval?: (handle: unknown) => void;
 }
 
-export interface WindowSync {
+export interface WindowSync extends Readable<GhostView> {
   ghostMode(): boolean;
   setGhostMode(on: boolean): void;
   toggleGhost(): void;
@@ -40,13 +41,17 @@ export interface WindowSync {
   insideShell(): boolean;
   /** During ghost mode, whether the pointer is over the hot strip (the bar must show at once). */
   hotStrip(): boolean;
-  /** Ghost mode and hot strip changes (the bar's ghost button, the bar's reveal). */
-  subscribe(listener: () => void): () => void;
   dispose(): void;
 }
 
+/** Ghost mode and the hot strip, as the bar's ghost button and the bar's reveal show them. */
+export interface GhostView {
+  ghost: boolean;
+  hotStrip: boolean;
+}
+
 /** A toggle this soon after focus ended ghost mode belongs to the same click. */
-export const FOCUS_CLICK_MS = 600;
+const FOCUS_CLICK_MS = 600;
 
 const quiet = (p: Promise<unknown> | undefined) => {
   p?.catch(() => undefined);
@@ -68,7 +73,6 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
     }
   };
 
-  const listeners = new Set<() => void>();
   let ghost = false;
   let poll: unknown = null;
   // Each ghost session has its own number, so late poll answers of an ended one are dropped.
@@ -120,7 +124,11 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
     await shell.setIgnoreCursorEvents(through);
   }
 
-  const notify = () => listeners.forEach((l) => l());
+  const view = createReadable<GhostView>(
+    { ghost, hotStrip: inStrip },
+    (a, b) => a.ghost === b.ghost && a.hotStrip === b.hotStrip,
+  );
+  const notify = () => view.set({ ghost, hotStrip: inStrip });
 
   function setGhostMode(on: boolean) {
     if (!inside()) return;
@@ -172,16 +180,15 @@ export function createWindowSync(deps: WindowSyncDeps): WindowSync {
     startDragging: () => call(() => shell.startDragging()),
     insideShell: inside,
     hotStrip: () => inStrip,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: view.getState,
+    getInitialState: view.getInitialState,
+    subscribe: view.subscribe,
     dispose() {
       setGhostMode(false);
       unsubscribers.forEach((u) => u());
       events?.removeEventListener("focus", onFocus);
       events?.removeEventListener("beforeunload", onUnload);
-      listeners.clear();
+      view.clear();
     },
   };
 }

@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Verse } from "../model/quran/corpus";
 import { verseAudioUrl, verseFileName, wordAudioUrl } from "./audioUrls";
 import { DEFAULT_RECITER_ID, RECITERS, isValidReciterId, reciterEntry } from "./reciters";
-import { RECITER_IDS } from "../model/record/reciterIds";
 import { resolveVerseSource, resolveWordSource, type SourceRequest } from "./resolveSource";
 import type { AudioShell } from "./audioShell";
 import type { Invoke } from "../services/commands";
@@ -49,8 +48,6 @@ describe("reciter catalogue and addresses", () => {
     expect(mirrors).toEqual(["qf-6", "qf-12", "qf-11"]);
     expect(DEFAULT_RECITER_ID).toBe("qf-7");
     expect(new Set(RECITERS.map((r) => r.name)).size).toBe(12);
-    // The study store validates against the same ids, in the same order.
-    expect(RECITERS.map((r) => r.id)).toEqual([...RECITER_IDS]);
   });
 
   it.each([

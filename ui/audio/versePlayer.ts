@@ -8,7 +8,7 @@ import type { SourceRequest } from "./resolveSource";
 export const RETRY_DELAY_MS = 1500;
 export const SKIP_DELAY_MS = 800;
 /** timeupdate alone can be as slow as 4 Hz; page sync wants more. */
-export const PROGRESS_INTERVAL_MS = 100;
+const PROGRESS_INTERVAL_MS = 100;
 /** Host lanes: a newer request for the current (or the next) verse drops the older one. */
 export const CURRENT_LANE = "verse";
 export const NEXT_LANE = "verse-next";
@@ -34,7 +34,7 @@ export interface VersePlayerState {
 }
 
 /** Failures in a row after which the player stops trying. */
-export const GIVE_UP_AFTER = 4;
+const GIVE_UP_AFTER = 4;
 
 export interface VersePlayerDeps {
   resolve(reciterId: string, verse: Verse, request?: SourceRequest): Promise<string>;

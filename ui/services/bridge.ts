@@ -5,7 +5,7 @@
 // answer safe defaults.
 
 /** One text: the host's French message or the bridge's own error. */
-export type BridgeError = string;
+type BridgeError = string;
 
 export interface AudioHosts {
   /** host[:port] of the verse-audio host */
@@ -15,12 +15,12 @@ export interface AudioHosts {
   word: string;
 }
 
-export interface PhysicalPosition {
+interface PhysicalPosition {
   x: number;
   y: number;
 }
 
-export interface PhysicalSize {
+interface PhysicalSize {
   width: number;
   height: number;
 }
@@ -41,7 +41,7 @@ export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = Object.freeze({
 });
 
 const LOCAL_FILE_BASE = "nurvela-file://local/";
-export const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
+const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";
 
 type Callback<T> = (value: T) => void;
 
@@ -68,8 +68,6 @@ interface HostWindow {
   isMinimized(done: Callback<boolean>): void;
   saveWindowState(flags: number, done: Callback<boolean>): void;
   restoreWindowState(flags: number, done: Callback<boolean>): void;
-  saveRecord(text: string, done: Callback<boolean>): void;
-  recordAtStart(pageText: string, done: Callback<string>): void;
   /** The host's word on each download the page offered: its suggested name and how it ended. */
   readonly downloadFinished: HostSignal<[fileName: string, outcome: string]>;
 }
@@ -82,9 +80,16 @@ interface HostSignal<A extends unknown[]> {
 /** How a download the page offered ended: written to disk, refused in the save dialog, or failed. */
 export type DownloadOutcome = "completed" | "cancelled" | "interrupted";
 
+/** The host's durable copy of the study record. */
+interface HostRecordMirror {
+  saveRecord(text: string, done: Callback<boolean>): void;
+  recordAtStart(pageText: string, done: Callback<string>): void;
+}
+
 interface HostObjects {
   nurvela: HostCommands;
   shellWindow: HostWindow;
+  recordMirror: HostRecordMirror;
 }
 
 interface ShellGlobals {
@@ -177,13 +182,17 @@ export function localFileUrl(path: string): string {
   return LOCAL_FILE_BASE + encodeURIComponent(path);
 }
 
-function windowCall<T>(fallback: T, run: (w: HostWindow, done: Callback<T>) => void): Promise<T> {
+function objectCall<O, T>(
+  pick: (objects: HostObjects) => O,
+  fallback: T,
+  run: (o: O, done: Callback<T>) => void,
+): Promise<T> {
   if (!insideShell()) return Promise.resolve(fallback);
   return host().then(
-    ({ shellWindow: w }) =>
+    (objects) =>
       new Promise<T>((resolve, reject) => {
         try {
-          run(w, resolve);
+          run(pick(objects), resolve);
         } catch (e) {
           reject(errorText(e));
         }
@@ -191,6 +200,9 @@ function windowCall<T>(fallback: T, run: (w: HostWindow, done: Callback<T>) => v
     (e) => Promise.reject(errorText(e)),
   );
 }
+
+const windowCall = <T>(fallback: T, run: (w: HostWindow, done: Callback<T>) => void) =>
+  objectCall((o) => o.shellWindow, fallback, run);
 
 /**
  * The window operations open to the page. Positions and sizes are physical
@@ -217,13 +229,27 @@ export const shellWindow = {
     windowCall<boolean>(false, (w, done) => w.saveWindowState(flags, done)),
   restoreWindowState: (flags: number = WindowStateFlags.geometry) =>
     windowCall<boolean>(false, (w, done) => w.restoreWindowState(flags, done)),
-  /** Hands the saved study record to the host's durable copy. */
-  saveRecord: (text: string) => windowCall<boolean>(false, (w, done) => w.saveRecord(text, done)),
-  /** The record to start from, given the page's own stored text ("" for none); "" keeps the page's own. */
-  recordAtStart: (pageText: string) => windowCall<string>("", (w, done) => w.recordAtStart(pageText, done)),
 };
 
 export type ShellWindow = typeof shellWindow;
+
+/** The host's durable copy of the study record, a channel object of its own. Outside the shell: nothing kept. */
+export const hostRecordCopy = {
+  /** Hands the saved study record to the host's durable copy. */
+  saveRecord: (text: string) =>
+    objectCall<HostRecordMirror, boolean>(
+      (o) => o.recordMirror,
+      false,
+      (r, done) => r.saveRecord(text, done),
+    ),
+  /** The record to start from, given the page's own stored text ("" for none); "" keeps the page's own. */
+  recordAtStart: (pageText: string) =>
+    objectCall<HostRecordMirror, string>(
+      (o) => o.recordMirror,
+      "",
+      (r, done) => r.recordAtStart(pageText, done),
+    ),
+};
 
 /**
  * Offers a file through the page's download handling (`start` clicks the

@@ -16,12 +16,12 @@ export interface AudioCacheResult {
   size_bytes: number;
 }
 
-export interface CacheClearResult {
+interface CacheClearResult {
   deletedFiles: number;
   deletedBytes: number;
 }
 
-export interface CursorPosition {
+interface CursorPosition {
   x: number;
   y: number;
 }
@@ -29,48 +29,43 @@ export interface CursorPosition {
 type NoArgs = Record<string, never>;
 
 /** Optional members of the two caching commands. */
-export interface AudioRequestOptions {
+interface AudioRequestOptions {
   /** A later request of the same lane replaces this one in the host (playback of a verse left). */
   lane?: string;
   /** Drop the cached file and fetch it again (it could not be played). */
   refresh?: boolean;
 }
 
-export interface CommandTable {
-  content_status: { args: NoArgs; result: ContentStatus };
-  sync_content: { args: { force: boolean }; result: ContentStatus };
-  read_content_sura: { args: { sura: number }; result: string };
-  fetch_quranenc: { args: { key: string; sura: number }; result: string };
-  cache_verse_audio: {
-    args: { reciter: string; surah: number; ayah: number; url: string } & AudioRequestOptions;
-    result: AudioCacheResult;
-  };
-  cache_word_audio: {
-    args: { surah: number; ayah: number; word: number; url: string } & AudioRequestOptions;
-    result: AudioCacheResult;
-  };
-  list_cached_verses: { args: { reciter: string }; result: string[] };
-  list_cached_words: { args: NoArgs; result: string[] };
-  clear_offline_audio_cache: { args: { reciter: string }; result: CacheClearResult };
-  get_cursor_position: { args: NoArgs; result: CursorPosition };
+/** One row of the table: the argument and result shapes, carried by the type alone. */
+interface Command<Args, Result> {
+  readonly args?: Args;
+  readonly result?: Result;
 }
 
-export type CommandName = keyof CommandTable;
-export type CommandArgs<C extends CommandName> = CommandTable[C]["args"];
-export type CommandResult<C extends CommandName> = CommandTable[C]["result"];
+const command = <Args, Result>(): Command<Args, Result> => ({});
 
-export const COMMAND_NAMES: readonly CommandName[] = [
-  "content_status",
-  "sync_content",
-  "read_content_sura",
-  "fetch_quranenc",
-  "cache_verse_audio",
-  "cache_word_audio",
-  "list_cached_verses",
-  "list_cached_words",
-  "clear_offline_audio_cache",
-  "get_cursor_position",
-];
+type AudioArgs<Where> = Where & { url: string } & AudioRequestOptions;
+
+/** The ten commands: the names are this table's keys, the types its rows. */
+const COMMANDS = {
+  content_status: command<NoArgs, ContentStatus>(),
+  sync_content: command<{ force: boolean }, ContentStatus>(),
+  read_content_sura: command<{ sura: number }, string>(),
+  fetch_quranenc: command<{ key: string; sura: number }, string>(),
+  cache_verse_audio: command<AudioArgs<{ reciter: string; surah: number; ayah: number }>, AudioCacheResult>(),
+  cache_word_audio: command<AudioArgs<{ surah: number; ayah: number; word: number }>, AudioCacheResult>(),
+  list_cached_verses: command<{ reciter: string }, string[]>(),
+  list_cached_words: command<NoArgs, string[]>(),
+  clear_offline_audio_cache: command<{ reciter: string }, CacheClearResult>(),
+  get_cursor_position: command<NoArgs, CursorPosition>(),
+} as const;
+
+type CommandTable = typeof COMMANDS;
+export type CommandName = keyof CommandTable;
+type CommandArgs<C extends CommandName> = Exclude<CommandTable[C]["args"], undefined>;
+type CommandResult<C extends CommandName> = Exclude<CommandTable[C]["result"], undefined>;
+
+export const COMMAND_NAMES = Object.keys(COMMANDS) as readonly CommandName[];
 
 /** A command that failed: the host's French text, or the bridge's own. */
 export class HostCommandError extends Error {
@@ -84,7 +79,7 @@ export class HostCommandError extends Error {
 }
 
 /** Commands without arguments take none; the others take exactly theirs. */
-export type InvokeArgs<C extends CommandName> = CommandArgs<C> extends NoArgs ? [] : [CommandArgs<C>];
+type InvokeArgs<C extends CommandName> = CommandArgs<C> extends NoArgs ? [] : [CommandArgs<C>];
 
 export type Invoke = <C extends CommandName>(command: C, ...args: InvokeArgs<C>) => Promise<CommandResult<C>>;
 

@@ -8,7 +8,7 @@
 import type { CommandClient, ContentStatus } from "./commands";
 import type { TranslationClient } from "./translationClient";
 
-export interface WordEntry {
+interface WordEntry {
   ar: string;
   en: string;
   fr: string;
@@ -23,7 +23,7 @@ export interface VerseContent {
 /** Verse key S:A → content, for one surah. */
 export type SurahContent = Record<string, VerseContent>;
 
-export const NOT_READY: Readonly<ContentStatus> = Object.freeze({ ready: false, syncedAt: 0 });
+const NOT_READY: Readonly<ContentStatus> = Object.freeze({ ready: false, syncedAt: 0 });
 
 export interface ContentClient {
   loadContentStatus(): Promise<ContentStatus>;
@@ -41,7 +41,7 @@ export interface ContentClient {
 }
 
 /** The first wait after a failed translation, and the longest. */
-export const TRANSLATION_RETRY_MS = { first: 5_000, max: 300_000 } as const;
+const TRANSLATION_RETRY_MS = { first: 5_000, max: 300_000 } as const;
 
 /** The ayah number written after the first colon of a verse key; NaN without one. */
 function ayahOf(key: string): number {

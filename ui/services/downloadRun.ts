@@ -4,6 +4,7 @@
 // sheet shows a run still going and can still cancel it.
 import type { AudioHosts } from "../audio/reciters";
 import type { Verse } from "../model/quran/corpus";
+import { createReadable, type Readable } from "../model/readable";
 import type { CommandClient } from "./commands";
 import {
   downloadVerseAudio,
@@ -13,7 +14,7 @@ import {
   type Progress,
 } from "./offlineDownloads";
 
-export type DownloadPhase = "verses" | "words";
+type DownloadPhase = "verses" | "words";
 
 /** How the last run ended, when it needs saying. */
 export type RunOutcome =
@@ -31,16 +32,14 @@ export interface DownloadRunState {
   outcome: RunOutcome | null;
 }
 
-export interface DownloadRunDeps {
+interface DownloadRunDeps {
   commands: CommandClient;
   audioHosts(): Promise<AudioHosts>;
   /** Read once, when a run starts. */
   settings(): { reciter: string; wordAudio: boolean };
 }
 
-export interface DownloadRunner {
-  getState(): DownloadRunState;
-  subscribe(listener: () => void): () => void;
+export interface DownloadRunner extends Readable<DownloadRunState> {
   /** Does nothing for an empty list or while a run is going. */
   start(verses: readonly Verse[], label: string): Promise<void>;
   /** In-flight requests finish; no new one starts. */
@@ -66,12 +65,13 @@ function sum(a: DownloadSummary, b: DownloadSummary): DownloadSummary {
 export function createDownloadRunner(deps: DownloadRunDeps): DownloadRunner {
   let state = IDLE;
   let token: CancelToken = { cancelled: false };
-  const listeners = new Set<() => void>();
+  // What the viewers see: `state` as of the last emit.
+  const told = createReadable(state);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const emit = () => {
     clearTimeout(timer);
     timer = undefined;
-    for (const l of [...listeners]) l();
+    told.set(state);
   };
   const set = (patch: Partial<DownloadRunState>) => {
     state = { ...state, ...patch };
@@ -85,11 +85,9 @@ export function createDownloadRunner(deps: DownloadRunDeps): DownloadRunner {
   };
 
   return {
-    getState: () => state,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: told.getState,
+    getInitialState: told.getInitialState,
+    subscribe: told.subscribe,
     cancel() {
       token.cancelled = true;
     },

@@ -7,7 +7,7 @@ import type { Verse } from "../model/quran/corpus";
 import { splitWords, wordRefs } from "../model/quran/words";
 import { HostCommandError, type AudioCacheResult, type CommandClient } from "./commands";
 
-export const PARALLEL_DOWNLOADS = 4;
+const PARALLEL_DOWNLOADS = 4;
 
 const pad3 = (n: number) => String(n).padStart(3, "0");
 export const verseCacheKey = (surah: number, ayah: number) => `${pad3(surah)}${pad3(ayah)}`;
@@ -55,10 +55,10 @@ export const listCachedVerseKeys = (commands: CommandClient, reciter: string) =>
 export const listCachedWordKeys = (commands: CommandClient) =>
   listKeys(commands, () => commands.invoke("list_cached_words"));
 
-export type DownloadTask = () => Promise<AudioCacheResult>;
+type DownloadTask = () => Promise<AudioCacheResult>;
 
 /** The host names a full disk with this cause, whatever the system's language. */
-export const DISK_FULL_CAUSE = "disque plein";
+const DISK_FULL_CAUSE = "disque plein";
 
 export function isDiskFull(e: unknown): boolean {
   return e instanceof HostCommandError && e.message.includes(DISK_FULL_CAUSE);
@@ -110,7 +110,7 @@ export async function runDownloadTasks(
 }
 
 /** The words of a verse that have audio (pause marks have none); a leading basmala is 1:1's. */
-export function positionedRefs(verse: Verse) {
+function positionedRefs(verse: Verse) {
   return wordRefs(verse.surahNumber, verse.ayahNumber, splitWords(verse.text)).filter((r) => r !== null);
 }
 

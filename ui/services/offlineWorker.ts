@@ -2,7 +2,7 @@
 // program itself and must never be served by a worker, so it is not registered.
 import { insideShell } from "./bridge";
 
-export interface WorkerEnvironment {
+interface WorkerEnvironment {
   insideShell(): boolean;
   /** Whether the page can register a worker at all (http(s) origin, API present). */
   canRegister(): boolean;

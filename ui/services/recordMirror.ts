@@ -3,9 +3,9 @@
 // the host's copy is on disk at once. The page hands over every record it
 // stores, and at start loads the host's copy when its own record is missing,
 // unreadable or one the host has since replaced. Outside the host: nothing.
-import { insideShell, shellWindow } from "./bridge";
+import { hostRecordCopy, insideShell } from "./bridge";
 
-export interface RecordStorage {
+interface RecordStorage {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
 }
@@ -17,14 +17,14 @@ export interface MirrorHost {
   recordAtStart(pageText: string): Promise<string>;
 }
 
-const shellHost: MirrorHost = {
+export const hostRecordMirror: MirrorHost = {
   insideShell,
-  saveRecord: (text) => shellWindow.saveRecord(text),
-  recordAtStart: (pageText) => shellWindow.recordAtStart(pageText),
+  saveRecord: (text) => hostRecordCopy.saveRecord(text),
+  recordAtStart: (pageText) => hostRecordCopy.recordAtStart(pageText),
 };
 
 /** How long the start waits for the host before going on with the page's own record. */
-export const START_WAIT_MS = 3000;
+const START_WAIT_MS = 3000;
 
 function within<T>(promise: Promise<T>, ms: number, fallback: T): Promise<T> {
   return new Promise<T>((resolve) => {
@@ -51,7 +51,7 @@ function within<T>(promise: Promise<T>, ms: number, fallback: T): Promise<T> {
 export async function restoreRecordFromHost(
   storage: RecordStorage,
   key: string,
-  host: MirrorHost = shellHost,
+  host: MirrorHost = hostRecordMirror,
   waitMs: number = START_WAIT_MS,
 ): Promise<string | null> {
   if (!host.insideShell()) return null;
@@ -79,7 +79,7 @@ export async function restoreRecordFromHost(
 export function mirroredStorage(
   storage: RecordStorage,
   key: string,
-  host: MirrorHost = shellHost,
+  host: MirrorHost = hostRecordMirror,
   startText: string | null = null,
 ): RecordStorage & { setItemKept(key: string, value: string): Promise<boolean> } {
   let held = startText;

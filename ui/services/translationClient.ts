@@ -5,11 +5,9 @@
 import type { CommandClient } from "./commands";
 
 export type ResourceKey = "english_saheeh" | "french_montada" | "french_mokhtasar" | "english_mokhtasar";
-export type TafsirLanguage = "fr" | "en";
+type TafsirLanguage = "fr" | "en";
 
-export const RESOURCES: Readonly<
-  Record<ResourceKey, { kind: "translation" | "tafsir"; description: string }>
-> = {
+const RESOURCES: Readonly<Record<ResourceKey, { kind: "translation" | "tafsir"; description: string }>> = {
   english_saheeh: { kind: "translation", description: "Saheeh International, Noor International Center" },
   french_montada: {
     kind: "translation",
@@ -25,17 +23,17 @@ export const RESOURCES: Readonly<
   },
 };
 
-export const TAFSIR_KEYS: Readonly<Record<TafsirLanguage, ResourceKey>> = {
+const TAFSIR_KEYS: Readonly<Record<TafsirLanguage, ResourceKey>> = {
   fr: "french_mokhtasar",
   en: "english_mokhtasar",
 };
 
 /** The translation service as named in credit lines. */
-export const SERVICE_SITE_NAME = "QuranEnc.com";
-export const TAFSIR_FALLBACK_NAME = "Al-Mukhtasar";
+const SERVICE_SITE_NAME = "QuranEnc.com";
+const TAFSIR_FALLBACK_NAME = "Al-Mukhtasar";
 
 export type SurahMap = ReadonlyMap<number, string>;
-export type VersionsMap = ReadonlyMap<string, string>;
+type VersionsMap = ReadonlyMap<string, string>;
 
 export interface TafsirResult {
   text: string;

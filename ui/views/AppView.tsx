@@ -14,7 +14,7 @@ import type { StageMeasurer } from "./stage/measurer";
 import { useQuranFontReady } from "./text/quranFont";
 import { WelcomeCard } from "./welcome/WelcomeCard";
 
-export interface AppViewProps {
+interface AppViewProps {
   app: App;
   /**
    * Called once, in the frame that first draws the session view (after its

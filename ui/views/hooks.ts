@@ -1,17 +1,39 @@
 // Thin React bindings over the framework-free stores the composition root built.
-import { useEffect, useState, useSyncExternalStore } from "react";
-import { useStore } from "zustand";
-import type { Settings } from "../model/record/studyRecord";
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import type { Readable } from "../model/readable";
 import type { StudyStore } from "../model/record/store";
-import type { SessionController, SessionState } from "../model/session/controller";
-import type { OverlayState, OverlayStore } from "../model/session/overlays";
+import type { Settings } from "../model/record/studyRecord";
 
-export function useSession(controller: SessionController): SessionState {
-  return useSyncExternalStore(controller.subscribe, controller.getState);
+interface Picked<T, U> {
+  state: T;
+  select: (state: T) => U;
+  value: U;
 }
 
-export function useOverlays(overlays: OverlayStore): OverlayState {
-  return useSyncExternalStore(overlays.subscribe, overlays.getState);
+const whole = <T>(state: T) => state;
+
+/**
+ * The part of a store's state a view draws from. The view redraws only when
+ * the picked value changes by `equal` (identity unless told otherwise): every
+ * store of the page is read through here.
+ */
+export function useStore<T, U = T>(
+  store: Readable<T>,
+  select: (state: T) => U = whole as (state: T) => U,
+  equal: (a: U, b: U) => boolean = Object.is,
+): U {
+  const last = useRef<Picked<T, U> | null>(null);
+  const picked = () => {
+    const state = store.getState();
+    const before = last.current;
+    if (before && before.state === state && before.select === select) return before.value;
+    const value = select(state);
+    const kept = before && equal(before.value, value) ? before.value : value;
+    last.current = { state, select, value: kept };
+    return kept;
+  };
+  const subscribe = useCallback((listener: () => void) => store.subscribe(listener), [store]);
+  return useSyncExternalStore(subscribe, picked, picked);
 }
 
 export function useSetting<K extends keyof Settings>(store: StudyStore, field: K): Settings[K] {

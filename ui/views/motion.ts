@@ -30,7 +30,7 @@ export function motionAllowed(source: MotionSource = pageSource()): boolean {
   return !(source.matchMedia?.(REDUCED).matches ?? false);
 }
 
-export function subscribeMotion(listener: () => void, source: MotionSource = pageSource()): () => void {
+function subscribeMotion(listener: () => void, source: MotionSource = pageSource()): () => void {
   const doc = source.document;
   const media = source.matchMedia?.(REDUCED) ?? null;
   doc?.addEventListener("visibilitychange", listener);

@@ -478,7 +478,7 @@ describe("backup round trip in the real host window", () => {
       assert.equal(await host.evaluate("document.documentElement.dataset.theme"), "rawda");
       assert.equal(
         await host.evaluate(
-          `document.querySelector('[role=dialog] [title="Rawda (jardin)"]').getAttribute("aria-pressed")`,
+          `document.querySelector('[role=dialog] [title="Rawda (jardin)"]').getAttribute("aria-checked")`,
         ),
         "true",
       );

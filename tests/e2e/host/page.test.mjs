@@ -223,13 +223,17 @@ test(
     const dir = tempDir();
     const fresh = await startHost({ dataDir: dir });
     try {
-      const { names, size } =
+      const { names, recordNames, objects, size } =
         await fresh.evaluate(`new Promise((resolve) => new QWebChannel(qt.webChannelTransport, (ch) => {
       const w = ch.objects.shellWindow;
+      const r = ch.objects.recordMirror;
+      const own = (o) => Object.keys(o).filter((k) => typeof o[k] === "function" && !k.includes("("));
       // Deleting a published object is refused by the channel: the operations stay.
       w.deleteLater();
       setTimeout(() => w.outerSize((size) => resolve({
-        names: Object.keys(w).filter((k) => typeof w[k] === "function" && !k.includes("(")),
+        names: own(w),
+        recordNames: own(r),
+        objects: Object.keys(ch.objects).sort(),
         size,
       })), 200);
     }))`);
@@ -249,10 +253,7 @@ test(
         "minimize",
         "outerPosition",
         "outerSize",
-        // The study record's durable copy, not a window operation but kept with them.
-        "recordAtStart",
         "restoreWindowState",
-        "saveRecord",
         "saveWindowState",
         "scaleFactor",
         "setAlwaysOnTop",
@@ -261,6 +262,12 @@ test(
         "setResizable",
         "startDragging",
         "toggleMaximize",
+      ]);
+      // The study record's durable copy is a channel object of its own, with its two calls.
+      assert.deepEqual(objects, ["nurvela", "recordMirror", "shellWindow"]);
+      assert.deepEqual(recordNames.filter((n) => !channelOwn.includes(n)).sort(), [
+        "recordAtStart",
+        "saveRecord",
       ]);
       assert.deepEqual(size, { width: 620, height: 620 });
     } finally {

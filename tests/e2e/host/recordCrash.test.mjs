@@ -54,7 +54,7 @@ async function pageRecord(host) {
 async function watchSaves(host) {
   await host.evaluate(`(async () => {
     const objects = await qt.webChannelTransport[Symbol.for("nurvela.webChannel")];
-    const w = objects.shellWindow;
+    const w = objects.recordMirror;
     const send = w.saveRecord;
     globalThis.__saves = [];
     w.saveRecord = function (text, done) {

@@ -234,7 +234,7 @@ describe("settings, help and welcome in Chromium", () => {
     await restored.waitFor();
     assert.deepEqual(await record(), { ...saved, locked: false });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "rawda");
-    assert.equal(await sheet().getByTitle("Rawda (jardin)").getAttribute("aria-pressed"), "true");
+    assert.equal(await sheet().getByTitle("Rawda (jardin)").getAttribute("aria-checked"), "true");
     assert.equal(await page.getAttribute("[data-verse-key][data-current]", "data-verse-key"), "1:5");
     await page.evaluate(() => window.appHarness.closeAll());
     assert.deepEqual(h.errors, []);

@@ -81,6 +81,63 @@ describe("study sheets in Chromium", () => {
     assert.equal(s.key, "4:24", "the juz opens on its first verse");
   });
 
+  it("the passage sheet keeps one height across its tabs: the tab strip stays under the pointer", async () => {
+    await start({
+      selection: { mode: "juz", juzNumber: 3 },
+      fragileVerses: { "2:5": { markedAt: new Date().toISOString(), count: 2 } },
+    });
+    await page.keyboard.press("p");
+    const sheet = dialog("Passage");
+    await sheet.waitFor();
+    const strip = sheet.getByRole("tablist");
+    const places = [];
+    for (const name of ["Juz", "Sourate", "Révision", "Playlists", "Juz"]) {
+      await sheet.getByRole("tab", { name, exact: true }).click();
+      await wait(50);
+      const box = await strip.boundingBox();
+      const whole = await sheet.boundingBox();
+      places.push({ name, top: Math.round(box.y), height: Math.round(whole.height) });
+    }
+    for (const p of places) assert.deepEqual([p.top, p.height], [places[0].top, places[0].height], p.name);
+    await page.keyboard.press("Escape");
+  });
+
+  it("the Sourate tab opens on the surah of the verse being studied", async () => {
+    await start({ selection: { mode: "juz", juzNumber: 2 }, currentVerseKey: "2:200" });
+    await page.keyboard.press("p");
+    const sheet = dialog("Passage");
+    await sheet.getByRole("tab", { name: "Sourate", exact: true }).click();
+    assert.equal(await sheet.getByRole("combobox", { name: "Sourate", exact: true }).inputValue(), "2");
+    assert.equal(await sheet.getByLabel("À l'ayah").inputValue(), "286");
+    await page.keyboard.press("Escape");
+  });
+
+  it("the passage tabs are one tab stop; arrow keys move between them", async () => {
+    await start({ selection: { mode: "juz", juzNumber: 3 } });
+    await page.keyboard.press("p");
+    const sheet = dialog("Passage");
+    const tabs = sheet.getByRole("tab");
+    const focused = () =>
+      page.evaluate(() => [
+        document.activeElement?.getAttribute("role"),
+        document.activeElement?.textContent,
+      ]);
+    await tabs.first().focus();
+    await page.keyboard.press("ArrowRight");
+    assert.deepEqual(await focused(), ["tab", "Sourate"]);
+    assert.equal(await sheet.getByRole("tab", { selected: true }).textContent(), "Sourate");
+    await page.keyboard.press("ArrowLeft");
+    assert.deepEqual(await focused(), ["tab", "Juz"]);
+    await page.keyboard.press("ArrowLeft");
+    assert.deepEqual(await focused(), ["tab", "Playlists"], "the arrows wrap around");
+    // Tab leaves the strip at once; Shift+Tab comes back onto the chosen tab.
+    await page.keyboard.press("Tab");
+    assert.notEqual((await focused())[0], "tab");
+    await page.keyboard.press("Shift+Tab");
+    assert.deepEqual(await focused(), ["tab", "Playlists"]);
+    await page.keyboard.press("Escape");
+  });
+
   it("gathers two overlapping ranges and reviews each verse once", async () => {
     await start({ selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 5 } });
     await page.keyboard.press("p");

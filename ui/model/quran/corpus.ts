@@ -12,7 +12,7 @@ export interface Surah {
   hasSajda: boolean;
 }
 
-export interface JuzStart {
+interface JuzStart {
   index: number;
   absoluteVerseIndex: number;
 }

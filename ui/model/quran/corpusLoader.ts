@@ -4,13 +4,13 @@
 // first screen needs are built on demand, the rest once the page is idle.
 import { installCorpus, lazyCorpus, type QuranCorpus } from "./corpus";
 
-export const CORPUS_FILES = { verses: "quran/quran-uthmani.txt", metadata: "quran/quran-data.xml" } as const;
+const CORPUS_FILES = { verses: "quran/quran-uthmani.txt", metadata: "quran/quran-data.xml" } as const;
 
 function baseUrl(): string {
   return (import.meta.env?.BASE_URL as string | undefined) ?? "/";
 }
 
-export function readText(url: string): Promise<string> {
+function readText(url: string): Promise<string> {
   return new Promise((resolve, reject) => {
     const xhr = new XMLHttpRequest();
     xhr.open("GET", url);

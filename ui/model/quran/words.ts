@@ -58,7 +58,7 @@ export function isPauseMark(token: string): boolean {
 
 export const NO_BREAK_SPACE = "\u00A0";
 
-export type Separator = "" | typeof NO_BREAK_SPACE | " ";
+type Separator = "" | typeof NO_BREAK_SPACE | " ";
 
 /**
  * What follows token `index` of `run` when the run is drawn or measured:

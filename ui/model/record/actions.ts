@@ -8,7 +8,7 @@ import { activityActions, type ActivityActions } from "../study/activity";
 import { srsActions, type SrsActions } from "../study/scheduler";
 import type { StoreCore } from "./storeCore";
 
-export interface PassageActions {
+interface PassageActions {
   /** Opens a passage on its first verse. */
   choosePassage(selection: Selection): void;
 }

@@ -13,7 +13,8 @@ import {
   MAX_BACKUP_DEPTH,
   MAX_RECORD_CHARS,
 } from "./recordBounds";
-import type { PreparedRestore, RestoreOutcome, StoreCore, StoreFlag } from "./storeCore";
+import { createReadable } from "../readable";
+import type { PreparedRestore, RestoreOutcome, StoreCore } from "./storeCore";
 import {
   isPlainObject,
   readSettings,
@@ -26,7 +27,7 @@ import {
 } from "./studyRecord";
 
 export const STORAGE_KEY = "nurvela.settings.v15";
-export const SAVE_DELAY_MS = 160;
+const SAVE_DELAY_MS = 160;
 
 export interface StorageLike {
   getItem(key: string): string | null;
@@ -60,7 +61,7 @@ export type StudyStore = StoreCore & StoreActions;
 const KNOWN_FIELDS: ReadonlySet<string> = new Set(SETTINGS_FIELDS);
 
 /** Progress a restore would replace: marks, schedule, review history, playlists, memorised surahs. */
-export function holdsProgress(s: Settings): boolean {
+function holdsProgress(s: Settings): boolean {
   return (
     Object.keys(s.fragileVerses).length > 0 ||
     Object.keys(s.masteredVerses).length > 0 ||
@@ -76,23 +77,6 @@ function recordText(state: Settings, carried: Record<string, unknown>): string {
   const out: Record<string, unknown> = { ...settingsObject(state), ...carried };
   if (state.currentVerseKey === undefined) delete out.currentVerseKey;
   return JSON.stringify(out);
-}
-
-function createFlag(): StoreFlag & { set(value: boolean): void } {
-  let value = false;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => value,
-    set(next) {
-      if (next === value) return;
-      value = next;
-      for (const l of [...listeners]) l();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
 }
 
 function loadRaw(storage: StorageLike): Record<string, unknown> | null {
@@ -131,7 +115,7 @@ export function createStudyStore(storage: StorageLike, options: StoreOptions = {
   // While a restore waits for its copies, saves wait for it.
   let restoring = false;
   let changedWhileRestoring = false;
-  const saveFailed = createFlag();
+  const saveFailed = createReadable(false);
 
   const write = () => {
     pendingSave = null;
@@ -277,7 +261,12 @@ export function createStudyStore(storage: StorageLike, options: StoreOptions = {
       const prepared = prepareRestore(text);
       return prepared ? prepared.apply() : Promise.resolve("invalid");
     },
-    saveFailed: { get: saveFailed.get, subscribe: saveFailed.subscribe },
+    saveFailed: {
+      get: saveFailed.getState,
+      getState: saveFailed.getState,
+      getInitialState: saveFailed.getInitialState,
+      subscribe: saveFailed.subscribe,
+    },
     flush,
     dispose() {
       flush();

@@ -2,6 +2,7 @@
 // observe, back up. The named actions are built on it (./actions), so the
 // modules that own the data see only this and not the finished store.
 import type { StoreApi } from "zustand/vanilla";
+import type { Readable } from "../readable";
 import type { Settings } from "./studyRecord";
 
 /** "invalid": not a backup the store can hold; "unsaved": it could not be stored, nothing changed. */
@@ -14,9 +15,8 @@ export interface PreparedRestore {
   apply(): Promise<RestoreOutcome>;
 }
 
-export interface StoreFlag {
+export interface StoreFlag extends Readable<boolean> {
   get(): boolean;
-  subscribe(listener: () => void): () => void;
 }
 
 export interface StoreCore {

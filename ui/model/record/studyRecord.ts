@@ -4,7 +4,6 @@ import type { Selection } from "../quran/corpus";
 import { isVerseKey } from "../quran/verseKeys";
 import { DEFAULT_RECITER_ID, isReciterId } from "./reciterIds";
 
-export type { Selection };
 export type Language = "fr" | "en";
 export type RepeatCount = number | "infinite";
 
@@ -15,7 +14,7 @@ export interface RepeatSettings {
   pauseSeconds: number;
 }
 
-export interface PracticeSettings {
+interface PracticeSettings {
   mode: "full" | "firstWords" | "hidden";
   firstWordsCount: number;
 }
@@ -98,56 +97,61 @@ export interface Settings {
   currentVerseKey?: string;
 }
 
-/** Field order of the record; backups list their members in this order. */
-export const SETTINGS_FIELDS = [
-  "selection",
-  "reciter",
-  "playbackRate",
-  "repeat",
-  "practice",
-  "displayMode",
-  "minimalFocusMode",
-  "readerWordByWord",
-  "glossLang",
-  "readerTranslation",
-  "readerZoom",
-  "translationLang",
-  "tajweedColors",
-  "latinAyahNumbers",
-  "wordAudio",
-  "scrollTempo",
-  "scrollTempoStrength",
-  "autoScroll",
-  "scrollLineStep",
-  "tafsirOpen",
-  "tafsirLanguage",
-  "theme",
-  "opacity",
-  "calmChrome",
-  "alwaysOnTop",
-  "locked",
-  "coachmarkSeen",
-  "fragileVerses",
-  "masteredVerses",
-  "masteryProfile",
-  "autoMaster",
-  "playlists",
-  "activePlaylistId",
-  "memorizedSurahs",
-  "ambientDecor",
-  "decorMinutes",
-  "decorDate",
-  "ayahsToday",
-  "lettersToday",
-  "srs",
-  "srsEnabled",
-  "srsDailyCap",
-  "srsPace",
-  "reviewLog",
-  "currentVerseKey",
-] as const satisfies readonly (keyof Settings)[];
+// Every field of the record, in the order backups list their members. The
+// mapped type makes a field added to `Settings` and forgotten here a type
+// error, so no field can silently go unsaved.
+const FIELD_ORDER = {
+  selection: true,
+  reciter: true,
+  playbackRate: true,
+  repeat: true,
+  practice: true,
+  displayMode: true,
+  minimalFocusMode: true,
+  readerWordByWord: true,
+  glossLang: true,
+  readerTranslation: true,
+  readerZoom: true,
+  translationLang: true,
+  tajweedColors: true,
+  latinAyahNumbers: true,
+  wordAudio: true,
+  scrollTempo: true,
+  scrollTempoStrength: true,
+  autoScroll: true,
+  scrollLineStep: true,
+  tafsirOpen: true,
+  tafsirLanguage: true,
+  theme: true,
+  opacity: true,
+  calmChrome: true,
+  alwaysOnTop: true,
+  locked: true,
+  coachmarkSeen: true,
+  fragileVerses: true,
+  masteredVerses: true,
+  masteryProfile: true,
+  autoMaster: true,
+  playlists: true,
+  activePlaylistId: true,
+  memorizedSurahs: true,
+  ambientDecor: true,
+  decorMinutes: true,
+  decorDate: true,
+  ayahsToday: true,
+  lettersToday: true,
+  srs: true,
+  srsEnabled: true,
+  srsDailyCap: true,
+  srsPace: true,
+  reviewLog: true,
+  currentVerseKey: true,
+} as const satisfies { readonly [K in keyof Settings]-?: true };
 
-export const DEFAULT_SELECTION: Selection = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 };
+/** Field order of the record; backups list their members in this order. */
+export const SETTINGS_FIELDS = Object.keys(FIELD_ORDER) as readonly (keyof typeof FIELD_ORDER)[];
+
+const DEFAULT_SELECTION: Selection = { mode: "surah", surahNumber: 1, fromAyah: 1, toAyah: 7 };
 
 /** "fr" when the environment's language is French (fr, fr-FR, FR-CA), else "en". */
 export function systemLanguage(reported: string | undefined = globalThis.navigator?.language): Language {
@@ -233,12 +237,23 @@ export const RANGES = {
   opacity: { min: 0.1, max: 1 },
   fragileCount: { min: 1, max: 9999 },
   srsDailyCap: { min: 3, max: 100 },
+  repeatCount: { min: 1, max: 50 },
+  pauseSeconds: { min: 0, max: 5 },
+  firstWordsCount: { min: 1, max: 10 },
+  srsInterval: { min: 1, max: 365 },
+  srsEase: { min: 1.3, max: 2.8 },
 } as const;
+
+/** The ease a verse starts its reviews with. */
+export const STARTING_EASE = 2.3;
+
+const inRange = (v: unknown, fallback: number, range: { readonly min: number; readonly max: number }) =>
+  clamped(v, fallback, range.min, range.max);
 
 export const DAY = /^\d{4}-\d{2}-\d{2}$/;
 const REVIEW_LOG_DAYS = 400;
 
-export function readSelection(v: unknown): Selection {
+function readSelection(v: unknown): Selection {
   if (!isPlainObject(v)) return { ...DEFAULT_SELECTION };
   switch (v.mode) {
     case "juz":
@@ -264,7 +279,7 @@ export function readSelection(v: unknown): Selection {
 }
 
 function readCount(v: unknown, fallback: number): RepeatCount {
-  return v === "infinite" ? "infinite" : clamped(v, fallback, 1, 50);
+  return v === "infinite" ? "infinite" : inRange(v, fallback, RANGES.repeatCount);
 }
 
 function readRepeat(v: unknown): RepeatSettings {
@@ -277,7 +292,7 @@ function readRepeat(v: unknown): RepeatSettings {
     mode,
     count,
     rangeCount: readCount(r.rangeCount, 1),
-    pauseSeconds: clamped(r.pauseSeconds, 1, 0, 5),
+    pauseSeconds: inRange(r.pauseSeconds, 1, RANGES.pauseSeconds),
   };
 }
 
@@ -285,7 +300,7 @@ function readPractice(v: unknown): PracticeSettings {
   const p = isPlainObject(v) ? v : {};
   return {
     mode: oneOf(p.mode, ["firstWords", "hidden"] as const, "full" as PracticeSettings["mode"]),
-    firstWordsCount: clamped(p.firstWordsCount, 3, 1, 10),
+    firstWordsCount: inRange(p.firstWordsCount, 3, RANGES.firstWordsCount),
   };
 }
 
@@ -308,8 +323,8 @@ function readSrsRecord(r: Raw): SrsRecord | null {
   return {
     due: r.due,
     last: r.last,
-    interval: clamped(r.interval, 1, 1, 365),
-    ease: clamped(r.ease, 2.3, 1.3, 2.8),
+    interval: inRange(r.interval, RANGES.srsInterval.min, RANGES.srsInterval),
+    ease: inRange(r.ease, STARTING_EASE, RANGES.srsEase),
     reps: Math.max(0, Math.floor(num(r.reps, 0))),
     lapses: Math.max(0, Math.floor(num(r.lapses, 0))),
   };
@@ -350,7 +365,7 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
   const s: Settings = {
     selection: readSelection(raw.selection),
     reciter: isReciterId(raw.reciter) ? raw.reciter : d.reciter,
-    playbackRate: clamped(raw.playbackRate, d.playbackRate, RANGES.playbackRate.min, RANGES.playbackRate.max),
+    playbackRate: inRange(raw.playbackRate, d.playbackRate, RANGES.playbackRate),
     repeat: readRepeat(raw.repeat),
     practice: readPractice(raw.practice),
     displayMode: oneOf(raw.displayMode, ["normal", "minimalist"] as const, "normal"),
@@ -358,18 +373,13 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     readerWordByWord: bool(raw.readerWordByWord, d.readerWordByWord),
     glossLang: oneOf(raw.glossLang, ["fr", "en"] as const, "en"),
     readerTranslation: bool(raw.readerTranslation, d.readerTranslation),
-    readerZoom: clamped(raw.readerZoom, d.readerZoom, RANGES.readerZoom.min, RANGES.readerZoom.max),
+    readerZoom: inRange(raw.readerZoom, d.readerZoom, RANGES.readerZoom),
     translationLang: oneOf(raw.translationLang, ["fr", "en"] as const, "fr"),
     tajweedColors: bool(raw.tajweedColors, d.tajweedColors),
     latinAyahNumbers: bool(raw.latinAyahNumbers, d.latinAyahNumbers),
     wordAudio: bool(raw.wordAudio, d.wordAudio),
     scrollTempo: oneOf(raw.scrollTempo, ["ahead", "sync", "behind"] as const, "sync"),
-    scrollTempoStrength: clamped(
-      raw.scrollTempoStrength,
-      d.scrollTempoStrength,
-      RANGES.scrollTempoStrength.min,
-      RANGES.scrollTempoStrength.max,
-    ),
+    scrollTempoStrength: inRange(raw.scrollTempoStrength, d.scrollTempoStrength, RANGES.scrollTempoStrength),
     autoScroll: bool(raw.autoScroll, d.autoScroll),
     scrollLineStep: clamp(
       Math.round(num(raw.scrollLineStep, d.scrollLineStep)),
@@ -380,14 +390,14 @@ export function readSettings(raw: Raw, language: () => Language = () => systemLa
     tafsirLanguage:
       raw.tafsirLanguage === "fr" || raw.tafsirLanguage === "en" ? raw.tafsirLanguage : language(),
     theme: oneOf(raw.theme, ["galaxy", "rawda", "parchemin", "contrast"] as const, "galaxy"),
-    opacity: clamped(raw.opacity, d.opacity, RANGES.opacity.min, RANGES.opacity.max),
+    opacity: inRange(raw.opacity, d.opacity, RANGES.opacity),
     calmChrome: bool(raw.calmChrome, d.calmChrome),
     alwaysOnTop: bool(raw.alwaysOnTop, d.alwaysOnTop),
     locked: false,
     coachmarkSeen: bool(raw.coachmarkSeen, d.coachmarkSeen),
     fragileVerses: readVerseMap(raw.fragileVerses, (r) => ({
       markedAt: text(r.markedAt, ""),
-      count: clamped(r.count, 1, RANGES.fragileCount.min, RANGES.fragileCount.max),
+      count: inRange(r.count, 1, RANGES.fragileCount),
     })),
     masteredVerses: readVerseMap(raw.masteredVerses, (r) => ({ masteredAt: text(r.masteredAt, "") })),
     masteryProfile: oneOf(raw.masteryProfile, ["serenity", "excellence"] as const, "serenity"),

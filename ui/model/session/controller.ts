@@ -13,6 +13,7 @@ import {
   type WordRef,
 } from "../quran/corpus";
 import { firstWords } from "../quran/words";
+import { createReadable, type Readable, type Writable } from "../readable";
 import type { Settings } from "../record/studyRecord";
 import type { StudyStore } from "../record/store";
 import type { Grade } from "../study/scheduler";
@@ -107,9 +108,7 @@ export interface SessionHandlers {
   onEnded(): void;
 }
 
-export interface SessionController extends SessionHandlers {
-  getState(): SessionState;
-  subscribe(listener: () => void): () => void;
+export interface SessionController extends SessionHandlers, Readable<SessionState> {
   readonly overlays: OverlayStore;
   dispose(): void;
 }
@@ -148,8 +147,8 @@ export function createSessionController(deps: SessionDeps): SessionController {
   let shown: { verse: Verse | null; index: number } = { verse: null, index: -1 };
 
   // ------------------------------------------------------------ snapshots for the views
-  const listeners = new Set<() => void>();
-  let snapshot: SessionState | null = null;
+  // Built once every part it reads exists (below); emits before that have nothing to tell.
+  let view: Writable<SessionState> | null = null;
   const dueList = createDueList(deps.scheduler?.dueVerseKeys, () => emit(), deps.today);
 
   function displayTextOf(verse: Verse | null): string | null {
@@ -195,8 +194,7 @@ export function createSessionController(deps: SessionDeps): SessionController {
 
   function emit() {
     if (disposed) return;
-    snapshot = null;
-    for (const l of [...listeners]) l();
+    view?.set(buildSnapshot());
   }
 
   // ------------------------------------------------------------ the current verse
@@ -486,17 +484,15 @@ export function createSessionController(deps: SessionDeps): SessionController {
     onEnded,
   };
 
+  const live = createReadable(buildSnapshot());
+  view = live;
+
   return {
     ...handlers,
     overlays,
-    getState() {
-      snapshot ??= buildSnapshot();
-      return snapshot;
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: live.getState,
+    getInitialState: live.getInitialState,
+    subscribe: live.subscribe,
     dispose() {
       disposed = true;
       cancelPending();
@@ -504,7 +500,7 @@ export function createSessionController(deps: SessionDeps): SessionController {
       dueList.dispose();
       if (!deps.overlays) overlays.dispose();
       for (const u of unsubscribers) u();
-      listeners.clear();
+      live.clear();
     },
   };
 }

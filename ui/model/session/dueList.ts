@@ -4,9 +4,9 @@
 import { localDay } from "../quran/days";
 import type { Settings, SrsRecord } from "../record/studyRecord";
 
-export type DueQuery = (srs: Record<string, SrsRecord>, today: string, cap: number) => string[];
+type DueQuery = (srs: Record<string, SrsRecord>, today: string, cap: number) => string[];
 
-export interface DueList {
+interface DueList {
   keys(s: Pick<Settings, "srs" | "srsEnabled" | "srsDailyCap">): readonly string[];
   dispose(): void;
 }

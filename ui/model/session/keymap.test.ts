@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createKeyListener, handleKey, type KeyHandlers, type KeyPress } from "./keymap";
+import { createKeyListener, handleKey, sessionKeyHandlers, type KeyHandlers, type KeyPress } from "./keymap";
 
 function handlers(withGrade = true) {
   const names = [
@@ -211,5 +211,18 @@ describe("key map", () => {
     locked = true;
     expect(event(" ", "Space").prevented).toBe(0);
     expect(current.onTogglePlay).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the session's key handlers", () => {
+  it.each([
+    [true, true],
+    [false, false],
+  ])("grading offered %s: the digit grades and is consumed: %s", (offered, graded) => {
+    const h = handlers();
+    const session = { ...h, onGrade: vi.fn(), getState: () => ({ gradingOffered: offered }) };
+    const consumed = handleKey(press({ key: "1", code: "Digit1" }), false, sessionKeyHandlers(session));
+    expect(consumed).toBe(graded);
+    expect(session.onGrade).toHaveBeenCalledTimes(graded ? 1 : 0);
   });
 });

@@ -149,7 +149,14 @@ export function handleKey(e: KeyPress, locked: boolean, h: KeyHandlers, modal = 
   return b.consume;
 }
 
-export interface KeyMapSource {
+/** A session's handlers as keys reach them: grading only while the grade bar is offered. */
+export function sessionKeyHandlers(
+  session: SessionHandlers & { getState(): { gradingOffered: boolean } },
+): KeyHandlers {
+  return { ...session, onGrade: session.getState().gradingOffered ? session.onGrade : undefined };
+}
+
+interface KeyMapSource {
   locked(): boolean;
   /** The handlers of this moment; `onGrade` only while the grade bar is offered. */
   handlers(): KeyHandlers;

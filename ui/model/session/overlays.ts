@@ -1,6 +1,7 @@
 // What lies over the main screen: the open sheets (a stack, so a sheet opened
 // from another closes back onto it), the help, the first-run welcome card and
 // the review-done notice. Escape closes them in a fixed order.
+import { createReadable, type Readable } from "../readable";
 
 export type SheetKind = "passage" | "settings" | "atlas" | "download" | "surahPicker";
 
@@ -12,7 +13,7 @@ export interface SheetState {
   target?: string;
 }
 
-export type Notice = null | "reviewDone";
+type Notice = null | "reviewDone";
 
 /**
  * Sheets drawn over the sheet they belong to: Escape closes them together
@@ -33,16 +34,14 @@ export interface OverlayState {
 
 export const REVIEW_DONE_MS = 6000;
 
-export interface OverlayOptions {
+interface OverlayOptions {
   /** Whether the welcome card is due at start (the coachmark was never seen). */
   welcome: boolean;
   /** Called when the welcome card is dismissed or the help closed from inside it (not by its key). */
   onCoachmarkSeen(): void;
 }
 
-export interface OverlayStore {
-  getState(): OverlayState;
-  subscribe(listener: () => void): () => void;
+export interface OverlayStore extends Readable<OverlayState> {
   /** Opens a sheet on top; the same kind already on top is replaced. */
   openSheet(sheet: SheetState): void;
   /** Closes the sheet on top (or the given kind and what lies over it). */
@@ -63,12 +62,17 @@ export function createOverlayStore(o: OverlayOptions): OverlayStore {
   let welcome = o.welcome;
   let notice: Notice = null;
   let noticeTimer: ReturnType<typeof setTimeout> | null = null;
-  let snapshot: OverlayState | null = null;
-  const listeners = new Set<() => void>();
+  const current = (): OverlayState => ({
+    sheets,
+    sheet: sheets[sheets.length - 1] ?? null,
+    helpOpen,
+    welcomeShown: welcome && !helpOpen,
+    notice,
+  });
+  const view = createReadable(current());
 
   function emit() {
-    snapshot = null;
-    for (const l of [...listeners]) l();
+    view.set(current());
   }
 
   function seen() {
@@ -87,20 +91,9 @@ export function createOverlayStore(o: OverlayOptions): OverlayStore {
   }
 
   return {
-    getState() {
-      snapshot ??= {
-        sheets,
-        sheet: sheets[sheets.length - 1] ?? null,
-        helpOpen,
-        welcomeShown: welcome && !helpOpen,
-        notice,
-      };
-      return snapshot;
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    getState: view.getState,
+    getInitialState: view.getInitialState,
+    subscribe: view.subscribe,
     openSheet(sheet) {
       const top = sheets[sheets.length - 1];
       sheets = top?.kind === sheet.kind ? [...sheets.slice(0, -1), sheet] : [...sheets, sheet];
@@ -159,7 +152,7 @@ export function createOverlayStore(o: OverlayOptions): OverlayStore {
     },
     dispose() {
       clearNoticeTimer();
-      listeners.clear();
+      view.clear();
     },
   };
 }

@@ -23,7 +23,7 @@ export const INITIAL_SEQUENCER: SequencerState = {
 };
 
 /** Where the passage stands when its current verse ends. */
-export interface EndedEvent {
+interface EndedEvent {
   /** Effective index of the verse that ended. */
   index: number;
   /** Number of verses in the passage. */
@@ -34,7 +34,7 @@ export interface EndedEvent {
 export type SequencerEffect =
   { kind: "replay" } | { kind: "goTo"; index: number } | { kind: "endPassage" } | { kind: "none" };
 
-export interface SequencerStep {
+interface SequencerStep {
   state: SequencerState;
   effect: SequencerEffect;
   /** 0: at once; otherwise the pause before the effect. */

@@ -4,7 +4,7 @@ import { dueVerseKeys } from "../study/scheduler";
 import type { ActivityPort, MarksPort, SchedulerPort } from "./ports";
 import type { StudyStore } from "../record/store";
 
-export interface StudyPorts {
+interface StudyPorts {
   scheduler: SchedulerPort;
   marks: MarksPort;
   activity: ActivityPort;

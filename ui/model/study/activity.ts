@@ -7,9 +7,9 @@ import { dueForecast, dueVerseKeys } from "./scheduler";
 import type { StoreCore } from "../record/storeCore";
 
 export const REGULARITY_WEEKS = 15;
-export const FORECAST_DAYS = 7;
+const FORECAST_DAYS = 7;
 
-export interface DailyReview {
+interface DailyReview {
   /** Today's batch, at most the daily cap. */
   proposed: string[];
   /** Every verse due today. */
@@ -49,14 +49,14 @@ export interface RegularityCell {
   future: boolean;
 }
 
-export interface RegularityGrid {
+interface RegularityGrid {
   /** 105 cells, week after week (oldest first), Monday to Sunday within a week. */
   cells: RegularityCell[];
   activeDays: number;
 }
 
 /** Monday 0 … Sunday 6 of a local day text. */
-export function weekdayOf(day: string): number {
+function weekdayOf(day: string): number {
   const [y, m, d] = day.split("-").map((p) => Number.parseInt(p, 10));
   return (new Date(y, m - 1, d, 12).getDay() + 6) % 7;
 }

@@ -2,22 +2,23 @@
 // stored once a minute (and when the decor goes away), and the warmth they
 // buy — a level from 0 to 4 and the opacity of each light layer.
 import { utcDay } from "../quran/days";
+import { createReadable, type Readable } from "../readable";
 import type { Settings } from "../record/studyRecord";
 import type { StoreCore } from "../record/storeCore";
 
 /** Minutes of reading that reach levels 1 to 4. */
-export const DECOR_THRESHOLDS = [5, 15, 30, 60] as const;
+const DECOR_THRESHOLDS = [5, 15, 30, 60] as const;
 /** After this long without input a tick counts nothing, even while a reciter plays. */
-export const IDLE_LIMIT_MS = 60_000;
-export const TICK_MS = 1000;
-export const FLUSH_EVERY_SECONDS = 60;
+const IDLE_LIMIT_MS = 60_000;
+const TICK_MS = 1000;
+const FLUSH_EVERY_SECONDS = 60;
 
 export type DecorMode = "normal" | "minimal" | "focus";
-export const MODE_STRENGTH: Readonly<Record<DecorMode, number>> = { normal: 1, minimal: 0.7, focus: 0.42 };
+const MODE_STRENGTH: Readonly<Record<DecorMode, number>> = { normal: 1, minimal: 0.7, focus: 0.42 };
 
 export type DecorLayer = "glow" | "corners" | "frame" | "horizon";
 /** Opacity of each layer at levels 0–4, before the mode's strength. */
-export const LAYER_LEVELS: Readonly<Record<DecorLayer, readonly number[]>> = {
+const LAYER_LEVELS: Readonly<Record<DecorLayer, readonly number[]>> = {
   // Slightly weaker at 4 than at 3: the frame takes over there.
   glow: [0, 0.3, 0.5, 0.64, 0.62],
   corners: [0, 0, 0, 0.36, 0.48],
@@ -25,7 +26,7 @@ export const LAYER_LEVELS: Readonly<Record<DecorLayer, readonly number[]>> = {
   horizon: [0, 0.35, 0.55, 0.75, 0.75],
 };
 
-export type DecorDay = Pick<Settings, "decorMinutes" | "decorDate" | "ayahsToday" | "lettersToday">;
+type DecorDay = Pick<Settings, "decorMinutes" | "decorDate" | "ayahsToday" | "lettersToday">;
 
 /** What the decor counts while it is shown; never stored as such. */
 export interface DecorCounter {
@@ -82,7 +83,7 @@ export function displayedMinutes(c: DecorCounter): number {
   return c.displayedSeconds / 60;
 }
 
-export function recordActivity(c: DecorCounter, now: number): DecorCounter {
+function recordActivity(c: DecorCounter, now: number): DecorCounter {
   return { ...c, lastActivity: now };
 }
 
@@ -138,11 +139,9 @@ export interface DecorClockDeps {
   clearInterval?: (id: unknown) => void;
 }
 
-export interface DecorClock {
-  /** The minutes to draw from. */
+export interface DecorClock extends Readable<number> {
+  /** The minutes to draw from (the state). */
   minutes(): number;
-  /** Called after each tick that changed the minutes. */
-  subscribe(listener: () => void): () => void;
   /** Stops counting and stores what is left; call when the decor goes away. */
   stop(): void;
 }
@@ -155,11 +154,12 @@ export function startDecorClock(deps: DecorClockDeps): DecorClock {
   const today = deps.today ?? (() => utcDay());
   const set = deps.setInterval ?? ((fn, ms) => setInterval(fn, ms));
   const clear = deps.clearInterval ?? ((id) => clearInterval(id as ReturnType<typeof setInterval>));
-  const listeners = new Set<() => void>();
 
   const start = startDecor(deps.store.get(), today(), now());
   let counter = start.counter;
   if (start.patch) deps.store.update(start.patch);
+  // The minutes drawn from, told after each tick that changed them.
+  const shown = createReadable(displayedMinutes(counter));
 
   const flush = () => {
     const done = flushDecor(deps.store.get(), counter, today());
@@ -177,23 +177,22 @@ export function startDecorClock(deps: DecorClockDeps): DecorClock {
     const t = tickDecor(counter, now());
     counter = t.counter;
     if (t.flush) flush();
-    if (counter.displayedSeconds !== before) for (const l of listeners) l();
+    if (counter.displayedSeconds !== before) shown.set(displayedMinutes(counter));
   }, TICK_MS);
 
   let stopped = false;
   return {
-    minutes: () => displayedMinutes(counter),
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    minutes: shown.getState,
+    getState: shown.getState,
+    getInitialState: shown.getInitialState,
+    subscribe: shown.subscribe,
     stop() {
       if (stopped) return;
       stopped = true;
       clear(timer);
       for (const type of INPUT_EVENTS) deps.input.removeEventListener(type, onInput, { capture: true });
       flush();
-      listeners.clear();
+      shown.clear();
     },
   };
 }

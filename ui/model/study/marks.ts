@@ -6,7 +6,7 @@ import type { StoreCore } from "../record/storeCore";
 
 export type Marks = Pick<Settings, "fragileVerses" | "masteredVerses">;
 export type MasteryProfile = Settings["masteryProfile"];
-export type MarkStateKind = "blank" | "fragile" | "mastered";
+type MarkStateKind = "blank" | "fragile" | "mastered";
 export type Heat = "blank" | "fresh" | "fading" | "stale" | "fragile";
 type ReviewSelection = Extract<Selection, { mode: "review" }>;
 
@@ -16,18 +16,18 @@ export interface VerseMarkState {
   failureCount: number;
 }
 
-export interface SurahHeat {
+interface SurahHeat {
   hasFragile: boolean;
   needsReview: number;
   total: number;
   dominant: Heat;
 }
 
-export const MAX_FRAGILE_COUNT = RANGES.fragileCount.max;
+const MAX_FRAGILE_COUNT = RANGES.fragileCount.max;
 const DAY_MS = 86_400_000;
 
 /** Days a mastered verse stays fresh, then fading, before it is stale. */
-export const MASTERY_PROFILES: Record<MasteryProfile, { fresh: number; fading: number }> = {
+const MASTERY_PROFILES: Record<MasteryProfile, { fresh: number; fading: number }> = {
   serenity: { fresh: 180, fading: 365 },
   excellence: { fresh: 30, fading: 90 },
 };
@@ -38,7 +38,7 @@ const FRAGILE_FRESH_CAP: Record<MasteryProfile, number> = { serenity: 7, excelle
 export const HEAT_ORDER: Record<Heat, number> = { blank: 0, fresh: 1, fading: 2, stale: 3, fragile: 4 };
 
 /** Stored as the label of the atlas-wide review list. */
-export const REVIEW_FADING_LABEL = "Versets à réviser";
+const REVIEW_FADING_LABEL = "Versets à réviser";
 
 const instant = (text: string | undefined): number => (text ? Date.parse(text) : Number.NaN);
 const timeOf = (now: Date | number) => (typeof now === "number" ? now : now.getTime());
@@ -63,7 +63,7 @@ export function verseMarkState(key: string, marks: Marks): VerseMarkState {
 }
 
 /** The ageing class of a mastered mark; verses with more failures fade sooner. */
-export function masteryAge(
+function masteryAge(
   masteredAt: string,
   failures: number,
   profile: MasteryProfile,

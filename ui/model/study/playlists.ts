@@ -17,7 +17,7 @@ type SurahSelection = Extract<Selection, { mode: "surah" }>;
 export type ReviewSelection = Extract<Selection, { mode: "review" }>;
 
 /** Stored as the label of the fragile review list. */
-export const FRAGILE_REVIEW_LABEL = "Versets fragiles";
+const FRAGILE_REVIEW_LABEL = "Versets fragiles";
 
 // ------------------------------------------------------------------ ranges
 
@@ -56,7 +56,7 @@ export function fragileVersesSelection(fragile: Readonly<Record<string, FragileM
 // ------------------------------------------------------------------ gathered selection
 
 /** Stored as the label of a review list gathered from several ranges. */
-export const gatheredLabel = (count: number) => `Sélection — ${count} passages`;
+const gatheredLabel = (count: number) => `Sélection — ${count} passages`;
 
 /** Several ranges as one review list, each verse once, in the order gathered. */
 export function gatheredReview(gathered: readonly Selection[]): ReviewSelection | null {
@@ -155,7 +155,7 @@ export function rangeItem(
 
 export type SurahFilter = "all" | "memorized" | "meccan" | "medinan";
 
-export function surahMatches(s: Surah, search: string): boolean {
+function surahMatches(s: Surah, search: string): boolean {
   if (search.trim() === "") return true;
   const lower = search.toLowerCase();
   return (

@@ -3,21 +3,20 @@
 // how far each grade would postpone a verse. All days are local days.
 import { addDays, localDay } from "../quran/days";
 import type { MarkActions } from "./marks";
-import type { Settings, SrsRecord } from "../record/studyRecord";
+import { RANGES, STARTING_EASE, type Settings, type SrsRecord } from "../record/studyRecord";
 import type { StoreCore } from "../record/storeCore";
 
 /** How a recitation went, as graded after a reveal. */
 export type Grade = "again" | "hard" | "good";
 export type Pace = Settings["srsPace"];
 
-export const PACE_MULTIPLIER: Record<Pace, number> = { tight: 0.7, normal: 1, relaxed: 1.4 };
-export const EASE_MIN = 1.3;
-export const EASE_MAX = 2.8;
-export const STARTING_EASE = 2.3;
-export const INTERVAL_MIN = 1;
-export const INTERVAL_MAX = 365;
+const PACE_MULTIPLIER: Record<Pace, number> = { tight: 0.7, normal: 1, relaxed: 1.4 };
+const EASE_MIN = RANGES.srsEase.min;
+const EASE_MAX = RANGES.srsEase.max;
+const INTERVAL_MIN = RANGES.srsInterval.min;
+const INTERVAL_MAX = RANGES.srsInterval.max;
 /** Stored as the label of the daily review list. */
-export const DEFAULT_REVIEW_LABEL = "Révision du jour";
+const DEFAULT_REVIEW_LABEL = "Révision du jour";
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
@@ -82,7 +81,7 @@ export function scheduleNext(
   return { due: addDays(today, interval), interval, ease, reps, lapses, last: today };
 }
 
-export interface IntervalPreview {
+interface IntervalPreview {
   again: number;
   hard: number;
   good: number;

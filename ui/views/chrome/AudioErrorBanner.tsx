@@ -1,4 +1,3 @@
-import { X } from "lucide-react";
 import { useState } from "react";
 import { Button } from "../components/Button";
 import css from "./AudioErrorBanner.module.css";
@@ -6,9 +5,9 @@ import css from "./AudioErrorBanner.module.css";
 export const AUDIO_ERROR_TEXT =
   "Audio indisponible pour ce verset — nouvel essai puis passage au suivant. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
 /** After failures in a row the player gives up and the session pauses: the banner says so. */
-export const AUDIO_STOPPED_TEXT =
+const AUDIO_STOPPED_TEXT =
   "Audio indisponible — lecture arrêtée après plusieurs échecs. Vérifie ta connexion ou télécharge le récitateur hors ligne.";
-export const AUDIO_ERROR_CLOSE = "Fermer";
+const AUDIO_ERROR_CLOSE = "Fermer";
 
 /**
  * Alert line under the verse while the current verse cannot be played. It can
@@ -24,7 +23,7 @@ export function AudioErrorBanner({ error, stalled = false }: { error: boolean; s
     <div className={css.audioError} role="alert" title={text}>
       <span className={css.audioErrorText}>{text}</span>
       <Button
-        icon={X}
+        icon="x"
         variant="quiet"
         title={AUDIO_ERROR_CLOSE}
         className={css.audioErrorClose}

@@ -1,23 +1,9 @@
 // A row of bar buttons from the bar model: real buttons named by their titles.
 import css from "./BarButtons.module.css";
 import type { Settings } from "../../model/record/studyRecord";
-import type { BarButton } from "./barModel";
+import { barButtonIcon, type BarButton } from "./barModel";
 import type { ChromeActions } from "./chromeActions";
-import { ChromeIcon, type ChromeIconName } from "./ChromeIcon";
-
-function iconOf(b: BarButton, displayMode: Settings["displayMode"], locked: boolean): ChromeIconName {
-  switch (b.id) {
-    case "lock":
-      return locked ? "lock" : "unlock";
-    case "tafsir":
-      return "book";
-    case "view":
-      // The icon of the mode the button switches to.
-      return displayMode === "minimalist" ? "normal" : "minimalist";
-    default:
-      return b.id;
-  }
-}
+import { Icon } from "../components/Icon";
 
 export function BarButtons(props: {
   buttons: BarButton[];
@@ -42,7 +28,7 @@ export function BarButtons(props: {
           onDoubleClick={(e) => e.stopPropagation()}
           onMouseDown={(e) => e.stopPropagation()}
         >
-          <ChromeIcon name={iconOf(b, props.displayMode, props.locked)} />
+          <Icon name={barButtonIcon(b.id, props.displayMode, props.locked)} />
         </button>
       ))}
     </div>

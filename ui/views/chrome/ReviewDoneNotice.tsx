@@ -1,12 +1,12 @@
 import css from "./ReviewDoneNotice.module.css";
 import type { OverlayStore } from "../../model/session/overlays";
-import { useOverlays } from "../hooks";
+import { useStore } from "../hooks";
 
-export const REVIEW_DONE_TEXT = "Révision terminée — les prochains versets reviendront à leur date.";
+const REVIEW_DONE_TEXT = "Révision terminée — les prochains versets reviendront à leur date.";
 
 /** Status line over the screen after the last verse of a review list was graded. */
 export function ReviewDoneNotice({ overlays }: { overlays: OverlayStore }) {
-  const { notice } = useOverlays(overlays);
+  const { notice } = useStore(overlays);
   if (notice !== "reviewDone") return null;
   return (
     <p role="status" className={css.reviewDone}>

@@ -1,7 +1,7 @@
 // Previous / play-pause / next, shared by the footer and the transport overlay.
 import css from "./TransportButtons.module.css";
 import { transport } from "./transportModel";
-import { ChromeIcon } from "./ChromeIcon";
+import { Icon } from "../components/Icon";
 
 export function TransportButtons(props: {
   index: number;
@@ -22,7 +22,7 @@ export function TransportButtons(props: {
         disabled={t.prev.disabled}
         onClick={props.onPrev}
       >
-        <ChromeIcon name="prev" />
+        <Icon name="prev" />
       </button>
       <button
         type="button"
@@ -32,7 +32,7 @@ export function TransportButtons(props: {
         aria-label={t.play.title}
         onClick={props.onTogglePlay}
       >
-        <ChromeIcon name={props.playing ? "pause" : "play"} size={18} />
+        <Icon name={props.playing ? "pause" : "play"} size={18} />
       </button>
       <button
         type="button"
@@ -42,7 +42,7 @@ export function TransportButtons(props: {
         disabled={t.next.disabled}
         onClick={props.onNext}
       >
-        <ChromeIcon name="next" />
+        <Icon name="next" />
       </button>
     </div>
   );

@@ -2,6 +2,7 @@
 // layout's top bar: order, titles, pressed states, and which exist only
 // inside the window shell.
 import type { Settings } from "../../model/record/studyRecord";
+import type { IconName } from "../components/Icon";
 
 export const BRAND_GLYPH = "۞";
 
@@ -17,6 +18,25 @@ export type BarButtonId =
   | "maximize"
   | "view"
   | "close";
+
+/** A bar button's icon; the help sheet shows the same one for each button. */
+export function barButtonIcon(
+  id: BarButtonId,
+  displayMode: Settings["displayMode"],
+  locked: boolean,
+): IconName {
+  switch (id) {
+    case "lock":
+      return locked ? "lock" : "unlock";
+    case "tafsir":
+      return "book";
+    case "view":
+      // The icon of the mode the button switches to.
+      return displayMode === "minimalist" ? "normal" : "minimalist";
+    default:
+      return id;
+  }
+}
 
 export interface BarButton {
   id: BarButtonId;
@@ -103,10 +123,7 @@ export function overlayBarButtons(b: BarInput): BarButton[] {
   ];
 }
 
-/** The bars' drag region is off while locked. */
-export const barDraggable = (locked: boolean) => !locked;
-
-export interface OverlayVisibility {
+interface OverlayVisibility {
   topBar: boolean;
   transport: boolean;
 }

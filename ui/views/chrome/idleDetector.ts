@@ -2,7 +2,7 @@
 import type { Settings } from "../../model/record/studyRecord";
 import type { SheetState } from "../../model/session/overlays";
 
-export const IDLE_AFTER_MS = 5000;
+const IDLE_AFTER_MS = 5000;
 
 export function idleEnabled(calmChrome: boolean, displayMode: Settings["displayMode"]): boolean {
   return calmChrome && displayMode !== "minimalist";

@@ -1,7 +1,7 @@
 // Transport titles and disabled states, shared by the footer and the
 // single-verse layout's transport overlay.
 
-export interface TransportButton {
+interface TransportButton {
   title: string;
   disabled: boolean;
 }

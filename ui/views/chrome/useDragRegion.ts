@@ -6,7 +6,7 @@ import type { MouseEvent } from "react";
 import type { ChromeActions } from "./chromeActions";
 
 /** How far the pointer moves, pressed, before the window follows it. */
-export const DRAG_THRESHOLD_PX = 4;
+const DRAG_THRESHOLD_PX = 4;
 
 let press: { x: number; y: number } | null = null;
 

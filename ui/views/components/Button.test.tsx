@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { Settings } from "lucide-react";
 import { Button } from "./Button";
 
 afterEach(cleanup);
@@ -24,7 +23,7 @@ describe("Button", () => {
   });
 
   it("is named by its title when it shows only an icon; the icon is hidden", () => {
-    render(<Button icon={Settings} title="Paramètres" />);
+    render(<Button icon="settings" title="Paramètres" />);
     const button = screen.getByRole("button", { name: "Paramètres" });
     expect(button.getAttribute("title")).toBe("Paramètres");
     const svg = button.querySelector("svg")!;
@@ -33,7 +32,7 @@ describe("Button", () => {
 
   it("keeps its text as the name when it has one, the title as a tooltip", () => {
     render(
-      <Button icon={Settings} title="Ouvrir les paramètres (S)">
+      <Button icon="settings" title="Ouvrir les paramètres (S)">
         Réglages
       </Button>,
     );
@@ -52,7 +51,7 @@ describe("Button", () => {
   });
 
   it("takes the keyboard focus", () => {
-    render(<Button title="Lecture" icon={Settings} />);
+    render(<Button title="Lecture" icon="settings" />);
     const button = screen.getByRole("button", { name: "Lecture" });
     button.focus();
     expect(document.activeElement).toBe(button);

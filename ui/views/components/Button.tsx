@@ -3,13 +3,12 @@
 import { cx } from "./classNames";
 import css from "./Button.module.css";
 import type { ButtonHTMLAttributes, Ref } from "react";
-import type { LucideIcon } from "lucide-react";
-import { Icon } from "./Icon";
+import { Icon, type IconName } from "./Icon";
 
-export type ButtonVariant = "plain" | "primary" | "quiet";
+type ButtonVariant = "plain" | "primary" | "quiet";
 
-export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {
-  icon?: LucideIcon;
+interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {
+  icon?: IconName;
   /** Tooltip; also the accessible name when the button has no text. */
   title?: string;
   variant?: ButtonVariant;
@@ -53,7 +52,7 @@ export function Button({
       className={classes}
       {...rest}
     >
-      {icon && <Icon of={icon} />}
+      {icon && <Icon name={icon} />}
       {!iconOnly && children}
     </button>
   );

@@ -5,7 +5,7 @@
 // hundred tab stops make the sheet behind them hard to reach by keyboard.
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 
-export type GridMove = { to: number } | "activate" | null;
+type GridMove = { to: number } | "activate" | null;
 
 /** What a key does in a grid of `count` cells laid out `columns` to a row. */
 export function gridKeyMove(key: string, index: number, count: number, columns: number): GridMove {
@@ -38,7 +38,7 @@ function columnsOf(grid: HTMLElement): number {
   return tracks && tracks !== "none" ? tracks.split(/\s+/).length : 1;
 }
 
-export interface CellProps {
+interface CellProps {
   tabIndex: 0 | -1;
   "data-cell": number;
   onFocus(): void;

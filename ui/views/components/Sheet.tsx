@@ -6,12 +6,11 @@
 import { cx } from "./classNames";
 import css from "./Sheet.module.css";
 import * as Dialog from "@radix-ui/react-dialog";
-import { X } from "lucide-react";
 import { useEffect, useId, useRef, type CSSProperties, type ReactNode, type RefObject } from "react";
 import { Button } from "./Button";
 
-export const CLOSE_TITLE = "Fermer (Échap)";
-export const CLOSE_TITLE_PLAIN = "Fermer";
+const CLOSE_TITLE = "Fermer (Échap)";
+const CLOSE_TITLE_PLAIN = "Fermer";
 
 export interface SheetProps {
   open: boolean;
@@ -213,7 +212,7 @@ const widthStyle = (width: number | undefined) =>
 function CloseButton({ plain, onClose }: { plain: boolean; onClose(): void }) {
   return (
     <Button
-      icon={X}
+      icon="x"
       variant="quiet"
       title={plain ? CLOSE_TITLE_PLAIN : CLOSE_TITLE}
       data-part="sheet-close"

@@ -1,7 +1,7 @@
 // The warm light behind the session view: counts the day's active reading
 // while shown, and draws its four layers at the opacity the level buys.
 import css from "./AmbientDecor.module.css";
-import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { StoreCore } from "../../model/record/storeCore";
 import {
   decorLevel,
@@ -13,15 +13,18 @@ import {
 } from "../../model/study/decor";
 import { useMotionAllowed } from "../motion";
 import { SWELL_FLOOR, SWELL_PEAK, startBreath } from "./breath";
+import { useStore } from "../hooks";
+import { createReadable, type Readable } from "../../model/readable";
 
-export interface AmbientDecorProps {
+interface AmbientDecorProps {
   store: Pick<StoreCore, "get" | "update">;
   mode: DecorMode;
   /** Where input counts as activity; the window by default. */
   input?: DecorClockDeps["input"];
 }
 
-const noClock = { minutes: () => 0, subscribe: () => () => undefined };
+// Before the clock starts (the first frame), nothing is lit.
+const noClock: Readable<number> = createReadable(0);
 
 export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
   const [clock, setClock] = useState<DecorClock | null>(null);
@@ -32,7 +35,7 @@ export function AmbientDecor({ store, mode, input }: AmbientDecorProps) {
     return () => c.stop();
   }, [store, input]);
   const source = clock ?? noClock;
-  const minutes = useSyncExternalStore(source.subscribe, source.minutes);
+  const minutes = useStore(source);
   const level = decorLevel(minutes);
   const o = layerOpacities(level, mode);
   const swell = useRef<HTMLDivElement>(null);

@@ -19,7 +19,7 @@ export function breathAt(ms: number): number {
   return (1 - Math.cos(2 * Math.PI * t)) / 2;
 }
 
-export interface BreathDeps {
+interface BreathDeps {
   now?: () => number;
   setInterval?: (fn: () => void, ms: number) => unknown;
   clearInterval?: (id: unknown) => void;

@@ -58,7 +58,7 @@ export type ListSettings = Pick<
   | "masteredVerses"
 >;
 
-export interface InterlinearListProps {
+interface InterlinearListProps {
   store: StudyStore;
   controller: SessionController;
   verses: readonly Verse[];

@@ -6,7 +6,7 @@ import css from "./ReaderFooter.module.css";
 import type { StudyStore } from "../../model/record/store";
 import type { Settings } from "../../model/record/studyRecord";
 import type { SessionController, SessionState } from "../../model/session/controller";
-import { ChromeIcon } from "../chrome/ChromeIcon";
+import { Icon } from "../components/Icon";
 import { TransportButtons } from "../chrome/TransportButtons";
 import {
   PASSAGE_BUTTON_TITLE,
@@ -54,7 +54,7 @@ export function ReaderFooter(props: {
         aria-label={PASSAGE_BUTTON_TITLE}
         onClick={() => controller.onOpenPassage()}
       >
-        <ChromeIcon name="passage" />
+        <Icon name="passage" />
         {rules.passageLabel !== "hidden" && (
           <span className={css.passageLabel} data-narrow={rules.passageLabel === "narrow" || undefined}>
             {s.passageLabel}

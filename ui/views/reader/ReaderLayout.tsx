@@ -3,9 +3,7 @@
 import css from "./ReaderLayout.module.css";
 import type { ReactNode } from "react";
 import { DecorLayer } from "../decor/DecorLayer";
-import { useSyncExternalStore } from "react";
-import { useStore } from "zustand";
-import { useShallow } from "zustand/react/shallow";
+import { shallow } from "zustand/shallow";
 import type { StudyStore } from "../../model/record/store";
 import type { SessionController } from "../../model/session/controller";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
@@ -19,8 +17,9 @@ import { ReaderToolbar } from "./ReaderToolbar";
 import type { RowVeil } from "./VerseRow";
 import type { SizeTier } from "./sizeTier";
 import type { VerseContentMap } from "./verseContent";
+import { useStore } from "../hooks";
 
-export interface ReaderLayoutProps {
+interface ReaderLayoutProps {
   store: StudyStore;
   controller: SessionController;
   progress: ProgressSource;
@@ -40,7 +39,7 @@ export interface ReaderLayoutProps {
 
 function useSettings<T extends object>(store: StudyStore, pick: (s: ReturnType<StudyStore["get"]>) => T): T {
   // Shallow-equal selection: the list re-renders only when one of its settings changes.
-  return useStore(store.api, useShallow(pick));
+  return useStore(store.api, pick, shallow);
 }
 
 const pickList = (s: ReturnType<StudyStore["get"]>): ListSettings => ({
@@ -71,7 +70,7 @@ const pickFooter = (s: ReturnType<StudyStore["get"]>): FooterSettings & { autoMa
 
 export function ReaderLayout(props: ReaderLayoutProps) {
   const { store, controller } = props;
-  const session = useSyncExternalStore(controller.subscribe, controller.getState);
+  const session = useStore(controller);
   const list = useSettings(store, pickList);
   const footer = useSettings(store, pickFooter);
   const firstWordsCount = useStore(store.api, (s) => s.practice.firstWordsCount);

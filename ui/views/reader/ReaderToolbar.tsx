@@ -3,7 +3,7 @@ import calm from "../chrome/calmChrome.module.css";
 import { cx } from "../components/classNames";
 import css from "./ReaderToolbar.module.css";
 import type { StudyStore } from "../../model/record/store";
-import { ChromeIcon } from "../chrome/ChromeIcon";
+import { Icon } from "../components/Icon";
 import { useMotionAllowed } from "../motion";
 import { toolbarToggles } from "./rowModel";
 import { stepZoom, zoomGroup } from "./zoom";
@@ -35,7 +35,7 @@ export function ReaderToolbar(props: {
           disabled={g.out.disabled}
           onClick={() => store.update({ readerZoom: stepZoom(store.get().readerZoom, -1) })}
         >
-          <ChromeIcon name="zoomOut" size={14} />
+          <Icon name="zoomOut" size={14} />
         </button>
         <span className={css.zoomValue}>{g.value}</span>
         <button
@@ -45,7 +45,7 @@ export function ReaderToolbar(props: {
           disabled={g.in.disabled}
           onClick={() => store.update({ readerZoom: stepZoom(store.get().readerZoom, 1) })}
         >
-          <ChromeIcon name="zoomIn" size={14} />
+          <Icon name="zoomIn" size={14} />
         </button>
         <button
           type="button"
@@ -54,7 +54,7 @@ export function ReaderToolbar(props: {
           disabled={g.reset.disabled}
           onClick={() => store.update({ readerZoom: 1 })}
         >
-          <ChromeIcon name="reset" size={14} />
+          <Icon name="reset" size={14} />
         </button>
       </div>
       <div className={css.toggles} data-part="toggles">

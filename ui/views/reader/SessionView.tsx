@@ -2,11 +2,9 @@
 // tier, paints the translucent backdrop, carries the view markers (layout,
 // tier, idle, locked, tafsir) and mounts the chrome of either layout.
 import css from "./SessionView.module.css";
-import { useMemo, useSyncExternalStore } from "react";
+import { useMemo } from "react";
 import type { App } from "../../app/createApp";
-import { useOverlays, useSession } from "../hooks";
-import { useStore } from "zustand";
-import { useShallow } from "zustand/react/shallow";
+import { shallow } from "zustand/shallow";
 import type { BarInput } from "../chrome/barModel";
 import { chromeActions } from "../chrome/chromeActions";
 import { idleEnabled, idleSuspended } from "../chrome/idleDetector";
@@ -22,8 +20,9 @@ import { useSizeTier } from "./useSizeTier";
 import { TafsirPanel } from "./TafsirPanel";
 import { usePassageContent } from "./usePassageContent";
 import type { VerseContentMap } from "./verseContent";
+import { useStore } from "../hooks";
 
-export interface SessionViewProps {
+interface SessionViewProps {
   app: Pick<
     App,
     "store" | "controller" | "overlays" | "playback" | "windowSync" | "content" | "translations"
@@ -39,7 +38,7 @@ export function SessionView(props: SessionViewProps) {
   const { store, controller, windowSync } = app;
   const s = useStore(
     store.api,
-    useShallow((x) => ({
+    (x) => ({
       displayMode: x.displayMode,
       minimalFocusMode: x.minimalFocusMode,
       locked: x.locked,
@@ -47,9 +46,10 @@ export function SessionView(props: SessionViewProps) {
       tafsirOpen: x.tafsirOpen,
       calmChrome: x.calmChrome,
       translationLang: x.translationLang,
-    })),
+    }),
+    shallow,
   );
-  const session = useSession(controller);
+  const session = useStore(controller);
   const { content, credit } = usePassageContent(
     app,
     session.verses,
@@ -57,13 +57,13 @@ export function SessionView(props: SessionViewProps) {
     s.translationLang,
     session.currentVerse?.verseKey ?? null,
   );
-  const overlays = useOverlays(app.overlays);
+  const overlays = useStore(app.overlays);
   // Only what this view shows: the progress ticks ten times a second while playing.
-  const playbackError = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().error);
-  const playbackStalled = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().stalled);
-  const ghost = useSyncExternalStore(windowSync.subscribe, windowSync.ghostMode);
+  const playbackError = useStore(app.playback, (p) => p.error);
+  const playbackStalled = useStore(app.playback, (p) => p.stalled);
+  const ghost = useStore(windowSync, (w) => w.ghost);
   // In ghost mode the pointer entering the hot strip shows the bar at once.
-  const hotStrip = useSyncExternalStore(windowSync.subscribe, windowSync.hotStrip);
+  const hotStrip = useStore(windowSync, (w) => w.hotStrip);
   const tier = useSizeTier();
   const inside = windowSync.insideShell();
   const layout = chooseLayout(s.displayMode, tier, inside);

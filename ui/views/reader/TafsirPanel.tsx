@@ -1,16 +1,15 @@
 // The band under the reader that shows the current verse's tafsir, French or
 // English, with the resource's credit line as its title.
 import css from "./TafsirPanel.module.css";
-import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { App } from "../../app/createApp";
 import type { TafsirResult } from "../../services/translationClient";
 import { Button } from "../components/Button";
-import { useSession, useSetting } from "../hooks";
 import { TAFSIR_TEXTS, tafsirBody, tafsirTitleParts } from "./tafsirPanelModel";
+import { useSetting, useStore } from "../hooks";
 
 export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "translations"> }) {
-  const { currentVerse: verse } = useSession(app.controller);
+  const { currentVerse: verse } = useStore(app.controller);
   const language = useSetting(app.store, "tafsirLanguage");
   const [result, setResult] = useState<TafsirResult | null>(null);
   const [loading, setLoading] = useState(false);
@@ -55,7 +54,7 @@ export function TafsirPanel({ app }: { app: Pick<App, "store" | "controller" | "
             </Button>
           ))}
         </div>
-        <Button icon={X} variant="quiet" title={TAFSIR_TEXTS.close} onClick={app.controller.onToggleTafsir} />
+        <Button icon="x" variant="quiet" title={TAFSIR_TEXTS.close} onClick={app.controller.onToggleTafsir} />
       </header>
       <div className={css.tafsirBody}>
         {body.kind === "notice" ? (

@@ -6,7 +6,7 @@ import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import type { Verse, WordRef } from "../../model/quran/corpus";
 import type { FragileMark, Language, MasteredMark } from "../../model/record/studyRecord";
 import { verseMarkState } from "../../model/study/marks";
-import { ChromeIcon } from "../chrome/ChromeIcon";
+import { Icon } from "../components/Icon";
 import { TAJWEED_COLORS } from "../text/tajweed";
 import { flameButton, flameClick, leafButton, leafClick, type MarkAction } from "./rowModel";
 import type { RowStop } from "./listFocus";
@@ -30,7 +30,7 @@ export interface RowActions {
   word(ref: WordRef): void;
 }
 
-export interface VerseRowProps {
+interface VerseRowProps {
   verse: Verse;
   current: boolean;
   fragile: FragileMark | undefined;
@@ -168,7 +168,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           data-on={flame.on || undefined}
           onClick={onMark(flameClick)}
         >
-          <ChromeIcon name="flame" size={14} />
+          <Icon name="flame" size={14} />
           {flame.count !== null && <span className={css.flameCount}>{flame.count}</span>}
         </button>
         <button
@@ -182,7 +182,7 @@ export const VerseRow = memo(function VerseRow(p: VerseRowProps) {
           data-on={leaf.on || undefined}
           onClick={onMark(leafClick)}
         >
-          <ChromeIcon name="leaf" size={14} />
+          <Icon name="leaf" size={14} />
           {leaf.scar && <span className={css.scarDot} />}
         </button>
       </div>

@@ -5,7 +5,7 @@ import type { SizeTier } from "./sizeTier";
 
 export const PASSAGE_BUTTON_TITLE = "Choisir le passage";
 
-export interface PositionCounter {
+interface PositionCounter {
   text: string;
   title: string;
   /** The accent-danger "!" after the counter. */
@@ -22,9 +22,9 @@ export function positionCounter(index: number, total: number, error: boolean): P
 
 const CHIP_TOLERANCE = 0.001;
 
-export const REPEAT_CYCLE: readonly RepeatCount[] = [1, 2, 3, 5, 10, "infinite"];
-export const SPEED_CYCLE: readonly number[] = [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2];
-export const PAUSE_CYCLE: readonly number[] = [0, 0.5, 1, 2, 3, 5];
+const REPEAT_CYCLE: readonly RepeatCount[] = [1, 2, 3, 5, 10, "infinite"];
+const SPEED_CYCLE: readonly number[] = [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2];
+const PAUSE_CYCLE: readonly number[] = [0, 0.5, 1, 2, 3, 5];
 
 export const REPEAT_CHIP_TITLE = "Répétitions par verset";
 export const SPEED_CHIP_TITLE = "Vitesse de lecture";
@@ -36,7 +36,7 @@ export function nextRepeatCount(count: RepeatCount, progressive: boolean): Repea
   return i < 0 ? 1 : cycle[(i + 1) % cycle.length];
 }
 
-export function repeatCountLabel(count: RepeatCount): string {
+function repeatCountLabel(count: RepeatCount): string {
   return count === "infinite" ? "∞" : `×${count}`;
 }
 
@@ -68,7 +68,7 @@ function shortNumber(x: number, decimals: number): string {
 export const speedLabel = (rate: number) => `${shortNumber(rate, 2)}×`;
 export const pauseLabel = (seconds: number) => `${shortNumber(seconds, 1)}s`;
 
-export interface DueButton {
+interface DueButton {
   text: string;
   title: string;
 }
@@ -96,7 +96,7 @@ export function effortCounter(ambientDecor: boolean, ayahs: number, letters: num
   return { text: `${ayahs} ayahs · ${frenchGrouping(letters)} lettres`, title: "Effort du jour" };
 }
 
-export interface FooterTierRules {
+interface FooterTierRules {
   chips: boolean;
   passageLabel: "full" | "narrow" | "hidden";
 }

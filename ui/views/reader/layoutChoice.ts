@@ -19,7 +19,7 @@ export function tafsirShown(tafsirOpen: boolean, layout: LayoutKind): boolean {
   return tafsirOpen && layout === "full";
 }
 
-export interface ViewMarkerInput {
+interface ViewMarkerInput {
   layout: LayoutKind;
   tier: SizeTier;
   idle: boolean;

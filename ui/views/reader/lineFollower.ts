@@ -3,7 +3,7 @@
 import type { LineLayout } from "./lineLayout";
 
 /** Progress above this still belongs to the previous verse when a new one starts. */
-export const START_PROGRESS_LIMIT = 0.12;
+const START_PROGRESS_LIMIT = 0.12;
 
 export interface FollowerState {
   /** The last line of the verse scrolled to. */
@@ -35,7 +35,7 @@ export interface FollowInput {
   topInset?: number;
 }
 
-export interface FollowResult {
+interface FollowResult {
   state: FollowerState;
   /** Smooth-scroll the list to this offset, or null. */
   scrollTo: number | null;

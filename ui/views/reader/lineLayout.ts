@@ -54,7 +54,7 @@ export function buildLineLayout(cells: readonly CellBox[]): LineLayout {
   return { lines, wordLineIndexes, lineGap };
 }
 
-export interface LineLayoutKeyParts {
+interface LineLayoutKeyParts {
   verseKey: string;
   zoom: number;
   wordByWord: boolean;
@@ -66,7 +66,7 @@ export function lineLayoutKey(k: LineLayoutKeyParts): string {
   return `${k.verseKey}|${k.zoom}|${k.wordByWord ? 1 : 0}|${k.translation ? 1 : 0}|${k.generation}`;
 }
 
-export interface LineLayoutCache {
+interface LineLayoutCache {
   /** The layout for the key; `measure` runs only when the key differs from the cached one. */
   get(key: string, measure: () => readonly CellBox[]): LineLayout;
   clear(): void;

@@ -7,12 +7,12 @@
 export type RowStop = "row" | "flame" | "leaf" | number;
 
 /** A row's stops as seen from left to right: mark buttons, words from the last, the row itself. */
-export function rowStops(wordCells: number): RowStop[] {
+function rowStops(wordCells: number): RowStop[] {
   const words = Array.from({ length: wordCells }, (_, i) => wordCells - 1 - i);
   return ["flame", "leaf", ...words, "row"];
 }
 
-export type ListMove = { row: number; stop: RowStop } | null;
+type ListMove = { row: number; stop: RowStop } | null;
 
 /** Where a key moves the focus from `stop` in row `row` of `rows`; null leaves the key alone. */
 export function listKeyMove(

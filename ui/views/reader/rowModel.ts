@@ -3,7 +3,7 @@
 import type { Verse } from "../../model/quran/corpus";
 import type { VerseMarkState } from "../../model/study/marks";
 
-export interface MarkButton {
+interface MarkButton {
   on: boolean;
   title: string;
   /** Count shown beside the flame; null when none. */
@@ -63,7 +63,7 @@ export function passageSurahs(verses: readonly Verse[]): number[] {
 export const wordByWordShown = (available: boolean, readerWordByWord: boolean) =>
   available && readerWordByWord;
 
-export interface ToolbarToggle {
+interface ToolbarToggle {
   id: "wordByWord" | "translation" | "autoMaster";
   label: string;
   title: string;

@@ -3,10 +3,10 @@
 
 export type SizeTier = "micro" | "compact" | "normal" | "large";
 
-export const TIER_RANK: Readonly<Record<SizeTier, number>> = { micro: 0, compact: 1, normal: 2, large: 3 };
+const TIER_RANK: Readonly<Record<SizeTier, number>> = { micro: 0, compact: 1, normal: 2, large: 3 };
 
 /** Growing past a threshold must clear it by this many pixels. */
-export const TIER_HYSTERESIS_PX = 24;
+const TIER_HYSTERESIS_PX = 24;
 
 export function plainTier(width: number, height: number): SizeTier {
   if (width < 520 || height < 260) return "micro";
@@ -28,12 +28,12 @@ export interface FrameClock {
   cancel(handle: number): void;
 }
 
-export const browserFrameClock: FrameClock = {
+const browserFrameClock: FrameClock = {
   request: (run) => requestAnimationFrame(run),
   cancel: (handle) => cancelAnimationFrame(handle),
 };
 
-export interface FrameCoalescer {
+interface FrameCoalescer {
   /** Asks for one run at the next frame; repeated asks before it collapse. */
   schedule(): void;
   cancel(): void;
@@ -57,7 +57,7 @@ export function coalesceToFrames(work: () => void, clock: FrameClock = browserFr
   };
 }
 
-export interface TierTracker {
+interface TierTracker {
   readonly tier: SizeTier;
   /** A size change happened; the tier is recomputed at the next frame. */
   resized(): void;

@@ -25,7 +25,7 @@ export function tafsirTitle(result: TafsirResult | null, verse: Verse | null): s
   return verseKey ? `${name} · ${verseKey}` : name;
 }
 
-export type TafsirBody = { kind: "notice"; text: string } | { kind: "text"; text: string };
+type TafsirBody = { kind: "notice"; text: string } | { kind: "text"; text: string };
 
 export function tafsirBody(result: TafsirResult | null, loading: boolean): TafsirBody {
   if (loading) return { kind: "notice", text: TAFSIR_TEXTS.loading };

@@ -1,14 +1,15 @@
 // Reader sizes and zoom: the step, the toolbar's zoom group, Ctrl+wheel and
 // the scroll correction that keeps the point under the pointer in place.
+import { RANGES } from "../../model/record/studyRecord";
 import type { SizeTier } from "./sizeTier";
 
-export const ZOOM_MIN = 0.75;
-export const ZOOM_MAX = 2;
-export const ZOOM_STEP = 0.1;
+const ZOOM_MIN = RANGES.readerZoom.min;
+const ZOOM_MAX = RANGES.readerZoom.max;
+const ZOOM_STEP = 0.1;
 
 const round2 = (x: number) => Math.round(x * 100) / 100;
 
-export function clampZoom(z: number): number {
+function clampZoom(z: number): number {
   return Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, z));
 }
 
@@ -16,12 +17,12 @@ export function stepZoom(z: number, direction: 1 | -1): number {
   return clampZoom(round2(z + direction * ZOOM_STEP));
 }
 
-export interface ZoomControl {
+interface ZoomControl {
   title: string;
   disabled: boolean;
 }
 
-export interface ZoomGroup {
+interface ZoomGroup {
   out: ZoomControl;
   value: string;
   in: ZoomControl;
@@ -58,7 +59,7 @@ export function anchoredScrollTop(a: ZoomAnchor, newContentHeight: number): numb
   return Math.max(0, ((a.scrollTop + a.pointerY) / a.contentHeight) * newContentHeight - a.pointerY);
 }
 
-export interface ReaderSizes {
+interface ReaderSizes {
   arabicPx: number;
   glossPx: number;
   translationPx: number;

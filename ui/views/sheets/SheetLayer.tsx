@@ -4,12 +4,12 @@
 import type { ComponentType } from "react";
 import type { App } from "../../app/createApp";
 import type { SheetKind } from "../../model/session/overlays";
-import { useOverlays } from "../hooks";
 import type { SheetProps } from "./sheetProps";
 import { SettingsSheet } from "./settings/SettingsSheet";
 import { AtlasSheet } from "./atlas/AtlasSheet";
 import { PassageSheet } from "./passage/PassageSheet";
 import { SurahPicker } from "./surahPicker/SurahPicker";
+import { useStore } from "../hooks";
 
 const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
   settings: SettingsSheet,
@@ -19,7 +19,7 @@ const SHEETS: Partial<Record<SheetKind, ComponentType<SheetProps>>> = {
 };
 
 export function SheetLayer({ app }: { app: App }) {
-  const { sheets } = useOverlays(app.overlays);
+  const { sheets } = useStore(app.overlays);
   return (
     <>
       {sheets.map((sheet) => {

@@ -2,19 +2,19 @@
 // controller, and the audio error banner. Keys are the window key map's business.
 import css from "./SingleVerseLayout.module.css";
 import type { ReactNode } from "react";
-import { useMemo, useSyncExternalStore } from "react";
+import { useMemo } from "react";
 import type { App } from "../../app/createApp";
 import type { PlaybackView } from "../../app/playbackView";
 import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
 import { BottomDock } from "../chrome/BottomDock";
 import { DecorLayer } from "../decor/DecorLayer";
-import { useSession, useSetting } from "../hooks";
 import type { StageMeasurer } from "./measurer";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
 import { VerseStage, type VerseStageProps } from "./VerseStage";
+import { useSetting, useStore } from "../hooks";
 
-export interface SingleVerseLayoutProps {
+interface SingleVerseLayoutProps {
   app: Pick<App, "store" | "controller" | "playback">;
   /** The "micro" size tier. */
   micro?: boolean;
@@ -25,10 +25,10 @@ export interface SingleVerseLayoutProps {
 
 export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLayoutProps) {
   const { store, controller } = app;
-  const state = useSession(controller);
+  const state = useStore(controller);
   // The progress ticks ten times a second while playing: only the stage reads it.
-  const error = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().error);
-  const stalled = useSyncExternalStore(app.playback.subscribe, () => app.playback.getState().stalled);
+  const error = useStore(app.playback, (p) => p.error);
+  const stalled = useStore(app.playback, (p) => p.stalled);
   const tajweed = useSetting(store, "tajweedColors");
   const latinAyahNumbers = useSetting(store, "latinAyahNumbers");
   const wordAudio = useSetting(store, "wordAudio");
@@ -89,6 +89,6 @@ function PlayingVerseStage({
   playback,
   ...props
 }: Omit<VerseStageProps, "progress"> & { playback: PlaybackView }) {
-  const progress = useSyncExternalStore(playback.subscribe, () => playback.getState().progress);
+  const progress = useStore(playback, (p) => p.progress);
   return <VerseStage {...props} progress={progress} />;
 }

@@ -52,7 +52,7 @@ export interface VerseStageProps {
 }
 
 /** A task of its own, so a long fit runs after pending input rather than inside a render. */
-export function fitInNextTask(run: () => void): () => void {
+function fitInNextTask(run: () => void): () => void {
   const id = setTimeout(run, 0);
   return () => clearTimeout(id);
 }

@@ -20,7 +20,7 @@ export interface FitInputs {
   fontState: string;
 }
 
-export function fitKey(i: FitInputs): string {
+function fitKey(i: FitInputs): string {
   const seal = i.seal ? `${i.seal.latin ? "L" : "A"}${i.seal.text}` : "-";
   return [
     `${i.frame.width}x${i.frame.height}`,

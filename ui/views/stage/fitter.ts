@@ -55,8 +55,8 @@ export interface StageLayout {
   pages: PageRange[];
 }
 
-export const MAX_FONT_PX = 400;
-export const MIN_FRAME_PX = 8;
+const MAX_FONT_PX = 400;
+const MIN_FRAME_PX = 8;
 
 /** Largest whole size in [low, high] passing a monotonic test, or null when low fails. */
 export function largestFitting(test: (n: number) => boolean, low: number, high: number): number | null {

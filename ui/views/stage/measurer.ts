@@ -22,7 +22,7 @@ const sameSeal = (a: SealSpec | null, b: SealSpec | null) =>
   a === b || (!!a && !!b && a.text === b.text && a.latin === b.latin);
 
 /** Fills `box` with the stage's markup for tokens[start..end]. */
-export function fillVerseMarkup(
+function fillVerseMarkup(
   doc: Document,
   box: HTMLElement,
   tokens: readonly string[],

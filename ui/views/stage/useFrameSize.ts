@@ -3,9 +3,9 @@
 import { useLayoutEffect, useState, type RefObject } from "react";
 import type { Frame } from "./fitter";
 
-export const FRAME_MARGIN_PX = 8;
+const FRAME_MARGIN_PX = 8;
 
-export function frameOf(width: number, height: number): Frame {
+function frameOf(width: number, height: number): Frame {
   return {
     width: Math.max(0, Math.floor(width - 2 * FRAME_MARGIN_PX)),
     height: Math.max(0, Math.floor(height - 2 * FRAME_MARGIN_PX)),

@@ -1,8 +1,8 @@
 // The verse-end seal: U+06DD with Arabic-Indic digits, or the bare Latin
 // number that the views draw inside a round badge.
-export const END_OF_AYAH = "\u06DD";
+const END_OF_AYAH = "\u06DD";
 
-export function arabicIndicDigits(n: number): string {
+function arabicIndicDigits(n: number): string {
   return String(n).replace(/[0-9]/g, (d) => String.fromCharCode(0x0660 + Number(d)));
 }
 

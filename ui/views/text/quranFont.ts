@@ -4,7 +4,7 @@
 import { useEffect, useState } from "react";
 
 export const QURAN_FONT_FAMILY = '"Amiri Quran", "Amiri", serif';
-export const QURAN_FONT_FILE = "fonts/AmiriQuran-Regular.ttf";
+const QURAN_FONT_FILE = "fonts/AmiriQuran-Regular.ttf";
 
 export function quranFontFaceCss(url: string): string {
   return (

@@ -28,7 +28,7 @@ export interface TajweedSegment {
   cls: TajweedClass | null;
 }
 
-export interface Cluster {
+interface Cluster {
   base: string;
   marks: string;
   text: string;
@@ -53,7 +53,7 @@ const IKHFA = new Set([
 const VOWEL_MARKS = new Set(["\u064E", "\u064F", "\u0650", "\u064B", "\u064C", "\u064D"]);
 const SHORT_VOWELS = new Set(["\u064E", "\u064F", "\u0650"]);
 
-export function isMark(ch: string): boolean {
+function isMark(ch: string): boolean {
   const c = ch.charCodeAt(0);
   return (c >= 0x064b && c <= 0x065f) || c === 0x0670 || (c >= 0x06df && c <= 0x06e8);
 }

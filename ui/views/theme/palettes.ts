@@ -23,7 +23,7 @@ export const ROLES = [
 export type Role = (typeof ROLES)[number];
 export type Palette = Readonly<Record<Role, Rgba>>;
 
-export interface Theme {
+interface Theme {
   id: ThemeId;
   /** Its name in the theme choice. */
   name: string;
@@ -33,7 +33,7 @@ export interface Theme {
 
 export const THEME_IDS = ["galaxy", "rawda", "parchemin", "contrast"] as const satisfies readonly ThemeId[];
 
-export const DEFAULT_THEME: ThemeId = "galaxy";
+const DEFAULT_THEME: ThemeId = "galaxy";
 
 export const THEMES: Readonly<Record<ThemeId, Theme>> = {
   galaxy: {

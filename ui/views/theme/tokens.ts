@@ -2,7 +2,7 @@
 // Component stylesheets only read these; none defines a colour of its own.
 import { css, hex, mix, over, withAlpha, type Rgba } from "./colour";
 import { QURAN_FONT_FAMILY } from "../text/quranFont";
-import { ROLES, themeById, type Palette, type Role, type ThemeId } from "./palettes";
+import { ROLES, themeById, type Palette, type ThemeId } from "./palettes";
 
 const WHITE = hex("#ffffff");
 const BLACK = hex("#000000");
@@ -68,8 +68,6 @@ export function derivedColours(p: Palette, dark: boolean) {
   } satisfies Record<string, Rgba>;
 }
 
-export type DerivedName = keyof ReturnType<typeof derivedColours>;
-
 /** The same in every theme. */
 export const SHARED_TOKENS = {
   "--font-quran": QURAN_FONT_FAMILY,
@@ -93,7 +91,7 @@ export function windowTokens(themeId: ThemeId, opacity: number): Record<string, 
   };
 }
 
-export interface ThemeTokens {
+interface ThemeTokens {
   /** "--name" → CSS value, for the document root. */
   properties: Record<string, string>;
   colorScheme: "dark" | "light";
@@ -122,5 +120,3 @@ export function swatchOrb(themeId: ThemeId): string {
   }
   return `radial-gradient(circle at 34% 28%, ${css(mix(a, 0.6, WHITE))} 0%, ${css(a)} 46%, ${css(mix(a, 0.5, b))} 100%)`;
 }
-
-export type { Role };

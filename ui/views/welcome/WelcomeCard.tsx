@@ -3,13 +3,13 @@ import css from "./WelcomeCard.module.css";
 import { useEffect } from "react";
 import type { App } from "../../app/createApp";
 import { Button } from "../components/Button";
-import { useOverlays } from "../hooks";
 import { WELCOME } from "../sheets/help/helpModel";
+import { useStore } from "../hooks";
 
 const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "OS"]);
 
 export function WelcomeCard({ app }: { app: Pick<App, "overlays" | "controller"> }) {
-  const { welcomeShown } = useOverlays(app.overlays);
+  const { welcomeShown } = useStore(app.overlays);
 
   useEffect(() => {
     if (!welcomeShown) return;

@@ -1,8 +1,6 @@
 // The mastery atlas: today's review on top, then the 114 surahs coloured by
 // their dominant heat; a surah opens as a grid of verses marked by clicking.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { useStore } from "zustand";
-import { ArrowLeft, CircleHelp, Leaf } from "lucide-react";
 import { surahTitle } from "../../../model/quran/corpus";
 import {
   atlasReviewSelection,
@@ -19,7 +17,6 @@ import { Button } from "../../components/Button";
 import { CellGrid } from "../../components/CellGrid";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
-import { usePaintedOnce } from "../../hooks";
 import type { SheetProps } from "../sheetProps";
 import { ReviewPanel } from "../review/ReviewPanel";
 import {
@@ -37,6 +34,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./AtlasSheet.module.css";
+import { usePaintedOnce, useStore } from "../../hooks";
 
 const PROFILES = Object.keys(MASTERY_PROFILE_LABELS) as MasteryProfile[];
 // About what a tall sheet shows at once of the atlas (under the review panel)
@@ -115,7 +113,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
   };
 
   const heading = grid ? (
-    <Button icon={ArrowLeft} variant="quiet" className={css.back} data-part="back" onClick={leaveGrid}>
+    <Button icon="arrowLeft" variant="quiet" className={css.back} data-part="back" onClick={leaveGrid}>
       {surahTitle(grid.surah)}
     </Button>
   ) : undefined;
@@ -148,7 +146,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           </ul>
           {grid ? (
             <div className={cx(parts.formRow, css.atlasActions)}>
-              <Button icon={Leaf} onClick={() => setGrid(masterWholeSurah(grid, store))}>
+              <Button icon="leaf" onClick={() => setGrid(masterWholeSurah(grid, store))}>
                 {WHOLE_SURAH_MASTERED_TEXT}
               </Button>
               <Button variant="primary" disabled={!surahReview} onClick={() => review(surahReview)}>
@@ -188,7 +186,7 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
           aria-label={PROFILE_HELP_LABEL}
           title={PROFILE_HELP}
         >
-          <Icon of={CircleHelp} size={15} />
+          <Icon name="circleHelp" size={15} />
         </span>
       </div>
       {grid ? (

@@ -38,7 +38,7 @@ export const HEAT_LEGEND: readonly { heat: Heat; label: string }[] = [
   { heat: "fragile", label: " fragile" },
 ];
 
-export interface AtlasTileView extends AtlasTile {
+interface AtlasTileView extends AtlasTile {
   /** As in "2. Al-Baqara · 3/286 à revoir". */
   tooltip: string;
 }
@@ -100,7 +100,7 @@ export function scarDot(count: number): { size: number; colour: string } {
   };
 }
 
-export interface DrillCellView extends DrillCell {
+interface DrillCellView extends DrillCell {
   /** Shown on mastered-looking cells of verses that were fragile before. */
   scar: { count: number; size: number; colour: string } | null;
   tooltip: string;

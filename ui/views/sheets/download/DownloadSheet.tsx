@@ -1,7 +1,6 @@
 // The offline download sheet: choose a scope, see how much of it is on disk,
 // fill the offline audio cache. Only offered inside the host.
-import { Check, Download, X } from "lucide-react";
-import { useEffect, useId, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useEffect, useId, useMemo, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import {
   allVerses,
@@ -20,7 +19,6 @@ import {
 import { Button } from "../../components/Button";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
-import { useSetting } from "../../hooks";
 import type { SheetProps } from "../sheetProps";
 import {
   chosenPlaylist,
@@ -45,6 +43,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./DownloadSheet.module.css";
+import { useSetting, useStore } from "../../hooks";
 
 interface Choices {
   surah: number;
@@ -78,7 +77,7 @@ function Badges({ verses, sets }: { verses: readonly Verse[]; sets: CachedSets }
           data-state={b.state}
           title={b.title}
         >
-          {b.full && <Icon of={Check} />}
+          {b.full && <Icon name="check" />}
           <b>{b.word}</b>
           {b.figures}
         </span>
@@ -113,7 +112,7 @@ function Scope({
       <div className={css.downloadLine}>
         {field}
         <Button
-          icon={Download}
+          icon="download"
           title={downloadTitle(label)}
           disabled={busy || verses.length === 0}
           onClick={() => onDownload(verses, label)}
@@ -152,7 +151,7 @@ function Choice({
 }
 
 function RunLine({ downloads }: { downloads: DownloadRunner }) {
-  const run = useSyncExternalStore(downloads.subscribe, downloads.getState);
+  const run = useStore(downloads);
   const status = statusLine(run);
   return (
     <>
@@ -182,8 +181,8 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
   const selection = useSetting(store, "selection");
   const playlists = useSetting(store, "playlists");
   // Only the run line follows each file; the rest redraws when a run starts or ends.
-  const busy = useSyncExternalStore(downloads.subscribe, () => downloads.getState().running);
-  const summary = useSyncExternalStore(downloads.subscribe, () => downloads.getState().summary);
+  const busy = useStore(downloads, (s) => s.running);
+  const summary = useStore(downloads, (s) => s.summary);
 
   const [choices, setChoices] = useState<Choices>(
     () => remembered.get(downloads) ?? { surah: 1, juz: 1, playlistId: playlists[0]?.id ?? "" },
@@ -324,7 +323,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           </div>
           <div className={css.downloadLine}>
             <Button
-              icon={Download}
+              icon="download"
               variant={confirming ? "primary" : "plain"}
               disabled={busy}
               onClick={() => (confirming ? start(allVerses(), WHOLE_LABEL) : setConfirming(true))}
@@ -332,7 +331,7 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
               {wholeButtonText(confirming, wordAudio)}
             </Button>
             {busy && (
-              <Button icon={X} danger onClick={() => downloads.cancel()}>
+              <Button icon="x" danger onClick={() => downloads.cancel()}>
                 {TEXT.cancel}
               </Button>
             )}

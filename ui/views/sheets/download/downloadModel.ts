@@ -66,7 +66,7 @@ export function playlistVerses(playlist: Playlist | null): Verse[] {
   return out;
 }
 
-export interface Badge {
+interface Badge {
   state: CoverageState;
   /** "versets" or "mots" */
   word: string;
@@ -89,7 +89,7 @@ export function coverageBadge(kind: "verse" | "word", c: Progress): Badge {
   };
 }
 
-export function outcomeMessage(outcome: RunOutcome): string {
+function outcomeMessage(outcome: RunOutcome): string {
   switch (outcome.kind) {
     case "cancelled":
       return `${outcome.label} — annulé (le déjà téléchargé est conservé)`;
@@ -102,7 +102,7 @@ export function outcomeMessage(outcome: RunOutcome): string {
   }
 }
 
-export interface StatusLine {
+interface StatusLine {
   text: string;
   /** A message (cancel, failures, error) rather than a count. */
   danger: boolean;

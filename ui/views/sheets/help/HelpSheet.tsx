@@ -1,30 +1,10 @@
 // The help sheet: quick guide, bar buttons, every shortcut of the key map,
 // credits and licences. Not part of the sheet stack: it follows `helpOpen`.
-import {
-  BookOpen,
-  Columns2,
-  Eye,
-  Flame,
-  Ghost,
-  HardDriveDownload,
-  Layers,
-  Leaf,
-  ListChecks,
-  Lock,
-  Maximize2,
-  Minus,
-  Monitor,
-  Pin,
-  Settings,
-  X,
-  ZoomIn,
-  type LucideIcon,
-} from "lucide-react";
 import { useRef } from "react";
 import type { App } from "../../../app/createApp";
 import { Sheet } from "../../components/Sheet";
-import { Icon } from "../../components/Icon";
-import { useOverlays } from "../../hooks";
+import { Icon, type IconName } from "../../components/Icon";
+import { barButtonIcon } from "../../chrome/barModel";
 import { scrollBehavior } from "../../motion";
 import {
   ABOUT_TEXT,
@@ -39,41 +19,28 @@ import {
   shortcutRows,
   TOC,
   TOC_LABEL,
-  type BarIcon,
   type GuideIcon,
   type HelpTarget,
   type MarkIcon,
 } from "./helpModel";
 import css from "./HelpSheet.module.css";
+import { useStore } from "../../hooks";
 
-const GUIDE_ICONS: Record<GuideIcon, LucideIcon> = {
-  minimal: Monitor,
-  focus: ZoomIn,
-  normal: Columns2,
-  review: ListChecks,
-  marks: Flame,
-  offline: HardDriveDownload,
-};
-
-const BAR_ICONS: Record<BarIcon, LucideIcon> = {
-  passage: Layers,
-  focus: ZoomIn,
-  tafsir: BookOpen,
-  lock: Lock,
-  pin: Pin,
-  ghost: Ghost,
-  settings: Settings,
-  minimise: Minus,
-  maximise: Maximize2,
-  view: Eye,
-  close: X,
+// The guide shows the icons of the views and buttons it speaks of.
+const GUIDE_ICONS: Record<GuideIcon, IconName> = {
+  minimal: "minimalist",
+  focus: "focus",
+  normal: "normal",
+  review: "listChecks",
+  marks: "flame",
+  offline: "hardDriveDownload",
 };
 
 function MarkGlyph({ icon }: { icon: MarkIcon }) {
-  if (icon === "flame") return <Icon of={Flame} className={css.helpFlame} />;
+  if (icon === "flame") return <Icon name="flame" className={css.helpFlame} />;
   return (
     <span className={css.helpLeaf}>
-      <Icon of={Leaf} />
+      <Icon name="leaf" />
       {icon === "scar" && <span className={css.helpScar} aria-hidden="true" />}
     </span>
   );
@@ -81,8 +48,11 @@ function MarkGlyph({ icon }: { icon: MarkIcon }) {
 
 const SHORTCUTS = shortcutRows();
 
-export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }) {
-  const { helpOpen } = useOverlays(app.overlays);
+export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller" | "store"> }) {
+  const { helpOpen } = useStore(app.overlays);
+  // The bar's buttons as the bar draws them now.
+  const displayMode = useStore(app.store.api, (s) => s.displayMode);
+  const locked = useStore(app.store.api, (s) => s.locked);
   const targets = useRef<Partial<Record<HelpTarget, HTMLElement | null>>>({});
   const at = (t: HelpTarget) => (el: HTMLElement | null) => {
     targets.current[t] = el;
@@ -120,7 +90,7 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
         <ul className={css.helpGuide}>
           {GUIDE.map((g) => (
             <li key={g.title} ref={g.target ? at(g.target) : undefined} data-target={g.target}>
-              <Icon of={GUIDE_ICONS[g.icon]} size={18} className={css.helpGuideIcon} />
+              <Icon name={GUIDE_ICONS[g.icon]} size={18} className={css.helpGuideIcon} />
               <div>
                 <strong>{g.title}</strong>
                 <p>{g.body}</p>
@@ -176,8 +146,8 @@ export function HelpSheet({ app }: { app: Pick<App, "overlays" | "controller"> }
         <h3>{SECTION_TITLES.bar}</h3>
         <ul className={css.helpBar}>
           {BAR_BUTTONS.map((b) => (
-            <li key={b.name}>
-              <Icon of={BAR_ICONS[b.icon]} />
+            <li key={b.name} data-bar={b.icon}>
+              <Icon name={barButtonIcon(b.icon, displayMode, locked)} />
               <span>
                 <strong>{b.name}</strong> — {b.text}
               </span>

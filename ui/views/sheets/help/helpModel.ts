@@ -2,6 +2,7 @@
 // (their keys read from the window key map) and the credits.
 import { KEY_BINDINGS, type KeyBinding, type KeyHandlerName } from "../../../model/session/keymap";
 import { RECITERS } from "../../../audio/reciters";
+import type { BarButtonId } from "../../chrome/barModel";
 
 export const HELP_TITLE = "Aide";
 export const TOC_LABEL = "Sommaire de l'aide";
@@ -26,14 +27,14 @@ export const SECTION_TITLES = {
 } as const;
 
 /** A bold lead-in and the text after it. */
-export interface Point {
+interface Point {
   lead: string;
   text: string;
 }
 
 export type GuideIcon = "minimal" | "focus" | "normal" | "review" | "marks" | "offline";
 
-export interface GuideEntry {
+interface GuideEntry {
   icon: GuideIcon;
   title: string;
   body: string;
@@ -127,20 +128,8 @@ export const OFFLINE_KINDS = {
   note: "Cocher « audio des mots isolés » télécharge aussi les MOTS ; sinon seuls les VERSETS sont récupérés.",
 } as const;
 
-export type BarIcon =
-  | "passage"
-  | "focus"
-  | "tafsir"
-  | "lock"
-  | "pin"
-  | "ghost"
-  | "settings"
-  | "minimise"
-  | "maximise"
-  | "view"
-  | "close";
-
-export const BAR_BUTTONS: readonly { icon: BarIcon; name: string; text: string }[] = [
+/** The bar's buttons, each drawn with the bar's own icon. */
+export const BAR_BUTTONS: readonly { icon: BarButtonId; name: string; text: string }[] = [
   { icon: "passage", name: "Passage", text: "Choisir le passage (juz, sourate, révision)." },
   { icon: "focus", name: "Focus loupe", text: "Grossir les lettres en mode minimaliste." },
   { icon: "tafsir", name: "Tafsir", text: "Ouvrir l'explication abrégée du verset (Al-Mukhtasar)." },
@@ -148,9 +137,9 @@ export const BAR_BUTTONS: readonly { icon: BarIcon; name: string; text: string }
   { icon: "pin", name: "Épingle", text: "Garder la fenêtre au-dessus des autres." },
   { icon: "ghost", name: "Fantôme", text: "Rendre la fenêtre transparente aux clics." },
   { icon: "settings", name: "Paramètres", text: "Récitateur, voile, décor, sauvegardes…" },
-  { icon: "minimise", name: "Réduire", text: "Réduire la fenêtre dans la barre système." },
+  { icon: "minimize", name: "Réduire", text: "Réduire la fenêtre dans la barre système." },
   {
-    icon: "maximise",
+    icon: "maximize",
     name: "Agrandir",
     text: "Agrandir la fenêtre en plein écran ou la restaurer à sa taille.",
   },
@@ -207,7 +196,7 @@ export function keyCaption(b: KeyBinding): string {
   return [...mods, base].join(" + ");
 }
 
-export interface ShortcutRow {
+interface ShortcutRow {
   keys: string;
   label: string;
 }
@@ -234,7 +223,7 @@ export const ABOUT_TEXT =
 export const CLOSING_TEXT =
   "Les gloses et traductions peuvent contenir des erreurs. Pour un point de religion, réfère-toi à un enseignant qualifié.";
 
-export interface Credit {
+interface Credit {
   name: string;
   use: string;
   licence: string;

@@ -1,7 +1,6 @@
 // The fragile board: three figures, the intensity legend, then one row per
 // fragile verse, the most often marked first.
 import { useMemo } from "react";
-import { X } from "lucide-react";
 import type { Selection } from "../../../model/quran/corpus";
 import type { FragileMark } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
@@ -70,7 +69,7 @@ export function FragileBoardView({
             <Button variant="quiet" onClick={() => onReview(r.selection)}>
               {T.reviewVerse}
             </Button>
-            <Button icon={X} variant="quiet" danger title={T.removeFragile} onClick={() => onRemove(r.key)} />
+            <Button icon="x" variant="quiet" danger title={T.removeFragile} onClick={() => onRemove(r.key)} />
           </li>
         ))}
       </ul>

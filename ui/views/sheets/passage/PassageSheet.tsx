@@ -1,8 +1,7 @@
 // The passage sheet: choose a juz, a surah range (alone or gathered with
 // others), the fragile verses, or a playlist.
 import { useEffect, useRef, useState } from "react";
-import { useStore } from "zustand";
-import { Layers } from "lucide-react";
+import * as Tabs from "@radix-ui/react-tabs";
 import type { App } from "../../../app/createApp";
 import { selectionLabel, surahs, ayahCountOf, type Selection } from "../../../model/quran/corpus";
 import { readAyahField } from "../../../model/study/playlists";
@@ -13,7 +12,7 @@ import { FragileBoardView } from "./FragileBoardView";
 import {
   chooseButton,
   gatheredBoxTitle,
-  INITIAL_SHEET_FIELDS,
+  firstSheetFields,
   juzOptionLabel,
   PASSAGE_TEXTS as T,
   sheetFieldsFor,
@@ -27,8 +26,9 @@ import { PlaylistManager } from "./PlaylistManager";
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./PassageSheet.module.css";
+import { useStore } from "../../hooks";
 
-export const PASSAGE_SHEET_TITLE = "Passage";
+const PASSAGE_SHEET_TITLE = "Passage";
 
 const TABS: readonly PassageTab[] = ["juz", "surah", "fragile", "playlist"];
 const JUZ = Array.from({ length: 30 }, (_, i) => i + 1);
@@ -45,7 +45,10 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
   const requested = isTab(sheet.tab) ? sheet.tab : null;
   const [tab, setTab] = useState<PassageTab>(() => sheetTabFor(selection, requested));
   const [fields, setFieldsState] = useState<SheetFields>(() =>
-    sheetFieldsFor(selection, lastFields.get(app) ?? INITIAL_SHEET_FIELDS),
+    sheetFieldsFor(
+      selection,
+      lastFields.get(app) ?? firstSheetFields(app.controller.getState().currentVerse?.surahNumber ?? null),
+    ),
   );
   const [gathered, setGathered] = useState<Selection[]>([]);
   const setFields = (next: SheetFields) => {
@@ -83,6 +86,7 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
       title={PASSAGE_SHEET_TITLE}
       width={560}
       name="passage"
+      className={css.passageSheet}
       onEscapeKeyDown={(e) => {
         e.preventDefault();
         app.controller.onEscape();
@@ -95,70 +99,58 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
         ) : undefined
       }
     >
-      <div role="tablist" className={css.tabs} aria-label={PASSAGE_SHEET_TITLE}>
-        {TABS.map((t) => (
-          <button
-            key={t}
-            type="button"
-            role="tab"
-            id={`nv-passage-tab-${t}`}
-            aria-selected={tab === t}
-            aria-controls="nv-passage-panel"
-            className={css.tab}
-            onClick={() => setTab(t)}
-          >
-            {T.tabs[t]}
-          </button>
-        ))}
-      </div>
-      <div
-        role="tabpanel"
-        id="nv-passage-panel"
-        aria-labelledby={`nv-passage-tab-${tab}`}
-        className={css.tabpanel}
-      >
-        {tab === "juz" && (
-          <label className={parts.field}>
-            <span>{T.juzField}</span>
-            <select
-              aria-label={T.juzField}
-              value={fields.juzNumber}
-              onChange={(e) => setFields({ ...fields, juzNumber: Number(e.target.value) })}
-            >
-              {JUZ.map((j) => (
-                <option key={j} value={j}>
-                  {juzOptionLabel(j)}
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        {tab === "surah" && (
-          <SurahTab
-            fields={fields}
-            setFields={setFields}
-            gathered={gathered}
-            onAdd={() => {
-              const k = tabSelection("surah", fields, fragile);
-              if (k) setGathered([...gathered, k]);
-            }}
-            onRemove={(i) => setGathered(gathered.filter((_, j) => j !== i))}
-          />
-        )}
-        {tab === "fragile" && (
-          <>
-            <Button icon={Layers} onClick={() => app.overlays.openSheet({ kind: "atlas" })}>
-              {T.atlas}
-            </Button>
-            <FragileBoardView
-              fragile={fragile}
-              onReview={(s) => open(s)}
-              onRemove={(key) => store.removeFragile(key)}
+      <Tabs.Root className={css.tabbed} value={tab} onValueChange={(t) => isTab(t) && setTab(t)}>
+        <Tabs.List className={css.tabs} aria-label={PASSAGE_SHEET_TITLE}>
+          {TABS.map((t) => (
+            <Tabs.Trigger key={t} value={t} className={css.tab}>
+              {T.tabs[t]}
+            </Tabs.Trigger>
+          ))}
+        </Tabs.List>
+        <Tabs.Content value={tab} className={css.tabpanel}>
+          {tab === "juz" && (
+            <label className={parts.field}>
+              <span>{T.juzField}</span>
+              <select
+                aria-label={T.juzField}
+                value={fields.juzNumber}
+                onChange={(e) => setFields({ ...fields, juzNumber: Number(e.target.value) })}
+              >
+                {JUZ.map((j) => (
+                  <option key={j} value={j}>
+                    {juzOptionLabel(j)}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
+          {tab === "surah" && (
+            <SurahTab
+              fields={fields}
+              setFields={setFields}
+              gathered={gathered}
+              onAdd={() => {
+                const k = tabSelection("surah", fields, fragile);
+                if (k) setGathered([...gathered, k]);
+              }}
+              onRemove={(i) => setGathered(gathered.filter((_, j) => j !== i))}
             />
-          </>
-        )}
-        {tab === "playlist" && <PlaylistManager app={app} onLaunched={onClose} />}
-      </div>
+          )}
+          {tab === "fragile" && (
+            <>
+              <Button icon="layers" onClick={() => app.overlays.openSheet({ kind: "atlas" })}>
+                {T.atlas}
+              </Button>
+              <FragileBoardView
+                fragile={fragile}
+                onReview={(s) => open(s)}
+                onRemove={(key) => store.removeFragile(key)}
+              />
+            </>
+          )}
+          {tab === "playlist" && <PlaylistManager app={app} onLaunched={onClose} />}
+        </Tabs.Content>
+      </Tabs.Root>
     </Sheet>
   );
 }

@@ -1,8 +1,6 @@
 // The playlist manager: the list of playlists, and one playlist's items with
 // their range editors, the surah picker and a free range line.
 import { useState } from "react";
-import { useStore } from "zustand";
-import { ArrowDown, ArrowLeft, ArrowUp, Pencil, Play, Plus, Trash2, X } from "lucide-react";
 import type { App } from "../../../app/createApp";
 import { ayahCountOf, surahs, type Selection } from "../../../model/quran/corpus";
 import type { FieldValue } from "../../../model/study/playlists";
@@ -20,6 +18,7 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./PlaylistManager.module.css";
+import { useStore } from "../../hooks";
 
 interface RangeLine {
   surah: number;
@@ -61,7 +60,7 @@ export function PlaylistManager({ app, onLaunched }: { app: App; onLaunched(): v
               <span className={cx(parts.grow, parts.ellipsis)}>{p.name}</span>
               <span className={parts.muted}>{playlistSummary(p)}</span>
               <Button
-                icon={Play}
+                icon="play"
                 variant="quiet"
                 title={T.play}
                 disabled={!canLaunch(p)}
@@ -71,7 +70,7 @@ export function PlaylistManager({ app, onLaunched }: { app: App; onLaunched(): v
                 {T.edit}
               </Button>
               <Button
-                icon={Trash2}
+                icon="trash"
                 variant="quiet"
                 danger
                 title={T.remove}
@@ -83,7 +82,7 @@ export function PlaylistManager({ app, onLaunched }: { app: App; onLaunched(): v
       )}
       <div>
         <Button
-          icon={Plus}
+          icon="plus"
           onClick={() => setEditing(store.createPlaylist(newPlaylistName(store.get().playlists)))}
         >
           {T.newPlaylist}
@@ -118,7 +117,7 @@ function PlaylistEditor({
   return (
     <div className={parts.stack}>
       <div className={parts.formRow}>
-        <Button icon={ArrowLeft} variant="quiet" title={T.back} onClick={onBack} />
+        <Button icon="arrowLeft" variant="quiet" title={T.back} onClick={onBack} />
         <input
           className={cx(parts.grow, parts.textInput)}
           aria-label={PLAYLIST_NAME_PLACEHOLDER}
@@ -137,7 +136,7 @@ function PlaylistEditor({
                 <span className={cx(parts.muted, parts.index)}>{i + 1}</span>
                 <span className={cx(parts.grow, parts.ellipsis)}>{item.label}</span>
                 <Button
-                  icon={Pencil}
+                  icon="pencil"
                   variant="quiet"
                   title={T.editRange}
                   disabled={!canEditRange(item)}
@@ -145,21 +144,21 @@ function PlaylistEditor({
                   onClick={() => setRangeOf(rangeOf === item.id ? null : item.id)}
                 />
                 <Button
-                  icon={ArrowUp}
+                  icon="arrowUp"
                   variant="quiet"
                   title={T.moveUp}
                   disabled={i === 0}
                   onClick={() => store.movePlaylistItem(playlist.id, item.id, -1)}
                 />
                 <Button
-                  icon={ArrowDown}
+                  icon="arrowDown"
                   variant="quiet"
                   title={T.moveDown}
                   disabled={i === items.length - 1}
                   onClick={() => store.movePlaylistItem(playlist.id, item.id, 1)}
                 />
                 <Button
-                  icon={X}
+                  icon="x"
                   variant="quiet"
                   danger
                   title={T.removeItem}
@@ -183,7 +182,7 @@ function PlaylistEditor({
       )}
       <div>
         <Button
-          icon={Plus}
+          icon="plus"
           onClick={() => app.overlays.openSheet({ kind: "surahPicker", target: playlist.id })}
         >
           {T.addSurahs}
@@ -212,7 +211,7 @@ function PlaylistEditor({
         <Button onClick={addRange}>{T.addRange}</Button>
       </div>
       <div>
-        <Button variant="primary" icon={Play} disabled={!canLaunch(playlist)} onClick={onLaunch}>
+        <Button variant="primary" icon="play" disabled={!canLaunch(playlist)} onClick={onLaunch}>
           {T.playThis}
         </Button>
       </div>

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Selection } from "../../../model/quran/corpus";
 import {
   chooseButton,
+  firstSheetFields,
   fragileBoard,
   INITIAL_SHEET_FIELDS,
   sheetFieldsFor,
@@ -38,6 +39,21 @@ describe("passage sheet", () => {
     const afterSurah = sheetFieldsFor(surah(36, 4, 9), afterJuz);
     expect(afterSurah).toEqual({ juzNumber: 12, surahNumber: 36, fromAyah: 4, toAyah: 9 });
     expect(sheetFieldsFor({ mode: "review", label: "R", verseKeys: ["1:1"] }, afterSurah)).toBe(afterSurah);
+  });
+
+  it("first opens the surah field on the whole surah being studied, else on the first surah", () => {
+    expect(firstSheetFields(36)).toEqual({
+      ...INITIAL_SHEET_FIELDS,
+      surahNumber: 36,
+      fromAyah: 1,
+      toAyah: 83,
+    });
+    expect(firstSheetFields(null)).toEqual(INITIAL_SHEET_FIELDS);
+    // A surah passage still sets the fields itself.
+    expect(sheetFieldsFor(surah(2, 4, 9), firstSheetFields(36))).toMatchObject({
+      surahNumber: 2,
+      fromAyah: 4,
+    });
   });
 
   it("labels the footer button with the tab's passage, or the gathered count", () => {

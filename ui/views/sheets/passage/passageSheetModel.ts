@@ -1,6 +1,12 @@
 // The passage sheet: its tabs and fields, its fixed texts, the footer button,
 // the gathered box, the fragile board and the playlist manager's texts.
-import { selectionLabel, surahTitle, type Selection, type Surah } from "../../../model/quran/corpus";
+import {
+  ayahCountOf,
+  selectionLabel,
+  surahTitle,
+  type Selection,
+  type Surah,
+} from "../../../model/quran/corpus";
 import {
   fragileRanking,
   fragileVersesSelection,
@@ -82,6 +88,17 @@ export interface SheetFields {
 
 export const INITIAL_SHEET_FIELDS: SheetFields = { juzNumber: 1, surahNumber: 1, fromAyah: 1, toAyah: 7 };
 
+/** The fields at the sheet's first opening: the surah being studied, whole, else the first one. */
+export function firstSheetFields(currentSurah: number | null): SheetFields {
+  if (currentSurah === null) return INITIAL_SHEET_FIELDS;
+  return {
+    ...INITIAL_SHEET_FIELDS,
+    surahNumber: currentSurah,
+    fromAyah: 1,
+    toAyah: ayahCountOf(currentSurah),
+  };
+}
+
 /** The tab a sheet opens on: the one asked for, else the one matching the current passage. */
 export function sheetTabFor(selection: Selection, requested?: PassageTab | null): PassageTab {
   if (requested) return requested;
@@ -125,7 +142,7 @@ export function tabSelection(
   }
 }
 
-export interface ChooseButton {
+interface ChooseButton {
   text: string;
   disabled: boolean;
   /** What the button opens. */
@@ -160,13 +177,13 @@ export const gatheredBoxTitle = (count: number) => `Sélection (${count})`;
 
 // ------------------------------------------------------------------ fragile board
 
-export interface FragileBoardRow extends FragileRow {
+interface FragileBoardRow extends FragileRow {
   /** Surah title, " · ", ayah number. */
   label: string;
 }
 
 /** The ranking as the board shows it: "versets fragiles", "fois tagués", "ayah la + fragile". */
-export interface FragileBoard extends FragileRanking {
+interface FragileBoard extends FragileRanking {
   rows: FragileBoardRow[];
 }
 

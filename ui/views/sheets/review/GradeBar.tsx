@@ -1,14 +1,13 @@
 // The grade bar, under the verse while grading is offered (in the layout's
 // bottom dock): three answers, each previewing when the verse would come back.
-import { useStore } from "zustand";
 import type { App } from "../../../app/createApp";
 import { localDay } from "../../../model/quran/days";
-import { useSession } from "../../hooks";
 import { GRADE_BAR_LABEL, GRADE_BAR_QUESTION, gradeButtons } from "./gradeBarModel";
 import css from "./GradeBar.module.css";
+import { useStore } from "../../hooks";
 
 export function GradeBar({ app }: { app: Pick<App, "controller" | "store"> }) {
-  const s = useSession(app.controller);
+  const s = useStore(app.controller);
   const key = s.currentVerse?.verseKey ?? null;
   const record = useStore(app.store.api, (st) => (key ? st.srs[key] : undefined));
   const pace = useStore(app.store.api, (st) => st.srsPace);

@@ -1,9 +1,9 @@
 // Today's review at the top of the atlas: what is due, the batch proposed,
 // the load of the coming week, the last fifteen weeks, and the settings.
 import { useMemo, useState } from "react";
-import { useStore } from "zustand";
 import type { StudyStore } from "../../../model/record/store";
 import { localDay } from "../../../model/quran/days";
+import { RANGES } from "../../../model/record/studyRecord";
 import { readDailyCap } from "../../../model/study/activity";
 import { Button } from "../../components/Button";
 import {
@@ -19,6 +19,10 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./ReviewPanel.module.css";
+import { useStore } from "../../hooks";
+import { ChoiceChips } from "../../components/ChoiceChips";
+
+const PACE_CHOICES = PACE_LABELS.map((p) => ({ value: p.pace, label: p.label }));
 
 export function ReviewPanel({ store, onStart }: { store: StudyStore; onStart(keys: string[]): void }) {
   const srs = useStore(store.api, (s) => s.srs);
@@ -110,8 +114,8 @@ function ReviewSettings({ store }: { store: StudyStore }) {
           <span>{DAILY_CAP_LABEL}</span>
           <input
             type="number"
-            min={3}
-            max={100}
+            min={RANGES.srsDailyCap.min}
+            max={RANGES.srsDailyCap.max}
             value={draft ?? String(cap)}
             onChange={(e) => setDraft(e.target.value)}
             onBlur={commitCap}
@@ -120,22 +124,14 @@ function ReviewSettings({ store }: { store: StudyStore }) {
             }}
           />
         </label>
-        <div className={cx(parts.field, parts.fieldInline)} role="radiogroup" aria-label={PACE_FIELD_LABEL}>
+        <div className={cx(parts.field, parts.fieldInline)}>
           <span>{PACE_FIELD_LABEL}</span>
-          <div className={parts.chips}>
-            {PACE_LABELS.map((p) => (
-              <button
-                key={p.pace}
-                type="button"
-                role="radio"
-                aria-checked={pace === p.pace}
-                className={parts.chip}
-                onClick={() => store.update({ srsPace: p.pace })}
-              >
-                {p.label}
-              </button>
-            ))}
-          </div>
+          <ChoiceChips
+            label={PACE_FIELD_LABEL}
+            choices={PACE_CHOICES}
+            value={pace}
+            onChange={(srsPace) => store.update({ srsPace })}
+          />
         </div>
       </div>
     </details>

@@ -6,8 +6,6 @@ import { previewIntervals, roundHalfUp, type Grade, type Pace } from "../../../m
 
 export const GRADE_BAR_LABEL = "Comment s'est passée ta récitation ?";
 export const GRADE_BAR_QUESTION = "Récité de mémoire ?";
-/** At this window width or less the question and the interval texts are hidden. */
-export const GRADE_BAR_COMPACT_WIDTH = 420;
 
 /** A short French reading of a number of days. */
 export function intervalLabel(days: number): string {
@@ -17,7 +15,7 @@ export function intervalLabel(days: number): string {
   return "1 an";
 }
 
-export interface GradeButton {
+interface GradeButton {
   key: "1" | "2" | "3";
   label: string;
   grade: Grade;

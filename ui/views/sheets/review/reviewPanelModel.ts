@@ -12,9 +12,9 @@ import { roundHalfUp, type Pace } from "../../../model/study/scheduler";
 
 export const REVIEW_PANEL_TITLE = "Révision du jour";
 export const FORECAST_TITLE = "Charge des 7 prochains jours";
-export const FORECAST_LABELS = ["Auj.", "Dem.", "J+2", "J+3", "J+4", "J+5", "J+6"] as const;
+const FORECAST_LABELS = ["Auj.", "Dem.", "J+2", "J+3", "J+4", "J+5", "J+6"] as const;
 /** For the subtitle's time estimate. */
-export const MINUTES_PER_VERSE = 0.4;
+const MINUTES_PER_VERSE = 0.4;
 export const NO_SCHEDULE_TEXT =
   "Masque un verset (H ou mode masqué), récite-le, révèle, puis note-toi : il reviendra au bon moment.";
 export const CUSTOMIZE_TITLE = "Personnaliser";
@@ -38,7 +38,7 @@ export function reviewSubtitle(tracked: number, dueAll: number, proposed: number
   return `${text} · ~${Math.max(1, roundHalfUp(MINUTES_PER_VERSE * proposed))} min`;
 }
 
-export interface ForecastColumn {
+interface ForecastColumn {
   label: string;
   count: number;
   /** Of the full height; the view keeps a sliver for zero. */
@@ -54,11 +54,11 @@ export function forecastColumns(forecast: readonly number[]): ForecastColumn[] {
   });
 }
 
-export interface RegularityCellView extends RegularityCell {
+interface RegularityCellView extends RegularityCell {
   tooltip: string;
 }
 
-export interface RegularityView {
+interface RegularityView {
   cells: RegularityCellView[];
   activeDays: number;
   title: string;
@@ -78,7 +78,7 @@ export function regularityView(
   };
 }
 
-export interface DailyReviewPanel {
+interface DailyReviewPanel {
   /** Today's batch, handed to the start callback. */
   proposed: string[];
   dueAll: number;

@@ -115,14 +115,14 @@ describe("settings sheet", { timeout: 20_000 }, () => {
   it("chooses a theme from its swatch and shows it pressed", () => {
     const a = setup();
     const swatch = within(sheet()).getByTitle("Parchemin");
-    expect(swatch.getAttribute("aria-pressed")).toBe("false");
+    expect(swatch.getAttribute("aria-checked")).toBe("false");
     fireEvent.click(swatch);
     expect(a.store.get().theme).toBe("parchemin");
-    expect(within(sheet()).getByTitle("Parchemin").getAttribute("aria-pressed")).toBe("true");
-    expect(within(sheet()).getByTitle("Galaxy (nuit)").getAttribute("aria-pressed")).toBe("false");
+    expect(within(sheet()).getByTitle("Parchemin").getAttribute("aria-checked")).toBe("true");
+    expect(within(sheet()).getByTitle("Galaxy (nuit)").getAttribute("aria-checked")).toBe("false");
     expect(
       within(sheet())
-        .getAllByRole("button", { pressed: false })
+        .getAllByRole("radio", { checked: false })
         .filter((b) => b.hasAttribute("data-theme"))
         .map((b) => b.textContent),
     ).toEqual(["Galaxy (nuit)", "Rawda (jardin)", "Onyx (contraste)"]);

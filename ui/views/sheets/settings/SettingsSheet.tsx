@@ -1,14 +1,13 @@
 // The settings sheet: every preference, each written through the store's
 // update, plus the tool shortcuts and the backup export and import.
-import { Download, HardDriveDownload, HelpCircle, ListMusic, RotateCcw, Upload } from "lucide-react";
-import { useEffect, useId, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
+import * as RadioGroup from "@radix-ui/react-radio-group";
+import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import type { App } from "../../../app/createApp";
 import type { PreparedRestore } from "../../../model/record/storeCore";
 import type { Settings } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
 import { Sheet } from "../../components/Sheet";
-import { useOverlays, useStoreRecord } from "../../hooks";
 import { DownloadSheet } from "../download/DownloadSheet";
 import { THEME_IDS, THEMES } from "../../theme/palettes";
 import { swatchOrb } from "../../theme/tokens";
@@ -25,7 +24,7 @@ import {
   LABELS,
   PRACTICE_MODES,
   RANGE_COUNT_OPTIONS,
-  RANGES,
+  SLIDERS,
   readCount,
   REPEAT_MODES,
   RESTORE_CONFIRM,
@@ -41,18 +40,19 @@ import {
   type StatusHolder,
 } from "./settingsModel";
 import css from "./SettingsSheet.module.css";
+import { useStore, useStoreRecord } from "../../hooks";
 
 // The status message lives as long as the app, not the sheet: it is still
 // there when the sheet is opened again.
 const statusHolders = new WeakMap<object, StatusHolder>();
-export function backupStatus(app: Pick<App, "store">): StatusHolder {
+function backupStatus(app: Pick<App, "store">): StatusHolder {
   let holder = statusHolders.get(app.store);
   if (!holder) statusHolders.set(app.store, (holder = createStatusHolder()));
   return holder;
 }
 
 /** Offers a text as a file through the page's download handling (the host asks where to save it). */
-export function offerFile(doc: Document, text: string, name: string, type: string): void {
+function offerFile(doc: Document, text: string, name: string, type: string): void {
   const url = URL.createObjectURL(new Blob([text], { type }));
   const a = doc.createElement("a");
   a.href = url;
@@ -159,9 +159,9 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 export function SettingsSheet({ app, onClose }: SheetProps) {
   const { store, controller, overlays } = app;
   const s = useStoreRecord(store);
-  const downloadSheet = useOverlays(overlays).sheets.find((sheet) => sheet.kind === "download");
+  const downloadSheet = useStore(overlays).sheets.find((sheet) => sheet.kind === "download");
   const status = backupStatus(app);
-  const message = useSyncExternalStore(status.subscribe, status.get);
+  const message = useStore(status);
   const fileInput = useRef<HTMLInputElement>(null);
   const [confirming, setConfirming] = useState<PreparedRestore | null>(null);
   const cancelRestore = useRef<HTMLButtonElement>(null);
@@ -235,7 +235,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
         <Slider
           label={LABELS.speed(s.playbackRate)}
           value={s.playbackRate}
-          range={RANGES.playbackRate}
+          range={SLIDERS.playbackRate}
           onChange={(playbackRate) => set({ playbackRate })}
         />
         <Check label={LABELS.wordAudio} checked={s.wordAudio} onChange={(wordAudio) => set({ wordAudio })} />
@@ -263,7 +263,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           <Slider
             label={LABELS.pause(repeat.pauseSeconds)}
             value={repeat.pauseSeconds}
-            range={RANGES.pauseSeconds}
+            range={SLIDERS.pauseSeconds}
             onChange={(pauseSeconds) => setRepeat({ pauseSeconds })}
           />
         </div>
@@ -277,7 +277,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           <Slider
             label={LABELS.strength(s.scrollTempoStrength)}
             value={s.scrollTempoStrength}
-            range={RANGES.scrollTempoStrength}
+            range={SLIDERS.scrollTempoStrength}
             onChange={(scrollTempoStrength) => set({ scrollTempoStrength })}
           />
         )}
@@ -316,7 +316,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             <Slider
               label={LABELS.firstWords(practice.firstWordsCount)}
               value={practice.firstWordsCount}
-              range={RANGES.firstWordsCount}
+              range={SLIDERS.firstWordsCount}
               onChange={(firstWordsCount) => set({ practice: { ...store.get().practice, firstWordsCount } })}
             />
           )}
@@ -350,27 +350,33 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
       <Section title={SECTIONS.appearance}>
         <div className={css.setting}>
           <span className={css.settingLabel}>{LABELS.theme}</span>
-          <div className={css.themeSwatches} role="group" aria-label={LABELS.theme}>
+          <RadioGroup.Root
+            className={css.themeSwatches}
+            aria-label={LABELS.theme}
+            value={s.theme}
+            onValueChange={(v) => {
+              const theme = THEME_IDS.find((id) => id === v);
+              if (theme) set({ theme });
+            }}
+          >
             {THEME_IDS.map((id) => (
-              <button
+              <RadioGroup.Item
                 key={id}
-                type="button"
+                value={id}
                 className={css.themeSwatch}
                 data-theme={id}
                 title={THEMES[id].name}
-                aria-pressed={s.theme === id}
-                onClick={() => set({ theme: id })}
               >
                 <span className={css.themeOrb} style={{ background: swatchOrb(id) }} aria-hidden="true" />
                 <span>{THEMES[id].name}</span>
-              </button>
+              </RadioGroup.Item>
             ))}
-          </div>
+          </RadioGroup.Root>
         </div>
         <Slider
           label={LABELS.opacity(s.opacity)}
           value={s.opacity}
-          range={RANGES.opacity}
+          range={SLIDERS.opacity}
           onChange={(opacity) => set({ opacity })}
         />
         <Check
@@ -392,13 +398,13 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
 
       <Section title={SECTIONS.tools}>
         <div className={css.settingsButtons}>
-          <Button icon={RotateCcw} onClick={() => openPassage("fragile")}>
+          <Button icon="rotateCcw" onClick={() => openPassage("fragile")}>
             {LABELS.review}
           </Button>
-          <Button icon={ListMusic} onClick={() => openPassage("playlist")}>
+          <Button icon="listMusic" onClick={() => openPassage("playlist")}>
             {LABELS.playlists}
           </Button>
-          <Button icon={HelpCircle} onClick={openHelp}>
+          <Button icon="circleHelp" onClick={openHelp}>
             {LABELS.help}
           </Button>
         </div>
@@ -406,10 +412,10 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
 
       <Section title={SECTIONS.data}>
         <div className={css.settingsButtons}>
-          <Button icon={Download} onClick={() => void exportData()}>
+          <Button icon="download" onClick={() => void exportData()}>
             {LABELS.exportData}
           </Button>
-          <Button icon={Upload} onClick={() => fileInput.current?.click()}>
+          <Button icon="upload" onClick={() => fileInput.current?.click()}>
             {LABELS.importData}
           </Button>
           <input
@@ -421,7 +427,7 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             onChange={(e) => void importFile(e.currentTarget)}
           />
           {app.commands.insideShell() && (
-            <Button icon={HardDriveDownload} onClick={() => overlays.openSheet({ kind: "download" })}>
+            <Button icon="hardDriveDownload" onClick={() => overlays.openSheet({ kind: "download" })}>
               {LABELS.download}
             </Button>
           )}

@@ -1,6 +1,12 @@
 // The settings sheet: its sections, labels and option lists, the rules that
 // tie some controls together, and the backup file's name and messages.
-import type { RepeatCount, RepeatSettings, Settings } from "../../../model/record/studyRecord";
+import { createReadable, type Writable } from "../../../model/readable";
+import {
+  RANGES,
+  type RepeatCount,
+  type RepeatSettings,
+  type Settings,
+} from "../../../model/record/studyRecord";
 
 export const SETTINGS_TITLE = "Paramètres";
 
@@ -42,11 +48,16 @@ export const SCROLL_TEMPOS: readonly Option<Settings["scrollTempo"]>[] = [
   { value: "behind", label: "En retard (texte derrière le récitateur)" },
 ];
 
-export const SCROLL_STEPS: readonly Option<number>[] = [
-  { value: 1, label: "1 ligne récitée" },
-  { value: 2, label: "2 lignes récitées" },
-  { value: 3, label: "3 lignes récitées" },
-];
+const lineSteps = (from: number, to: number): Option<number>[] =>
+  Array.from({ length: to - from + 1 }, (_, i) => from + i).map((n) => ({
+    value: n,
+    label: n === 1 ? "1 ligne récitée" : `${n} lignes récitées`,
+  }));
+
+export const SCROLL_STEPS: readonly Option<number>[] = lineSteps(
+  RANGES.scrollLineStep.min,
+  RANGES.scrollLineStep.max,
+);
 
 export const DISPLAY_MODES: readonly Option<Settings["displayMode"]>[] = [
   { value: "minimalist", label: "Minimaliste" },
@@ -102,13 +113,13 @@ export const LABELS = {
   download: "Téléchargement hors ligne",
 } as const;
 
-/** Slider bounds. */
-export const RANGES = {
-  playbackRate: { min: 0.5, max: 2, step: 0.05 },
-  pauseSeconds: { min: 0, max: 5, step: 0.5 },
-  scrollTempoStrength: { min: 0.01, max: 0.1, step: 0.01 },
-  firstWordsCount: { min: 1, max: 10, step: 1 },
-  opacity: { min: 0.1, max: 1, step: 0.05 },
+/** Sliders: the record's bounds and each slider's step. */
+export const SLIDERS = {
+  playbackRate: { ...RANGES.playbackRate, step: 0.05 },
+  pauseSeconds: { ...RANGES.pauseSeconds, step: 0.5 },
+  scrollTempoStrength: { ...RANGES.scrollTempoStrength, step: 0.01 },
+  firstWordsCount: { ...RANGES.firstWordsCount, step: 1 },
+  opacity: { ...RANGES.opacity, step: 0.05 },
 } as const;
 
 /**
@@ -161,7 +172,7 @@ export const RESTORE_CONFIRM = {
   cancel: "Annuler",
 } as const;
 
-export type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
+type BackupStatus = (typeof STATUS)[keyof typeof STATUS] | null;
 
 /** Whether a backup message reports a failure (drawn in the error colour). */
 export function isFailureStatus(status: BackupStatus): boolean {
@@ -169,24 +180,11 @@ export function isFailureStatus(status: BackupStatus): boolean {
 }
 
 /** The sheet's one piece of state that outlives it: the last export or import message. */
-export interface StatusHolder {
+export interface StatusHolder extends Writable<BackupStatus> {
   get(): BackupStatus;
-  set(status: BackupStatus): void;
-  subscribe(listener: () => void): () => void;
 }
 
 export function createStatusHolder(): StatusHolder {
-  let status: BackupStatus = null;
-  const listeners = new Set<() => void>();
-  return {
-    get: () => status,
-    set(next) {
-      status = next;
-      for (const l of [...listeners]) l();
-    },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-  };
+  const status = createReadable<BackupStatus>(null);
+  return { ...status, get: status.getState };
 }

@@ -3,8 +3,6 @@
 // mounted and the search only hides the others, so a keystroke changes a few
 // attributes instead of building rows again.
 import { memo, useCallback, useMemo, useRef, useState, type RefObject } from "react";
-import { useStore } from "zustand";
-import { Search } from "lucide-react";
 import { surahs } from "../../../model/quran/corpus";
 import type { SurahFilter } from "../../../model/study/playlists";
 import { pickSurahs } from "../../../model/study/playlists";
@@ -24,6 +22,10 @@ import {
 import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./SurahPicker.module.css";
+import { useStore } from "../../hooks";
+import { FilterChips } from "../../components/FilterChips";
+
+const FILTER_CHIPS = SURAH_FILTERS.map((f) => ({ value: f.filter, label: f.label }));
 
 export function SurahPicker({ app, sheet, onClose }: SheetProps) {
   const { store } = app;
@@ -97,7 +99,7 @@ const PickerBody = memo(function PickerBody({
     <>
       <div className={css.pickerTools}>
         <label className={css.search} data-part="search">
-          <Icon of={Search} size={14} />
+          <Icon name="search" size={14} />
           <input
             ref={searchField}
             type="search"
@@ -107,20 +109,12 @@ const PickerBody = memo(function PickerBody({
             onChange={(e) => setSearch(e.target.value)}
           />
         </label>
-        <div className={cx(parts.chips, css.pickerFilters)} role="radiogroup">
-          {SURAH_FILTERS.map((f) => (
-            <button
-              key={f.filter}
-              type="button"
-              role="radio"
-              aria-checked={filter === f.filter}
-              className={parts.chip}
-              onClick={() => setFilter(f.filter)}
-            >
-              {f.label}
-            </button>
-          ))}
-        </div>
+        <FilterChips
+          className={css.pickerFilters}
+          filters={FILTER_CHIPS}
+          value={filter}
+          onChange={setFilter}
+        />
       </div>
       <ul className={parts.plainList} data-part="picker-rows">
         {rows.map((r) => (
