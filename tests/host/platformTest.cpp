@@ -143,9 +143,13 @@ TEST_F(PlatformTest, ReplacementTakesThePlaceOfTheTargetInOneStep) {
             GTEST_SKIP() << c.what << ": Wine has no POSIX-semantics rename (FileRenameInfoEx), which Windows 10 "
                                       "1709 and later give on NTFS, and its classic move refuses an open target";
         fs::remove(target);
-        if (c.targetExists) ASSERT_FALSE(files::writeFile(target, "old bytes", false));
+        if (c.targetExists) {
+            ASSERT_FALSE(files::writeFile(target, "old bytes", false));
+        }
         std::FILE* reader = c.readerOpen ? platform::openFile(target, "rb") : nullptr;
-        if (c.readerOpen) ASSERT_NE(reader, nullptr);
+        if (c.readerOpen) {
+            ASSERT_NE(reader, nullptr);
+        }
         const fs::path source = dir / "new.tmp";
         ASSERT_FALSE(files::writeFile(source, "new bytes", true));
         const auto err = platform::replaceWith(source, target);

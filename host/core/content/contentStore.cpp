@@ -245,7 +245,7 @@ std::uint64_t writeStore(const fs::path& store, const std::vector<std::pair<std:
                 if ((errors[i] = files::writeFile(jobs[i].first, jobs[i].second, true))) failed = true;
         } catch (...) {
             failed = true;
-            std::lock_guard<std::mutex> lock(thrownMutex);
+            std::lock_guard<std::mutex> guard(thrownMutex);
             if (!thrown) thrown = std::current_exception();
         }
     };
