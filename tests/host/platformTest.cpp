@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -64,7 +65,7 @@ protected:
 
     static std::string read(const fs::path& p) {
         std::string text;
-        EXPECT_TRUE(files::readFile(p, text)) << pathToUtf8(p);
+        EXPECT_FALSE(files::readFile(p, text)) << pathToUtf8(p);
         return text;
     }
     fs::path dir;
@@ -98,33 +99,31 @@ TEST_F(PlatformTest, LockFileExcludesASecondHolderUntilReleased) {
     const fs::path file = dir / pathFromUtf8(kNames[1]) / "nurvela.lock";
     fs::create_directories(file.parent_path());
     platform::FileLock first, second;
-    std::string error;
-    ASSERT_TRUE(first.acquire(file, false, error)) << error;
+    const Fault taken = first.acquire(file, false);
+    ASSERT_FALSE(taken) << *taken;
     bool busy = false;
-    EXPECT_FALSE(second.acquire(file, false, error, &busy));
+    const Fault refused = second.acquire(file, false, &busy);
+    ASSERT_TRUE(refused);
     EXPECT_TRUE(busy);
-    EXPECT_NE(error.find(pathToUtf8(file)), std::string::npos) << error;
+    EXPECT_NE(refused->find(pathToUtf8(file)), std::string::npos) << *refused;
     EXPECT_FALSE(second.held());
 
     // A waiting holder gets it once the first lets go.
-    auto waiting = std::async(std::launch::async, [&] {
-        std::string e;
-        return second.acquire(file, true, e);
-    });
+    auto waiting = std::async(std::launch::async, [&] { return second.acquire(file, true); });
     EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
     first.release();
     ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(waiting.get());
     EXPECT_TRUE(second.held());
 }
 
 TEST_F(PlatformTest, LockFileInAFolderThatDoesNotExistSaysWhere) {
     platform::FileLock lock;
-    std::string error;
     bool busy = true;
-    EXPECT_FALSE(lock.acquire(dir / "missing" / "sync.lock", false, error, &busy));
+    const Fault fault = lock.acquire(dir / "missing" / "sync.lock", false, &busy);
+    ASSERT_TRUE(fault);
     EXPECT_FALSE(busy);
-    EXPECT_NE(error.find("sync.lock"), std::string::npos) << error;
+    EXPECT_NE(fault->find("sync.lock"), std::string::npos) << *fault;
 }
 
 TEST_F(PlatformTest, ReplacementTakesThePlaceOfTheTargetInOneStep) {
@@ -197,7 +196,7 @@ TEST_F(PlatformTest, ReplaceFileWritesThroughATemporaryFileAndFlushes) {
     const fs::path target = dir / pathFromUtf8(kNames[2]) / "study-record.json";
     fs::create_directories(target.parent_path());
     for (const char* text : {"first", "second, longer than the first"}) {
-        ASSERT_FALSE(files::replaceFile(target, text, true));
+        ASSERT_FALSE(files::replaceFile(target, text));
         EXPECT_EQ(read(target), text);
     }
     // Only the file itself is left: no temporary beside it.
@@ -210,10 +209,26 @@ TEST_F(PlatformTest, ReplaceFileWritesThroughATemporaryFileAndFlushes) {
     EXPECT_EQ(read(target), "second, longer than the first!");
 }
 
+// Whichever step fails, no temporary file stays beside the target.
+TEST_F(PlatformTest, AFailedReplacementLeavesNoTemporaryFile) {
+    // A folder in the target's place: written, flushed, then refused by the rename.
+    fs::create_directories(dir / "target.json" / "inside");
+    for (const auto access : {files::Access::Default, files::Access::OwnerOnly}) {
+        const Fault fault = files::replaceFile(dir / "target.json", "new", access);
+        ASSERT_TRUE(fault);
+        EXPECT_NE(fault->find("target.json"), std::string::npos) << *fault;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(pathToUtf8(e.path().filename()));
+        EXPECT_EQ(left, std::vector<std::string>{"target.json"});
+        EXPECT_TRUE(fs::is_directory(dir / "target.json" / "inside"));
+    }
+}
+
 TEST_F(PlatformTest, OpeningAMissingFileFailsWithItsCause) {
-    std::string text, error;
-    EXPECT_FALSE(files::readFile(dir / "missing.json", text, &error));
-    EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
+    std::string text;
+    const Fault fault = files::readFile(dir / "missing.json", text);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("missing.json"), std::string::npos) << *fault;
     EXPECT_EQ(platform::openFile(dir / "missing.json", "rb"), nullptr);
 }
 

@@ -50,26 +50,22 @@ fs::path localAppDataFolder() { return roamingAppDataFolder(); }
 
 std::optional<std::pair<double, double>> systemCursorPosition() { return std::nullopt; }
 
-bool FileLock::acquire(const fs::path& file, bool wait, std::string& error, bool* busy) {
+Fault FileLock::acquire(const fs::path& file, bool wait, bool* busy) {
     release();
     if (busy) *busy = false;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errnoText(errno, file);
-        return false;
-    }
+    if (fd < 0) return errnoText(errno, file);
     int rc;
     do rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int err = errno;
         if (busy) *busy = err == EWOULDBLOCK;
-        error = errnoText(err, file);
         ::close(fd);
-        return false;
+        return errnoText(err, file);
     }
     fd_ = fd;
-    return true;
+    return std::nullopt;
 }
 
 void FileLock::release() {
@@ -79,7 +75,7 @@ void FileLock::release() {
 
 bool FileLock::held() const { return fd_ >= 0; }
 
-std::optional<std::string> flushToDisk(std::FILE* f) {
+Fault flushToDisk(std::FILE* f) {
     if (::fsync(::fileno(f)) != 0) return std::string(std::strerror(errno));
     return std::nullopt;
 }
@@ -94,7 +90,7 @@ std::FILE* openPrivateFile(const fs::path& p) {
     return f;
 }
 
-std::optional<std::string> replaceWith(const fs::path& source, const fs::path& target) {
+Fault replaceWith(const fs::path& source, const fs::path& target) {
     if (::rename(source.c_str(), target.c_str()) != 0) return errnoText(errno, target);
     return std::nullopt;
 }

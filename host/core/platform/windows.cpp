@@ -120,25 +120,22 @@ std::optional<std::pair<double, double>> systemCursorPosition() {
     return std::pair<double, double>{static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
-bool FileLock::acquire(const fs::path& file, bool wait, std::string& error, bool* busy) {
+Fault FileLock::acquire(const fs::path& file, bool wait, bool* busy) {
     release();
     if (busy) *busy = false;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + pathToUtf8(file) + "]";
-        return false;
-    }
+    if (h == INVALID_HANDLE_VALUE)
+        return "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + pathToUtf8(file) + "]";
     OVERLAPPED ov{};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, MAXDWORD, MAXDWORD, &ov)) {
         const DWORD err = GetLastError();
         if (busy) *busy = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING;
-        error = "store locked [" + pathToUtf8(file) + "]";
         CloseHandle(h);
-        return false;
+        return "store locked [" + pathToUtf8(file) + "]";
     }
     handle_ = h;
-    return true;
+    return std::nullopt;
 }
 
 void FileLock::release() {
@@ -148,7 +145,7 @@ void FileLock::release() {
 
 bool FileLock::held() const { return handle_ != nullptr; }
 
-std::optional<std::string> flushToDisk(std::FILE* f) {
+Fault flushToDisk(std::FILE* f) {
     const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
     if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) return systemText(GetLastError());
     return std::nullopt;
@@ -243,7 +240,7 @@ bool renamePosixStyle(const fs::path& source, const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> replaceWith(const fs::path& source, const fs::path& target) {
+Fault replaceWith(const fs::path& source, const fs::path& target) {
     if (renamePosixStyle(source, target)) return std::nullopt;
     // Older systems: the classic move, which fails while another program
     // has the target open. Virus scanners and indexers open new files for a
