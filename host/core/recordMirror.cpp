@@ -12,6 +12,7 @@
 #include "files/files.h"
 #include "files/sha256.h"
 #include "platform/durableFiles.h"
+#include "platform/folderListing.h"
 #include "platform/pathText.h"
 
 namespace nurvela {
@@ -79,9 +80,11 @@ void RecordMirror::open() {
     fs::create_directories(folder_, ec);
     // Only this process writes here (one instance per data folder), so any
     // temporary file left is from a killed run.
-    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-        if (isTempOf(entry.path(), kRecordFileName) || isTempOf(entry.path(), kRecordHistoryFileName))
-            fs::remove(entry.path(), ec);
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(folder_, entries);
+    for (const auto& entry : entries) {
+        if (isTempOf(entry.path, kRecordFileName) || isTempOf(entry.path, kRecordHistoryFileName))
+            fs::remove(entry.path, ec);
     }
     copy_.reset();
     const fs::path file = folder_ / kRecordFileName;

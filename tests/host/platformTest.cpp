@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/durableFiles.h"
 #include "platform/environment.h"
 #include "platform/fileLock.h"
+#include "platform/folderListing.h"
 #include "platform/pathText.h"
 #include "testEnv.h"
 #include "workerPool.h"
@@ -207,6 +209,49 @@ TEST_F(PlatformTest, ReplaceFileWritesThroughATemporaryFileAndFlushes) {
     EXPECT_FALSE(platform::flushToDisk(f));
     std::fclose(f);
     EXPECT_EQ(read(target), "second, longer than the first!");
+}
+
+TEST_F(PlatformTest, ListingAFolderGivesEachEntryWithItsKindSizeAndTime) {
+    const fs::path folder = dir / pathFromUtf8(kNames[0]);
+    fs::create_directories(folder / "sub");
+    const fs::path arabic = folder / pathFromUtf8("\xD9\x85\xD8\xB1\xD9\x8A\xD9\x85.json");
+    ASSERT_FALSE(files::writeFile(folder / "five", "12345", false));
+    ASSERT_FALSE(files::writeFile(arabic, "", false));
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(folder / "five", twoHoursAgo);
+#ifndef _WIN32
+    fs::create_symlink(folder / "five", folder / "link");
+    fs::create_directory_symlink(folder / "sub", folder / "folder-link");
+#endif
+    std::vector<platform::FolderEntry> entries;
+    const Fault fault = platform::listFolder(folder, entries);
+    ASSERT_FALSE(fault) << *fault;
+    std::map<std::string, const platform::FolderEntry*> byName;
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.path.parent_path(), folder);
+        byName[pathToUtf8(e.path.filename())] = &e;
+    }
+    using Kind = platform::FolderEntry::Kind;
+    std::map<std::string, Kind> expected{{"five", Kind::File}, {"sub", Kind::Folder}, {pathToUtf8(arabic.filename()), Kind::File}};
+#ifndef _WIN32
+    expected.emplace("link", Kind::Link);
+    expected.emplace("folder-link", Kind::Link);
+#endif
+    ASSERT_EQ(byName.size(), expected.size());
+    for (const auto& [name, kind] : expected) {
+        ASSERT_TRUE(byName.count(name)) << name;
+        EXPECT_EQ(byName[name]->kind, kind) << name;
+    }
+    EXPECT_EQ(byName["five"]->size, 5u);
+    EXPECT_EQ(byName[pathToUtf8(arabic.filename())]->size, 0u);
+    const auto now = std::chrono::system_clock::now();
+    EXPECT_LT(byName["five"]->modified, now - std::chrono::minutes(90));
+    EXPECT_GT(byName["five"]->modified, now - std::chrono::minutes(150));
+    EXPECT_GT(byName["sub"]->modified, now - std::chrono::minutes(30));
+
+    const Fault missing = platform::listFolder(folder / "missing", entries);
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->find("missing"), std::string::npos) << *missing;
 }
 
 // Whichever step fails, no temporary file stays beside the target.

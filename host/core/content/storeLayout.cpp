@@ -14,6 +14,7 @@
 #include "../files/files.h"
 #include "../platform/durableFiles.h"
 #include "../platform/fileLock.h"
+#include "../platform/folderListing.h"
 
 namespace nurvela::content {
 namespace fs = std::filesystem;
@@ -70,13 +71,14 @@ bool isTempFile(const std::string& name) { return name.size() > 4 && name.compar
 // process is writing any of them.
 void removeUnused(const fs::path& store) {
     const std::string current = currentGeneration(store);
-    std::error_code ec;
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(store, entries);
     std::vector<fs::path> doomed;
-    for (fs::directory_iterator it(store, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = files::pathText(it->path().filename());
+    for (const auto& entry : entries) {
+        const std::string name = files::pathText(entry.path.filename());
         if (name == kPointerName || name == kLockName || name == current) continue;
         if (isGenerationName(name) || isTempFile(name) || (!current.empty() && isLegacyStoreFile(name)))
-            doomed.push_back(it->path());
+            doomed.push_back(entry.path);
     }
     for (const auto& p : doomed) {
         std::error_code ignored;

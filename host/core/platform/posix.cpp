@@ -1,4 +1,5 @@
 // The POSIX side of the platform interfaces (Linux, and any other POSIX system).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "durableFiles.h"
 #include "environment.h"
 #include "fileLock.h"
+#include "folderListing.h"
 #include "pathText.h"
 
 namespace nurvela {
@@ -145,6 +147,36 @@ BoundedRead readRegularFile(const fs::path& p, std::uint64_t maxBytes, std::stri
     }
     ::close(fd);
     return {Outcome::Read, 0};
+}
+
+Fault listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return errnoText(errno, folder);
+    const int dirFd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d) break;
+        const std::string_view name(d->d_name);
+        if (name == "." || name == "..") continue;
+        FolderEntry e;
+        e.path = folder / fs::path(std::string(name));
+        struct stat st {};
+        // An entry removed meanwhile is simply not listed.
+        if (::fstatat(dirFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) e.kind = FolderEntry::Kind::Link;
+        else if (S_ISDIR(st.st_mode)) e.kind = FolderEntry::Kind::Folder;
+        else if (S_ISREG(st.st_mode)) e.kind = FolderEntry::Kind::File;
+        if (e.kind == FolderEntry::Kind::File) e.size = static_cast<std::uint64_t>(st.st_size);
+        e.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+        out.push_back(std::move(e));
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) return errnoText(err, folder);
+    return std::nullopt;
 }
 
 }  // namespace nurvela::platform
