@@ -211,12 +211,6 @@ fs::path storeFolder(const Config& cfg) {
     return cfg.dataDir / "content";
 }
 
-std::uint64_t readTimeStamp(const fs::path& store) { return readState(store).syncedAt; }
-
-bool isReady(const fs::path& store) { return readState(store).ready; }
-
-fs::path currentFilesFolder(const fs::path& store) { return filesFolder(store, currentGeneration(store)); }
-
 void removeLeftovers(const fs::path& store) {
     std::error_code ec;
     if (!fs::is_directory(store, ec)) return;
