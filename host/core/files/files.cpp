@@ -106,8 +106,15 @@ bool processRunning(long pid) { return platform::processRunning(pid); }
 
 fs::path uniqueTempPath(const fs::path& path) {
     const std::uint64_t n = gTempCounter.fetch_add(1);
+    // Appended piece by piece: GCC 12 at -O3 takes "." + std::string for an
+    // overlapping copy (a false -Wrestrict, GCC bug 105329).
+    std::string suffix(".");
+    suffix += std::to_string(platform::processId());
+    suffix += '-';
+    suffix += std::to_string(n);
+    suffix += ".tmp";
     fs::path tmp = path;
-    tmp += "." + std::to_string(platform::processId()) + "-" + std::to_string(n) + ".tmp";
+    tmp += suffix;
     return tmp;
 }
 
