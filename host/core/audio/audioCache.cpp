@@ -170,7 +170,13 @@ ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, cons
     // The writer's process number in the name lets the start-up sweep remove
     // the file at once should this process be killed while writing it.
     fs::path tmp = finalPath;
-    tmp += "." + std::to_string(files::processId()) + "-" + std::to_string(n) + ".tmp";
+    // Piece by piece: see files::uniqueTempPath (a false -Wrestrict of GCC 12).
+    std::string suffix(".");
+    suffix += std::to_string(files::processId());
+    suffix += '-';
+    suffix += std::to_string(n);
+    suffix += ".tmp";
+    tmp += suffix;
     // Flushed before the rename: a torn file above 1024 bytes would count as
     // present and never be fetched again.
     if (auto err = files::writeFile(tmp, response.body, true)) {
