@@ -30,8 +30,11 @@ scripts/build-front-end.sh
 if ! $front_end_only && [ -f host/CMakeLists.txt ]; then
   # A configured build folder reconfigures itself when a CMake file changes;
   # configured anew when missing or older than the options given here.
-  if [ ! -f build/build.ninja ] || [ scripts/setup.sh -nt build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # NURVELA_WERROR=ON (scripts/test.sh) makes compiler warnings errors.
+  werror=${NURVELA_WERROR:-OFF}
+  if [ ! -f build/build.ninja ] || [ scripts/setup.sh -nt build/build.ninja ] ||
+    ! grep -qx "NURVELA_WERROR:BOOL=$werror" build/CMakeCache.txt; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNURVELA_WERROR="$werror" >/dev/null
   fi
   cmake --build build --parallel "$(nproc)"
 fi

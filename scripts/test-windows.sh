@@ -150,7 +150,9 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q "NURVELA_MINGW_PREFIX:.*=$prefix\
   rm -rf "$build"
 fi
 say "configuring the cross-build in $build"
-nice cmake --preset mingw-cross -B "$build" -DNURVELA_MINGW_PREFIX="$prefix" >"$cache/log-configure.txt" ||
+# Warnings are errors here too (NURVELA_WINDOWS_WERROR=OFF to see them as warnings).
+nice cmake --preset mingw-cross -B "$build" -DNURVELA_MINGW_PREFIX="$prefix" \
+  -DNURVELA_WERROR="${NURVELA_WINDOWS_WERROR:-ON}" >"$cache/log-configure.txt" ||
   { cat "$cache/log-configure.txt"; exit 1; }
 say "building the core, nurvela-cmd.exe and the test suites"
 nice cmake --build "$build" --parallel "$jobs" >"$cache/log-build.txt" || { tail -50 "$cache/log-build.txt"; exit 1; }

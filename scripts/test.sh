@@ -4,6 +4,8 @@
 # host window under Xvfb and of the installed Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Compiler warnings fail the tests (here and in the Windows cross-build).
+export NURVELA_WERROR=ON
 scripts/setup.sh
 
 npx eslint .

@@ -1,10 +1,12 @@
 #include "composition.h"
 
+#include "platform/folderListing.h"
 #include "platform/pathText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <vector>
 
 namespace nurvela {
 namespace {
@@ -37,9 +39,10 @@ bool isSoftwareRenderer(std::string_view renderer) {
 }
 
 bool hasGpuRenderNode(const std::filesystem::path& driDir) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(driDir, ec), end; !ec && it != end; it.increment(ec))
-        if (pathToUtf8(it->path().filename()).rfind("renderD", 0) == 0) return true;
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(driDir, entries);
+    for (const auto& entry : entries)
+        if (pathToUtf8(entry.path.filename()).rfind("renderD", 0) == 0) return true;
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "dispatch.h"
 
-#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -14,48 +13,6 @@ namespace nurvela {
 namespace {
 
 using json = nlohmann::json;
-
-struct CommandInfo {
-    std::string_view name;
-    RunStyle style;
-    std::string_view taskFailurePrefix;  // tasks only
-};
-
-constexpr std::array<CommandInfo, 10> kCommands{{
-    {"content_status", RunStyle::Inline, ""},
-    {"sync_content", RunStyle::Task, "Tache de synchronisation interrompue: "},
-    {"read_content_sura", RunStyle::Inline, ""},
-    {"fetch_quranenc", RunStyle::Task, "Tache QuranEnc interrompue: "},
-    {"cache_verse_audio", RunStyle::Task, "Tache audio interrompue: "},
-    {"cache_word_audio", RunStyle::Task, "Tache audio mot interrompue: "},
-    {"list_cached_verses", RunStyle::Inline, ""},
-    {"list_cached_words", RunStyle::Inline, ""},
-    {"clear_offline_audio_cache", RunStyle::Task, "Tache nettoyage audio interrompue: "},
-    {"get_cursor_position", RunStyle::Inline, ""},
-}};
-
-const CommandInfo* find(std::string_view name) {
-    for (const auto& c : kCommands)
-        if (c.name == name) return &c;
-    return nullptr;
-}
-
-bool isAudioCommand(std::string_view name) { return name == "cache_verse_audio" || name == "cache_word_audio"; }
-
-// Tasks under one limit: both audio commands share theirs.
-std::string kindOf(std::string_view command) { return isAudioCommand(command) ? "audio" : std::string(command); }
-
-// The lane an audio request names, "" for none or anything unusable (the
-// decoding in the task then says what is wrong with it).
-std::string laneOf(std::string_view command, const std::string& argsJson) {
-    if (!isAudioCommand(command)) return "";
-    const json args = json::parse(argsJson, nullptr, false);
-    if (!args.is_object()) return "";
-    const auto it = args.find("lane");
-    if (it == args.end() || !it->is_string()) return "";
-    std::string lane = it->get<std::string>();
-    return lane.size() <= Dispatcher::kMaxLaneLength ? lane : "";
-}
 
 // A body that breaks the record shape is a fault of the host, not of the page.
 [[noreturn]] void badResult(std::string_view command, const std::string& what) {
@@ -110,6 +67,102 @@ std::string toJsonText(const ordered_json& v) {
     // Texts of files are passed through as they are; broken UTF-8 must not
     // turn a good answer into an exception.
     return v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+ordered_json asIs(const ordered_json& v, std::string_view) { return v; }
+
+using Ctx = CommandContext;
+
+// One row a command: what the page calls it, how it runs, the text its worker
+// failures start with, the limit it shares (tasks), whether it takes a
+// superseding `lane`, how its arguments are decoded and its body called, and
+// how the body's value is put on the wire. Nothing else in the host lists the
+// names.
+constexpr CommandRow kCommands[] = {
+    {"content_status", RunStyle::Inline, "", "", false,
+     [](const Ctx& c, const json&, const std::string&) { return c.bodies.contentStatus(c.config); }, asContentStatus},
+    {"sync_content", RunStyle::Task, "Tache de synchronisation interrompue: ", "sync_content", false,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const bool force = decodeBool(a, "force", n);
+         return c.bodies.syncContent(c.config, force);
+     },
+     asContentStatus},
+    {"read_content_sura", RunStyle::Inline, "", "", false,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const auto sura = decodeU32(a, "sura", n);
+         return ordered_json(c.bodies.readContentSura(c.config, sura));
+     },
+     asIs},
+    {"fetch_quranenc", RunStyle::Task, "Tache QuranEnc interrompue: ", "fetch_quranenc", false,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const auto key = decodeText(a, "key", n);
+         const auto sura = decodeU32(a, "sura", n);
+         return ordered_json(c.bodies.fetchQuranenc(c.config, key, sura));
+     },
+     asIs},
+    {"cache_verse_audio", RunStyle::Task, "Tache audio interrompue: ", "audio", true,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const auto reciter = decodeText(a, "reciter", n);
+         const auto surah = decodeU16(a, "surah", n);
+         const auto ayah = decodeU16(a, "ayah", n);
+         const auto url = decodeText(a, "url", n);
+         const bool refresh = decodeOptionalBool(a, "refresh", n, false);
+         decodeOptionalText(a, "lane", n);  // used by the dispatch; typed here
+         return c.bodies.cacheVerseAudio(c.config, reciter, surah, ayah, url, refresh);
+     },
+     asAudioCache},
+    {"cache_word_audio", RunStyle::Task, "Tache audio mot interrompue: ", "audio", true,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const auto surah = decodeU16(a, "surah", n);
+         const auto ayah = decodeU16(a, "ayah", n);
+         const auto word = decodeU16(a, "word", n);
+         const auto url = decodeText(a, "url", n);
+         const bool refresh = decodeOptionalBool(a, "refresh", n, false);
+         decodeOptionalText(a, "lane", n);
+         return c.bodies.cacheWordAudio(c.config, surah, ayah, word, url, refresh);
+     },
+     asAudioCache},
+    {"list_cached_verses", RunStyle::Inline, "", "", false,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const auto reciter = decodeText(a, "reciter", n);
+         return c.bodies.listCachedVerses(c.config, reciter);
+     },
+     asTextArray},
+    {"list_cached_words", RunStyle::Inline, "", "", false,
+     [](const Ctx& c, const json&, const std::string&) { return c.bodies.listCachedWords(c.config); }, asTextArray},
+    {"clear_offline_audio_cache", RunStyle::Task, "Tache nettoyage audio interrompue: ", "clear_offline_audio_cache",
+     false,
+     [](const Ctx& c, const json& a, const std::string& n) {
+         const auto reciter = decodeText(a, "reciter", n);
+         return c.bodies.clearOfflineAudioCache(c.config, reciter);
+     },
+     asCacheClear},
+    {"get_cursor_position", RunStyle::Inline, "", "", false,
+     [](const Ctx& c, const json&, const std::string&) {
+         // The window shell's own description, without a French prefix.
+         if (!c.cursor) throw std::runtime_error("no window shell to report the cursor position");
+         const auto [x, y] = c.cursor();
+         return cursorPositionRecord(x, y);
+     },
+     asIs},
+};
+
+const CommandRow* find(std::string_view name) {
+    for (const auto& c : kCommands)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+// The lane an audio request names, "" for none or anything unusable (the
+// decoding in the task then says what is wrong with it).
+std::string laneOf(const CommandRow& command, const std::string& argsJson) {
+    if (!command.takesLane) return "";
+    const json args = json::parse(argsJson, nullptr, false);
+    if (!args.is_object()) return "";
+    const auto it = args.find("lane");
+    if (it == args.end() || !it->is_string()) return "";
+    std::string lane = it->get<std::string>();
+    return lane.size() <= Dispatcher::kMaxLaneLength ? lane : "";
 }
 
 }  // namespace
@@ -178,10 +231,12 @@ Dispatcher::~Dispatcher() {
     gate_.dropWaiting();
 }
 
+std::span<const CommandRow> Dispatcher::commands() { return kCommands; }
+
 std::optional<RunStyle> Dispatcher::styleOf(std::string_view command) {
-    const auto* info = find(command);
-    if (!info) return std::nullopt;
-    return info->style;
+    const auto* row = find(command);
+    if (!row) return std::nullopt;
+    return row->style;
 }
 
 const std::vector<std::string>& Dispatcher::commandNames() {
@@ -208,78 +263,37 @@ std::string Dispatcher::unknownCommandText(std::string_view command) {
 }
 
 CommandOutcome Dispatcher::execute(std::string_view command, const std::string& argsJson) const {
-    const CommandInfo* info = find(command);
-    if (!info) return {false, unknownCommandText(command)};
+    const CommandRow* row = find(command);
+    if (!row) return {false, unknownCommandText(command)};
     const std::string name(command);
     try {
         const json args = parseArguments(name, argsJson);
-        ordered_json value;
-        if (name == "content_status") {
-            value = asContentStatus(bodies_.contentStatus(config_), name);
-        } else if (name == "sync_content") {
-            const bool force = decodeBool(args, "force", name);
-            value = asContentStatus(bodies_.syncContent(config_, force), name);
-        } else if (name == "read_content_sura") {
-            const auto sura = decodeU32(args, "sura", name);
-            value = bodies_.readContentSura(config_, sura);
-        } else if (name == "fetch_quranenc") {
-            const auto key = decodeText(args, "key", name);
-            const auto sura = decodeU32(args, "sura", name);
-            value = bodies_.fetchQuranenc(config_, key, sura);
-        } else if (name == "cache_verse_audio") {
-            const auto reciter = decodeText(args, "reciter", name);
-            const auto surah = decodeU16(args, "surah", name);
-            const auto ayah = decodeU16(args, "ayah", name);
-            const auto url = decodeText(args, "url", name);
-            const bool refresh = decodeOptionalBool(args, "refresh", name, false);
-            decodeOptionalText(args, "lane", name);  // used by the dispatch; typed here
-            value = asAudioCache(bodies_.cacheVerseAudio(config_, reciter, surah, ayah, url, refresh), name);
-        } else if (name == "cache_word_audio") {
-            const auto surah = decodeU16(args, "surah", name);
-            const auto ayah = decodeU16(args, "ayah", name);
-            const auto word = decodeU16(args, "word", name);
-            const auto url = decodeText(args, "url", name);
-            const bool refresh = decodeOptionalBool(args, "refresh", name, false);
-            decodeOptionalText(args, "lane", name);
-            value = asAudioCache(bodies_.cacheWordAudio(config_, surah, ayah, word, url, refresh), name);
-        } else if (name == "list_cached_verses") {
-            const auto reciter = decodeText(args, "reciter", name);
-            value = asTextArray(bodies_.listCachedVerses(config_, reciter), name);
-        } else if (name == "list_cached_words") {
-            value = asTextArray(bodies_.listCachedWords(config_), name);
-        } else if (name == "clear_offline_audio_cache") {
-            const auto reciter = decodeText(args, "reciter", name);
-            value = asCacheClear(bodies_.clearOfflineAudioCache(config_, reciter), name);
-        } else if (name == "get_cursor_position") {
-            // The window shell's own description, without a French prefix.
-            if (!cursor_) throw std::runtime_error("no window shell to report the cursor position");
-            const auto [x, y] = cursor_();
-            value = cursorPositionRecord(x, y);
-        }
-        return {true, toJsonText(value)};
+        const CommandContext context{config_, bodies_, cursor_};
+        return {true, toJsonText(row->answer(row->run(context, args, name), name))};
     } catch (const ArgumentError& e) {
         return {false, e.what()};
     } catch (const CommandError& e) {
         return {false, e.what()};
     } catch (const std::exception& e) {
-        return {false, std::string(info->taskFailurePrefix) + e.what()};
+        return {false, std::string(row->taskFailurePrefix) + e.what()};
     } catch (...) {
-        return {false, std::string(info->taskFailurePrefix) + "erreur inconnue"};
+        return {false, std::string(row->taskFailurePrefix) + "erreur inconnue"};
     }
 }
 
 void Dispatcher::dispatch(const std::string& command, const std::string& argsJson, Answer answer) {
-    if (styleOf(command) != RunStyle::Task) {
+    const CommandRow* row = find(command);
+    if (!row || row->style != RunStyle::Task) {
         answer(execute(command, argsJson));
         return;
     }
     // The whole message moves into the task; decoding happens there too.
     // Answered once: by the task, or by the gate when it is superseded first.
     auto answerOnce = std::make_shared<Answer>(std::move(answer));
-    const std::string kind = kindOf(command);
-    const std::string prefix(find(command)->taskFailurePrefix);
+    const std::string kind(row->gateKind);
+    const std::string prefix(row->taskFailurePrefix);
     gate_.submit(
-        kind, laneOf(command, argsJson),
+        kind, laneOf(*row, argsJson),
         [this, answerOnce, command, argsJson, kind, prefix, life = life_](TaskGate::CancelFlag cancel) {
             runner_([this, answerOnce, command, argsJson, kind, prefix, life, cancel] {
                 {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,26 @@ using TaskRunner = std::function<void(std::function<void()>)>;
 
 class WorkerPool;
 
+// What a command's row runs with.
+struct CommandContext {
+    const Config& config;
+    const CommandBodies& bodies;
+    const CursorSource& cursor;
+};
+
+// One command of the surface (the table is in dispatch.cpp).
+struct CommandRow {
+    std::string_view name;
+    RunStyle style;
+    std::string_view taskFailurePrefix;  // tasks only
+    std::string_view gateKind;           // tasks only: those of one kind share a limit
+    bool takesLane;                      // a later request of its lane supersedes the earlier one
+    // Decodes the arguments (failures name the command) and calls the body.
+    ordered_json (*run)(const CommandContext&, const nlohmann::json& args, const std::string& name);
+    // The body's value as sent: records rebuilt with their members in order.
+    ordered_json (*answer)(const ordered_json& value, std::string_view name);
+};
+
 class Dispatcher {
 public:
     // runner: where task commands run; none = a pool owned by the dispatcher.
@@ -67,6 +88,7 @@ public:
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 
+    static std::span<const CommandRow> commands();
     // Exact, case-sensitive match against the ten names; none for anything else.
     static std::optional<RunStyle> styleOf(std::string_view command);
     static const std::vector<std::string>& commandNames();

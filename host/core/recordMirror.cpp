@@ -12,14 +12,13 @@
 #include "files/files.h"
 #include "files/sha256.h"
 #include "platform/durableFiles.h"
+#include "platform/folderListing.h"
 #include "platform/pathText.h"
 
 namespace nurvela {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string tempSuffix() { return "." + std::to_string(platform::processId()) + ".tmp"; }
 
 bool isTempOf(const fs::path& file, const std::string& name) {
     const std::string f = pathToUtf8(file.filename());
@@ -29,7 +28,7 @@ bool isTempOf(const fs::path& file, const std::string& name) {
 
 std::optional<std::string> readWhole(const fs::path& p) {
     std::string text;
-    if (!files::readFile(p, text)) return std::nullopt;
+    if (files::readFile(p, text)) return std::nullopt;
     return text;
 }
 
@@ -50,28 +49,12 @@ std::string utcStamp() {
     return buf;
 }
 
-}  // namespace
-
-bool writeFileDurably(const fs::path& target, const std::string& bytes, std::string* error) {
-    const fs::path tmp = fs::path(target).concat(tempSuffix());
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what;
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        return false;
-    };
-    // Owner-only: the study record is nobody else's business.
-    std::FILE* f = platform::openPrivateFile(tmp);
-    if (!f) return fail(std::strerror(errno));
-    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int err = errno;
-    written = written && std::fflush(f) == 0;
-    const auto flushError = written ? platform::flushToDisk(f) : std::nullopt;
-    if (std::fclose(f) != 0 || !written || flushError) return fail(flushError.value_or(std::strerror(err ? err : EIO)));
-    if (auto replaceError = platform::replaceWith(tmp, target)) return fail(*replaceError);
-    platform::flushFolder(target.parent_path());
-    return true;
+// Owner-only: the study record is nobody else's business.
+bool writeOwnerOnly(const fs::path& target, const std::string& bytes) {
+    return !files::replaceFile(target, bytes, files::Access::OwnerOnly);
 }
+
+}  // namespace
 
 bool isRecordText(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -97,9 +80,11 @@ void RecordMirror::open() {
     fs::create_directories(folder_, ec);
     // Only this process writes here (one instance per data folder), so any
     // temporary file left is from a killed run.
-    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-        if (isTempOf(entry.path(), kRecordFileName) || isTempOf(entry.path(), kRecordHistoryFileName))
-            fs::remove(entry.path(), ec);
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder(folder_, entries);
+    for (const auto& entry : entries) {
+        if (isTempOf(entry.path, kRecordFileName) || isTempOf(entry.path, kRecordHistoryFileName))
+            fs::remove(entry.path, ec);
     }
     copy_.reset();
     const fs::path file = folder_ / kRecordFileName;
@@ -132,19 +117,19 @@ bool RecordMirror::save(const std::vector<std::string>& texts) {
     while (seen_.size() > kHistoryLimit) seen_.pop_front();
     // The copy first: with it on disk, a history that lags behind only makes
     // an older page record look unknown, never the newest one look old.
-    if (!writeFileDurably(folder_ / kRecordFileName, texts.back())) return false;
+    if (!writeOwnerOnly(folder_ / kRecordFileName, texts.back())) return false;
     copy_ = texts.back();
     std::string history;
     history.reserve(seen_.size() * 33);
     for (const auto& h : seen_) history.append(h).push_back('\n');
-    return writeFileDurably(folder_ / kRecordHistoryFileName, history);
+    return writeOwnerOnly(folder_ / kRecordHistoryFileName, history);
 }
 
 std::string RecordMirror::atStart(const std::optional<std::string>& pageText) {
     if (pageText && pageText->size() > kMaxRecordBytes) return "";
     const bool pageHasRecord = pageText && !pageText->empty();
     if (pageHasRecord && !isRecordText(*pageText)) {
-        writeFileDurably(keepAsidePath(), *pageText);
+        writeOwnerOnly(keepAsidePath(), *pageText);
         return copy_.value_or(std::string());
     }
     if (!pageHasRecord) return copy_.value_or(std::string());

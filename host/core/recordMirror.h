@@ -20,10 +20,6 @@ namespace nurvela {
 inline constexpr const char* kRecordFileName = "study-record.json";
 inline constexpr const char* kRecordHistoryFileName = "study-record.seen";
 
-// Temporary file in the same folder, flushed to disk, renamed onto `target`,
-// then the folder itself flushed so the rename survives a power cut.
-bool writeFileDurably(const std::filesystem::path& target, const std::string& bytes, std::string* error = nullptr);
-
 // A JSON object: the only readable form of a study record.
 bool isRecordText(const std::string& text);
 

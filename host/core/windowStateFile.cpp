@@ -42,7 +42,7 @@ bool readBool(const json& rec, const char* name, bool& out) {
 WindowStates readWindowStates(const std::filesystem::path& file) {
     WindowStates out;
     std::string bytes;
-    if (!files::readFile(file, bytes)) return out;
+    if (files::readFile(file, bytes)) return out;
     const json doc = json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) return out;
     for (const auto& [label, rec] : doc.items()) {
@@ -78,7 +78,7 @@ std::string serializeWindowStates(const WindowStates& states) {
 
 bool writeWindowStates(const std::filesystem::path& file, const WindowStates& states) {
     // Temporary file beside it, flushed, then renamed over it.
-    return !files::replaceFile(file, serializeWindowStates(states), true);
+    return !files::replaceFile(file, serializeWindowStates(states));
 }
 
 bool showsOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens) {

@@ -22,11 +22,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 #ifndef _WIN32
@@ -54,6 +53,7 @@
 #include "recordChannel.h"
 #include "shellWindow.h"
 #include "singleInstance.h"
+#include "startWatch.h"
 #include "tray.h"
 #include "windowStateKeeper.h"
 
@@ -169,33 +169,15 @@ void probeGlRenderer() {
 
 // The page must come up within a limit, even when the web engine holds the UI
 // thread; the engine may also end the process itself while starting.
-class StartWatch {
-public:
-    static constexpr auto kLimit = std::chrono::seconds(60);
-    StartWatch() {
-        std::atexit([] {
-            if (!started_.load()) engineFailed("arret pendant le demarrage");
-        });
-        std::thread([this] {
-            std::unique_lock lock(mutex_);
-            if (!wake_.wait_for(lock, kLimit, [] { return started_.load(); }))
-                engineFailed("la page ne s'est pas chargee");
-        }).detach();
-    }
-    static bool isStarted() { return started_.load(); }
-    void started() {
-        {
-            std::lock_guard lock(mutex_);
-            started_ = true;
-        }
-        wake_.notify_all();
-    }
+constexpr auto kStartLimit = std::chrono::seconds(60);
+std::atomic<const StartWatch*> gStartWatch{nullptr};
 
-private:
-    static inline std::atomic<bool> started_ = false;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-};
+void failOnExitBeforeStart() {
+    std::atexit([] {
+        const StartWatch* watch = gStartWatch.load();
+        if (watch && !watch->isStarted()) engineFailed("arret pendant le demarrage");
+    });
+}
 
 [[noreturn]] void fatal(const QString& what) {
     program_log::write("La construction de l'application a echoue: " + what.toStdString());
@@ -253,6 +235,57 @@ void loadQtFrench(QApplication& app) {
         std::fprintf(stderr, "nurvela: traductions de Qt introuvables, ses dialogues resteront en anglais\n");
 }
 
+// What main builds, declared in the order it comes down at the end in reverse:
+// the tray and the window first, the page before its profile (so the storage
+// is flushed cleanly), the record writer after the page (it writes what the
+// page handed over last), the workers last.
+struct Host {
+    int exitCode = 0;
+    std::unique_ptr<QThreadPool> pool;
+    std::unique_ptr<Dispatcher> dispatcher;
+    // No task may still run when the dispatcher goes; a download still
+    // running must not keep the program from ending.
+    struct PoolDrain {
+        Host& host;
+        ~PoolDrain() {
+            if (!host.pool) return;
+            host.pool->clear();
+            if (!host.pool->waitForDone(2000)) {
+                std::fflush(nullptr);
+                std::_Exit(host.exitCode);
+            }
+        }
+    } drain{*this};
+    std::unique_ptr<RecordMirror> mirror;
+    std::unique_ptr<RecordMirrorWriter> recordWriter;
+    std::unique_ptr<WindowStateKeeper> keeper;
+    std::unique_ptr<CommandBridge> bridge;
+    std::unique_ptr<RecordChannel> records;
+    std::unique_ptr<ShellWindow> shell;
+    std::unique_ptr<QWebEngineProfile> profile;
+    std::unique_ptr<StartWatch> startWatch;
+    struct ReleaseWindow {
+        void operator()(MainWindow* w) const {
+            setMainWindow(nullptr);
+            delete w;
+        }
+    };
+    std::unique_ptr<MainWindow, ReleaseWindow> window;
+    struct ReleaseFilter {
+        void operator()(ResizeEdges* e) const {
+            QCoreApplication::instance()->removeEventFilter(e);
+            delete e;
+        }
+    };
+    std::unique_ptr<ResizeEdges, ReleaseFilter> edges;
+    std::unique_ptr<Tray> tray;
+
+    Host() = default;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    ~Host() { gStartWatch = nullptr; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,18 +333,24 @@ int main(int argc, char** argv) {
     if (!instance->listen(showMainWindow))
         logToStderr("canal local indisponible, un second lancement ne trouvera pas cette fenetre");
 
-    static StartWatch startWatch;
+    Host host;
+    host.startWatch = std::make_unique<StartWatch>(kStartLimit, [] { engineFailed("la page ne s'est pas chargee"); });
+    gStartWatch = host.startWatch.get();
+    failOnExitBeforeStart();
+    StartWatch& startWatch = *host.startWatch;
 
-    RecordMirror mirror(config.dataDir);
-    mirror.open();
-    auto* recordWriter = new RecordMirrorWriter(mirror);
+    host.mirror = std::make_unique<RecordMirror>(config.dataDir);
+    host.mirror->open();
+    host.recordWriter = std::make_unique<RecordMirrorWriter>(*host.mirror);
+    RecordMirrorWriter* recordWriter = host.recordWriter.get();
 
     for (const char* h : {"NURVELA_VERSE_AUDIO_HOST", "NURVELA_MIRROR_AUDIO_HOST", "NURVELA_WORD_AUDIO_HOST"})
         if (const auto v = platform::environmentVariable(h); v && !isPlainHost(*v))
             logToStderr(std::string(h) + " ignore (host[:port] attendu)");
 
-    // The profile outlives the page; both are deleted in that order at the end.
-    auto* profile = new QWebEngineProfile(QStringLiteral("nurvela"));
+    // The profile outlives the page (Host).
+    host.profile = std::make_unique<QWebEngineProfile>(QStringLiteral("nurvela"));
+    QWebEngineProfile* profile = host.profile.get();
     profile->setPersistentStoragePath(qpath(config.localDataDir / "webview"));
     profile->setCachePath(qpath(config.localDataDir / "webview-cache"));
     profile->setSpellCheckEnabled(false);
@@ -320,39 +359,43 @@ int main(int argc, char** argv) {
     profile->installUrlSchemeHandler(kAppScheme, appHandler);
     profile->installUrlSchemeHandler(kLocalFileScheme, fileHandler);
 
-    auto* pool = new QThreadPool();
+    host.pool = std::make_unique<QThreadPool>();
+    QThreadPool* pool = host.pool.get();
     pool->setMaxThreadCount(32);  // task bodies mostly wait on the network
-    auto* dispatcher = new Dispatcher(config, desktopCursorPosition, serviceBodies(),
-                                      [pool](std::function<void()> task) { pool->start(std::move(task)); });
+    host.dispatcher = std::make_unique<Dispatcher>(config, desktopCursorPosition, serviceBodies(),
+                                                   [pool](std::function<void()> task) { pool->start(std::move(task)); });
     // Temporary files a crash left behind, removed off the UI thread.
     pool->start([dataDir = config.dataDir] { files::sweepStrayTemporaryFiles(dataDir); });
 
-    auto* window = new MainWindow(profile);
+    host.window.reset(new MainWindow(profile));
+    MainWindow* window = host.window.get();
     setMainWindow(window);
     // A render process that cannot be launched, or a page that fails to load,
     // leaves an empty window: end with a message instead.
-    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window, [window](bool ok) {
+    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window, [window, &startWatch](bool ok) {
         if (ok && window->page()->url().scheme() == QLatin1String(kAppScheme)) startWatch.started();
-        else if (!ok && !StartWatch::isStarted()) engineFailed("la page n'a pas pu etre chargee");
+        else if (!ok && !startWatch.isStarted()) engineFailed("la page n'a pas pu etre chargee");
     });
     QObject::connect(window->page(), &QWebEnginePage::renderProcessTerminated, window,
-                     [](QWebEnginePage::RenderProcessTerminationStatus, int) {
-                         if (!StartWatch::isStarted()) engineFailed("processus de rendu arrete");
+                     [&startWatch](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                         if (!startWatch.isStarted()) engineFailed("processus de rendu arrete");
                      });
-    auto* keeper = new WindowStateKeeper(config.dataDir / kWindowStateFileName);
-    auto* bridge = new CommandBridge(*dispatcher);
-    auto* shell = new ShellWindow(window, keeper);
-    auto* records = new RecordChannel(*recordWriter);
+    host.keeper = std::make_unique<WindowStateKeeper>(config.dataDir / kWindowStateFileName);
+    WindowStateKeeper* keeper = host.keeper.get();
+    host.bridge = std::make_unique<CommandBridge>(*host.dispatcher);
+    host.records = std::make_unique<RecordChannel>(*recordWriter);
+    host.shell = std::make_unique<ShellWindow>(window, keeper);
+    ShellWindow* shell = host.shell.get();
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, shell,
                      [shell](QWebEngineDownloadRequest* download) { askWhereToSave(download, shell); });
     auto* channel = new QWebChannel(window->page());
-    channel->registerObject(QStringLiteral("nurvela"), bridge);
+    channel->registerObject(QStringLiteral("nurvela"), host.bridge.get());
     channel->registerObject(QStringLiteral("shellWindow"), shell);
-    channel->registerObject(QStringLiteral("recordMirror"), records);
+    channel->registerObject(QStringLiteral("recordMirror"), host.records.get());
     window->page()->setWebChannel(channel);
     window->page()->scripts().insert(webChannelScript());
-    auto* edges = new ResizeEdges(window);
-    app.installEventFilter(edges);
+    host.edges.reset(new ResizeEdges(window));
+    app.installEventFilter(host.edges.get());
 
     window->setOnClose([keeper, window] {
         keeper->saveOnExit(window);
@@ -365,40 +408,19 @@ int main(int argc, char** argv) {
     window->load(QUrl(QStringLiteral("nurvela://app/index.html")));
 
     // Setup step: the window-state facility, then the tray.
-    auto* tray = new Tray([keeper, window] {
+    host.tray = std::make_unique<Tray>([keeper, window] {
         keeper->saveOnExit(window);
         QCoreApplication::exit(0);
     });
-    setTrayPresent(tray->available());
-    if (!tray->available()) logToStderr("pas de zone de notification; masquer la fenetre la reduira");
+    setTrayPresent(host.tray->available());
+    if (!host.tray->available()) logToStderr("pas de zone de notification; masquer la fenetre la reduira");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, keeper, [keeper, window] { keeper->saveOnExit(window); });
 
-    const int rc = app.exec();
+    host.exitCode = app.exec();
     startWatch.started();  // an orderly end, however early
 
     // Let the page save what it keeps before it goes.
     window->hide();
     if (auto* page = qobject_cast<AppPage*>(window->page())) page->unload(1500);
-
-    delete tray;
-    app.removeEventFilter(edges);
-    delete edges;
-    setMainWindow(nullptr);
-    // The page goes before its profile so the storage is flushed cleanly.
-    delete window;
-    delete profile;
-    delete shell;
-    delete records;
-    delete bridge;
-    delete keeper;
-    delete recordWriter;  // writes what the page handed over last
-    pool->clear();
-    // A download still running must not keep the program from ending.
-    if (!pool->waitForDone(2000)) {
-        std::fflush(nullptr);
-        std::_Exit(rc);
-    }
-    delete dispatcher;
-    delete pool;
-    return rc;
+    return host.exitCode;  // Host comes down in its members' order
 }

@@ -42,8 +42,7 @@ QString SingleInstance::serverName(const std::filesystem::path& dataDir) {
 SingleInstance::Start SingleInstance::claim(int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        std::string ignored;
-        if (lock_.acquire(dataDir_ / kLockFileName, false, ignored)) return Start::First;
+        if (!lock_.acquire(dataDir_ / kLockFileName, false)) return Start::First;
         if (askToShow()) return Start::AnotherShown;
         // The other program may still be starting (lock taken, not yet
         // listening), or ending (lock about to be free).

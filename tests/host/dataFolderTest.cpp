@@ -92,11 +92,6 @@ TEST_F(DataFolderTest, WindowStateWritesAndReadsBack) {
 
 TEST_F(DataFolderTest, TemporarySweepRemovesOnlyOldTemporaryFiles) {
     for (const auto& [what, dir] : testenv::unusualDataFolders(base_)) {
-#ifdef __MINGW32__
-        if (pathToUtf8(dir).size() > 260)
-            GTEST_SKIP() << what << ": MinGW's std::filesystem lists no folder whose path passes 260 characters "
-                                    "(where FindFirstFileW does), so the sweep sees nothing there";
-#endif
         const fs::path old = dir / "content" / pathFromUtf8("words_1.json.12-3.tmp");
         const fs::path fresh = dir / "offline-audio" / "r" / "001001.mp3.4.tmp";
         const fs::path kept = dir / "offline-audio" / "r" / "001001.mp3";

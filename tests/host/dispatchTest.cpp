@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -33,6 +34,32 @@ TEST(CommandNames, TheTenNamesWithTheirRunStyle) {
         EXPECT_EQ(*Dispatcher::styleOf(name), style) << name;
     }
     EXPECT_EQ(Dispatcher::commandNames().size(), 10u);
+}
+
+TEST(CommandNames, EveryRowOfTheTableIsReachableByItsName) {
+    const auto rows = Dispatcher::commands();
+    ASSERT_EQ(rows.size(), Dispatcher::commandNames().size());
+    std::set<std::string_view> seen;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CommandRow& row = rows[i];
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_TRUE(seen.insert(row.name).second) << "listed twice";
+        EXPECT_EQ(Dispatcher::commandNames()[i], row.name);
+        ASSERT_EQ(Dispatcher::styleOf(row.name), row.style);
+        EXPECT_EQ(row.style == RunStyle::Task, !row.taskFailurePrefix.empty());
+        fakes::RecordingBodies bodies;
+        Dispatcher d(Config{}, [] { return std::pair{1.0, 2.0}; }, bodies.make());
+        const CommandOutcome out = d.dispatch(std::string(row.name), "{}").get();
+        EXPECT_NE(out.text, Dispatcher::unknownCommandText(row.name));
+        if (out.ok) {
+            // No arguments needed: the body ran (the cursor has no body).
+            EXPECT_EQ(bodies.calls.load(), row.name == "get_cursor_position" ? 0 : 1);
+        } else {
+            // Refused by its own argument decoding, which names it.
+            EXPECT_NE(out.text.find(std::string(row.name)), std::string::npos) << out.text;
+            EXPECT_EQ(bodies.calls.load(), 0);
+        }
+    }
 }
 
 TEST(CommandNames, MatchingIsExactAndCaseSensitive) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -25,6 +27,7 @@
 #include "platform/durableFiles.h"
 #include "platform/environment.h"
 #include "platform/fileLock.h"
+#include "platform/folderListing.h"
 #include "platform/pathText.h"
 #include "testEnv.h"
 #include "workerPool.h"
@@ -64,7 +67,7 @@ protected:
 
     static std::string read(const fs::path& p) {
         std::string text;
-        EXPECT_TRUE(files::readFile(p, text)) << pathToUtf8(p);
+        EXPECT_FALSE(files::readFile(p, text)) << pathToUtf8(p);
         return text;
     }
     fs::path dir;
@@ -98,33 +101,31 @@ TEST_F(PlatformTest, LockFileExcludesASecondHolderUntilReleased) {
     const fs::path file = dir / pathFromUtf8(kNames[1]) / "nurvela.lock";
     fs::create_directories(file.parent_path());
     platform::FileLock first, second;
-    std::string error;
-    ASSERT_TRUE(first.acquire(file, false, error)) << error;
+    const Fault taken = first.acquire(file, false);
+    ASSERT_FALSE(taken) << *taken;
     bool busy = false;
-    EXPECT_FALSE(second.acquire(file, false, error, &busy));
+    const Fault refused = second.acquire(file, false, &busy);
+    ASSERT_TRUE(refused);
     EXPECT_TRUE(busy);
-    EXPECT_NE(error.find(pathToUtf8(file)), std::string::npos) << error;
+    EXPECT_NE(refused->find(pathToUtf8(file)), std::string::npos) << *refused;
     EXPECT_FALSE(second.held());
 
     // A waiting holder gets it once the first lets go.
-    auto waiting = std::async(std::launch::async, [&] {
-        std::string e;
-        return second.acquire(file, true, e);
-    });
+    auto waiting = std::async(std::launch::async, [&] { return second.acquire(file, true); });
     EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
     first.release();
     ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(waiting.get());
     EXPECT_TRUE(second.held());
 }
 
 TEST_F(PlatformTest, LockFileInAFolderThatDoesNotExistSaysWhere) {
     platform::FileLock lock;
-    std::string error;
     bool busy = true;
-    EXPECT_FALSE(lock.acquire(dir / "missing" / "sync.lock", false, error, &busy));
+    const Fault fault = lock.acquire(dir / "missing" / "sync.lock", false, &busy);
+    ASSERT_TRUE(fault);
     EXPECT_FALSE(busy);
-    EXPECT_NE(error.find("sync.lock"), std::string::npos) << error;
+    EXPECT_NE(fault->find("sync.lock"), std::string::npos) << *fault;
 }
 
 TEST_F(PlatformTest, ReplacementTakesThePlaceOfTheTargetInOneStep) {
@@ -143,9 +144,13 @@ TEST_F(PlatformTest, ReplacementTakesThePlaceOfTheTargetInOneStep) {
             GTEST_SKIP() << c.what << ": Wine has no POSIX-semantics rename (FileRenameInfoEx), which Windows 10 "
                                       "1709 and later give on NTFS, and its classic move refuses an open target";
         fs::remove(target);
-        if (c.targetExists) ASSERT_FALSE(files::writeFile(target, "old bytes", false));
+        if (c.targetExists) {
+            ASSERT_FALSE(files::writeFile(target, "old bytes", false));
+        }
         std::FILE* reader = c.readerOpen ? platform::openFile(target, "rb") : nullptr;
-        if (c.readerOpen) ASSERT_NE(reader, nullptr);
+        if (c.readerOpen) {
+            ASSERT_NE(reader, nullptr);
+        }
         const fs::path source = dir / "new.tmp";
         ASSERT_FALSE(files::writeFile(source, "new bytes", true));
         const auto err = platform::replaceWith(source, target);
@@ -193,7 +198,7 @@ TEST_F(PlatformTest, ReplaceFileWritesThroughATemporaryFileAndFlushes) {
     const fs::path target = dir / pathFromUtf8(kNames[2]) / "study-record.json";
     fs::create_directories(target.parent_path());
     for (const char* text : {"first", "second, longer than the first"}) {
-        ASSERT_FALSE(files::replaceFile(target, text, true));
+        ASSERT_FALSE(files::replaceFile(target, text));
         EXPECT_EQ(read(target), text);
     }
     // Only the file itself is left: no temporary beside it.
@@ -206,10 +211,69 @@ TEST_F(PlatformTest, ReplaceFileWritesThroughATemporaryFileAndFlushes) {
     EXPECT_EQ(read(target), "second, longer than the first!");
 }
 
+TEST_F(PlatformTest, ListingAFolderGivesEachEntryWithItsKindSizeAndTime) {
+    const fs::path folder = dir / pathFromUtf8(kNames[0]);
+    fs::create_directories(folder / "sub");
+    const fs::path arabic = folder / pathFromUtf8("\xD9\x85\xD8\xB1\xD9\x8A\xD9\x85.json");
+    ASSERT_FALSE(files::writeFile(folder / "five", "12345", false));
+    ASSERT_FALSE(files::writeFile(arabic, "", false));
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(folder / "five", twoHoursAgo);
+#ifndef _WIN32
+    fs::create_symlink(folder / "five", folder / "link");
+    fs::create_directory_symlink(folder / "sub", folder / "folder-link");
+#endif
+    std::vector<platform::FolderEntry> entries;
+    const Fault fault = platform::listFolder(folder, entries);
+    ASSERT_FALSE(fault) << *fault;
+    std::map<std::string, const platform::FolderEntry*> byName;
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.path.parent_path(), folder);
+        byName[pathToUtf8(e.path.filename())] = &e;
+    }
+    using Kind = platform::FolderEntry::Kind;
+    std::map<std::string, Kind> expected{{"five", Kind::File}, {"sub", Kind::Folder}, {pathToUtf8(arabic.filename()), Kind::File}};
+#ifndef _WIN32
+    expected.emplace("link", Kind::Link);
+    expected.emplace("folder-link", Kind::Link);
+#endif
+    ASSERT_EQ(byName.size(), expected.size());
+    for (const auto& [name, kind] : expected) {
+        ASSERT_TRUE(byName.count(name)) << name;
+        EXPECT_EQ(byName[name]->kind, kind) << name;
+    }
+    EXPECT_EQ(byName["five"]->size, 5u);
+    EXPECT_EQ(byName[pathToUtf8(arabic.filename())]->size, 0u);
+    const auto now = std::chrono::system_clock::now();
+    EXPECT_LT(byName["five"]->modified, now - std::chrono::minutes(90));
+    EXPECT_GT(byName["five"]->modified, now - std::chrono::minutes(150));
+    EXPECT_GT(byName["sub"]->modified, now - std::chrono::minutes(30));
+
+    const Fault missing = platform::listFolder(folder / "missing", entries);
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->find("missing"), std::string::npos) << *missing;
+}
+
+// Whichever step fails, no temporary file stays beside the target.
+TEST_F(PlatformTest, AFailedReplacementLeavesNoTemporaryFile) {
+    // A folder in the target's place: written, flushed, then refused by the rename.
+    fs::create_directories(dir / "target.json" / "inside");
+    for (const auto access : {files::Access::Default, files::Access::OwnerOnly}) {
+        const Fault fault = files::replaceFile(dir / "target.json", "new", access);
+        ASSERT_TRUE(fault);
+        EXPECT_NE(fault->find("target.json"), std::string::npos) << *fault;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir)) left.push_back(pathToUtf8(e.path().filename()));
+        EXPECT_EQ(left, std::vector<std::string>{"target.json"});
+        EXPECT_TRUE(fs::is_directory(dir / "target.json" / "inside"));
+    }
+}
+
 TEST_F(PlatformTest, OpeningAMissingFileFailsWithItsCause) {
-    std::string text, error;
-    EXPECT_FALSE(files::readFile(dir / "missing.json", text, &error));
-    EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
+    std::string text;
+    const Fault fault = files::readFile(dir / "missing.json", text);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("missing.json"), std::string::npos) << *fault;
     EXPECT_EQ(platform::openFile(dir / "missing.json", "rb"), nullptr);
 }
 

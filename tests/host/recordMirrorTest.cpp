@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "files/files.h"
 #include "platform/durableFiles.h"
 #include "recordMirror.h"
 
@@ -95,10 +96,10 @@ TEST_F(RecordMirrorTest, TextsBeyondTheBoundAreRefusedAndChangeNothing) {
     EXPECT_TRUE(m.save(atBound));
 }
 
-TEST_F(RecordMirrorTest, WriteFileDurablyFailsWithoutTouchingTheTargetWhenTheFolderIsMissing) {
-    std::string error;
-    EXPECT_FALSE(writeFileDurably(dir / "missing" / "x.json", "{}", &error));
-    EXPECT_FALSE(error.empty());
+TEST_F(RecordMirrorTest, AnOwnerOnlyReplacementFailsWithoutTouchingTheTargetWhenTheFolderIsMissing) {
+    const Fault fault = files::replaceFile(dir / "missing" / "x.json", "{}", files::Access::OwnerOnly);
+    ASSERT_TRUE(fault);
+    EXPECT_FALSE(fault->empty());
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -166,6 +167,7 @@ TEST_F(RecordMirrorTest, AnUnreadableCopyIsRenamedAsideAndNotUsed) {
 TEST_F(RecordMirrorTest, LeftoverTemporaryFilesOfTheMirrorAreRemovedOthersKept) {
     write(std::string(kRecordFileName) + ".4242.tmp", "{\"half");
     write(std::string(kRecordHistoryFileName) + ".17.tmp", "abc");
+    write(std::string(kRecordFileName) + ".4242-3.tmp", "{\"half");
     write("words_1.json.1-1.tmp", "not ours");
     RecordMirror m = opened();
     EXPECT_EQ(names(), (std::set<std::string>{"words_1.json.1-1.tmp"}));

@@ -34,7 +34,7 @@ struct Recorder {
 TEST(TaskGate, EachKindRunsAtMostItsLimitAndTheOthersAreNotHeldBack) {
     TaskGate gate(3);
     Recorder r;
-    for (int i = 0; i < 10; ++i) r.submit(gate, "audio", "", "a" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) r.submit(gate, "audio", "", std::string(1, 'a').append(std::to_string(i)));
     r.submit(gate, "translation", "", "t0");
     EXPECT_EQ(r.started, (std::vector<std::string>{"a0", "a1", "a2", "t0"}));
     EXPECT_EQ(gate.running("audio"), 3u);

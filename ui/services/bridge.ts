@@ -4,6 +4,8 @@
 // every call is skipped: commands reject, window operations do nothing and
 // answer safe defaults.
 
+import audioHostDefaults from "../../data/audioHosts.json";
+
 /** One text: the host's French message or the bridge's own error. */
 type BridgeError = string;
 
@@ -33,12 +35,8 @@ export const WindowStateFlags = {
   geometry: 7,
 } as const;
 
-export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = Object.freeze({
-  verse: "verses.quran.com",
-  altVerse: "everyayah.com",
-  mirror: "mirrors.quranicaudio.com",
-  word: "audio.qurancdn.com",
-});
+/** The built-in audio hosts, shared with the native host's build. */
+export const DEFAULT_AUDIO_HOSTS: Readonly<AudioHosts> = Object.freeze({ ...audioHostDefaults });
 
 const LOCAL_FILE_BASE = "nurvela-file://local/";
 const OUTSIDE_TEXT = "Hors de l'application: commande indisponible";

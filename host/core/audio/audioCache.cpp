@@ -8,6 +8,7 @@
 #include "../files/files.h"
 #include "../net/http.h"
 #include "../platform/durableFiles.h"
+#include "../platform/folderListing.h"
 #include "../services.h"
 #include "remoteHosts.h"
 
@@ -169,7 +170,13 @@ ordered_json downloadAndStore(const Config& cfg, const fs::path& finalPath, cons
     // The writer's process number in the name lets the start-up sweep remove
     // the file at once should this process be killed while writing it.
     fs::path tmp = finalPath;
-    tmp += "." + std::to_string(files::processId()) + "-" + std::to_string(n) + ".tmp";
+    // Piece by piece: see files::uniqueTempPath (a false -Wrestrict of GCC 12).
+    std::string suffix(".");
+    suffix += std::to_string(files::processId());
+    suffix += '-';
+    suffix += std::to_string(n);
+    suffix += ".tmp";
+    tmp += suffix;
     // Flushed before the rename: a torn file above 1024 bytes would count as
     // present and never be fetched again.
     if (auto err = files::writeFile(tmp, response.body, true)) {
@@ -204,21 +211,18 @@ bool allDigits(std::string_view s) {
     return !s.empty();
 }
 
+using platform::FolderEntry;
+
 // The size the listing reports for a plain file entry; symbolic links and
 // folders report nothing.
-std::uint64_t listedSize(const fs::directory_entry& entry) {
-    std::error_code ec;
-    const auto st = entry.symlink_status(ec);
-    if (ec || st.type() != fs::file_type::regular) return 0;
-    const auto size = entry.file_size(ec);
-    return ec ? 0 : size;
-}
+std::uint64_t listedSize(const FolderEntry& entry) { return entry.kind == FolderEntry::Kind::File ? entry.size : 0; }
 
+// A folder that cannot be listed has nothing to offer.
 template <typename Fn>
 void forEachEntry(const fs::path& folder, Fn&& fn) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) fn(*it);
+    std::vector<FolderEntry> entries;
+    if (platform::listFolder(folder, entries)) return;
+    for (const auto& entry : entries) fn(entry);
 }
 
 bool isVerseKeyFile(const std::string& name) {
@@ -244,13 +248,10 @@ void countTree(const fs::path& p, Totals& t) {
     if (ec) throw CommandError("Cache audio illisible: " + files::describe(ec, p));
     if (st.type() == fs::file_type::symlink) return;
     if (st.type() == fs::file_type::directory) {
-        fs::directory_iterator it(p, ec), end;
-        if (ec) throw CommandError("Lecture cache audio impossible: " + files::describe(ec, p));
-        for (; it != end;) {
-            countTree(it->path(), t);
-            it.increment(ec);
-            if (ec) throw CommandError("Entree cache audio illisible: " + files::describe(ec, p));
-        }
+        std::vector<FolderEntry> entries;
+        if (const Fault fault = platform::listFolder(p, entries))
+            throw CommandError("Lecture cache audio impossible: " + *fault);
+        for (const auto& entry : entries) countTree(entry.path, t);
         return;
     }
     std::uint64_t size = 0;
@@ -333,8 +334,8 @@ ordered_json listCachedVerses(const Config& cfg, const std::string& reciter) {
     const std::string folder = audio::reciterFolderOrThrow(reciter);
     const fs::path root = audio::offlineRoot(cfg);
     ordered_json keys = ordered_json::array();
-    audio::forEachEntry(root / folder, [&](const fs::directory_entry& entry) {
-        const std::string name = files::pathText(entry.path().filename());
+    audio::forEachEntry(root / folder, [&](const audio::FolderEntry& entry) {
+        const std::string name = files::pathText(entry.path.filename());
         if (audio::isVerseKeyFile(name) && audio::listedSize(entry) > audio::kPresentAbove)
             keys.push_back(name.substr(0, 6));
     });
@@ -344,11 +345,10 @@ ordered_json listCachedVerses(const Config& cfg, const std::string& reciter) {
 ordered_json listCachedWords(const Config& cfg) {
     const fs::path root = audio::offlineRoot(cfg);
     ordered_json keys = ordered_json::array();
-    audio::forEachEntry(root / audio::kWordFolder, [&](const fs::directory_entry& sub) {
-        std::error_code ec;
-        if (sub.symlink_status(ec).type() != fs::file_type::directory || ec) return;
-        audio::forEachEntry(sub.path(), [&](const fs::directory_entry& entry) {
-            const std::string name = files::pathText(entry.path().filename());
+    audio::forEachEntry(root / audio::kWordFolder, [&](const audio::FolderEntry& sub) {
+        if (sub.kind != audio::FolderEntry::Kind::Folder) return;
+        audio::forEachEntry(sub.path, [&](const audio::FolderEntry& entry) {
+            const std::string name = files::pathText(entry.path.filename());
             if (audio::isWordKeyFile(name) && audio::listedSize(entry) > audio::kPresentAbove)
                 keys.push_back(name.substr(0, 11));
         });

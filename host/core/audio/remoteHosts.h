@@ -1,9 +1,13 @@
 #pragma once
-// The public audio hosts: the one place their default values live. The
-// configuration may override each; the page and the security policy read the
-// configured values from the host.
+// The public hosts the host talks to by default. The audio hosts come from
+// data/audioHosts.json, which the page imports too (audioHostDefaults.h is
+// generated from it when the build is configured). The configuration may
+// override each; the page and the security policy read the configured values
+// from the host.
 #include <string>
 #include <string_view>
+
+#include "audioHostDefaults.h"
 
 namespace nurvela {
 struct Config;
@@ -11,10 +15,10 @@ struct Config;
 
 namespace nurvela::remote_hosts {
 
-inline constexpr std::string_view kVerseAudio = "verses.quran.com";
-inline constexpr std::string_view kAltVerseAudio = "everyayah.com";
-inline constexpr std::string_view kMirrorAudio = "mirrors.quranicaudio.com";
-inline constexpr std::string_view kWordAudio = "audio.qurancdn.com";
+inline constexpr std::string_view kVerseAudio = audio_host_defaults::kVerse;
+inline constexpr std::string_view kAltVerseAudio = audio_host_defaults::kAltVerse;
+inline constexpr std::string_view kMirrorAudio = audio_host_defaults::kMirror;
+inline constexpr std::string_view kWordAudio = audio_host_defaults::kWord;
 inline constexpr std::string_view kQuranenc = "quranenc.com";
 inline constexpr std::string_view kRelayOrigin = "https://relay.nurvela.app";
 

@@ -29,10 +29,6 @@ using Clock = std::function<std::optional<std::uint64_t>()>;
 std::optional<std::uint64_t> systemSeconds();
 
 std::filesystem::path storeFolder(const Config& cfg);      // throws the data-folder error
-std::uint64_t readTimeStamp(const std::filesystem::path& store);  // 0 = never
-bool isReady(const std::filesystem::path& store);
-// Where the files of the store in use lie: its generation folder, or the store folder.
-std::filesystem::path currentFilesFolder(const std::filesystem::path& store);
 // Removes what a sync that ended abnormally left behind, unless a sync holds the store.
 void removeLeftovers(const std::filesystem::path& store);
 

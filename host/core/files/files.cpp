@@ -54,15 +54,13 @@ std::size_t sequenceLength(std::string_view s, std::size_t i) {
     return need + 1;
 }
 
-}  // namespace
-
-std::optional<std::string> writeFile(const fs::path& path, std::string_view bytes, bool sync) {
-    std::FILE* f = openFile(path, "wb");
+// Writes into a file just opened (null: the open failed) and closes it.
+Fault writeOpened(std::FILE* f, const fs::path& path, std::string_view bytes, bool sync) {
     if (!f) return errnoText(errno, path);
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     int err = ok ? 0 : errno;
     if (ok && std::fflush(f) != 0) ok = false, err = errno;
-    std::optional<std::string> flushError;
+    Fault flushError;
     if (ok && sync) flushError = platform::flushToDisk(f);
     if (std::fclose(f) != 0 && ok && !flushError) ok = false, err = errno;
     if (flushError) return *flushError + " [" + pathText(path) + "]";
@@ -70,12 +68,15 @@ std::optional<std::string> writeFile(const fs::path& path, std::string_view byte
     return std::nullopt;
 }
 
-bool readFile(const fs::path& path, std::string& out, std::string* error) {
+}  // namespace
+
+Fault writeFile(const fs::path& path, std::string_view bytes, bool sync) {
+    return writeOpened(openFile(path, "wb"), path, bytes, sync);
+}
+
+Fault readFile(const fs::path& path, std::string& out) {
     std::FILE* f = openFile(path, "rb");
-    if (!f) {
-        if (error) *error = errnoText(errno, path);
-        return false;
-    }
+    if (!f) return errnoText(errno, path);
     out.clear();
     char buf[1 << 16];
     size_t n;
@@ -83,14 +84,11 @@ bool readFile(const fs::path& path, std::string& out, std::string* error) {
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);
-    if (failed) {
-        if (error) *error = errnoText(err, path);
-        return false;
-    }
-    return true;
+    if (failed) return errnoText(err, path);
+    return std::nullopt;
 }
 
-std::optional<std::string> readRegularFile(const fs::path& path, std::uint64_t maxBytes, std::string& out) {
+Fault readRegularFile(const fs::path& path, std::uint64_t maxBytes, std::string& out) {
     const platform::BoundedRead r = platform::readRegularFile(path, maxBytes, out);
     switch (r.outcome) {
         case platform::BoundedRead::Outcome::Read: return std::nullopt;
@@ -108,23 +106,29 @@ bool processRunning(long pid) { return platform::processRunning(pid); }
 
 fs::path uniqueTempPath(const fs::path& path) {
     const std::uint64_t n = gTempCounter.fetch_add(1);
+    // Appended piece by piece: GCC 12 at -O3 takes "." + std::string for an
+    // overlapping copy (a false -Wrestrict, GCC bug 105329).
+    std::string suffix(".");
+    suffix += std::to_string(platform::processId());
+    suffix += '-';
+    suffix += std::to_string(n);
+    suffix += ".tmp";
     fs::path tmp = path;
-    tmp += "." + std::to_string(platform::processId()) + "-" + std::to_string(n) + ".tmp";
+    tmp += suffix;
     return tmp;
 }
 
-std::optional<std::string> replaceFile(const fs::path& path, std::string_view bytes, bool sync) {
+Fault replaceFile(const fs::path& path, std::string_view bytes, Access access) {
     const fs::path tmp = uniqueTempPath(path);
-    if (auto err = writeFile(tmp, bytes, sync)) {
+    std::FILE* f = access == Access::OwnerOnly ? platform::openPrivateFile(tmp) : openFile(tmp, "wb");
+    Fault fault = writeOpened(f, tmp, bytes, true);
+    if (!fault) fault = platform::replaceWith(tmp, path);
+    if (fault) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        return err;
+        return fault;
     }
-    if (auto err = platform::replaceWith(tmp, path)) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        return err;
-    }
+    platform::flushFolder(path.parent_path());
     return std::nullopt;
 }
 

@@ -1,8 +1,10 @@
 #include "tempSweep.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "../platform/durableFiles.h"
+#include "../platform/folderListing.h"
 #include "files.h"
 
 namespace nurvela::files {
@@ -40,21 +42,35 @@ bool isSaveFileTemp(std::string_view name) {
            name[name.size() - 7] == '.';
 }
 
-void removeIfStray(const fs::directory_entry& entry, bool topLevel, fs::file_time_type cutoff, SweepResult& out) {
-    std::error_code ec;
-    if (entry.symlink_status(ec).type() != fs::file_type::regular || ec) return;
-    if (platform::isLinkOrReparsePoint(entry.path())) return;
-    const std::string name = pathText(entry.path().filename());
+using platform::FolderEntry;
+
+using Cutoff = std::chrono::system_clock::time_point;
+
+void removeIfStray(const FolderEntry& entry, bool topLevel, Cutoff cutoff, SweepResult& out) {
+    // Links (and Windows reparse points) are listed as such, never as files.
+    if (entry.kind != FolderEntry::Kind::File) return;
+    const std::string name = pathText(entry.path.filename());
     if (!isTemporaryName(name, topLevel)) return;
     const long writer = writerOf(name);
     const bool writerGone = writer != 0 && writer != processId() && !processRunning(writer);
-    const auto written = entry.last_write_time(ec);
-    if (ec || (!writerGone && written > cutoff)) return;
-    const auto size = entry.file_size(ec);
-    if (ec) return;
-    if (fs::remove(entry.path(), ec) && !ec) {
+    if (!writerGone && entry.modified > cutoff) return;
+    std::error_code ec;
+    if (fs::remove(entry.path, ec) && !ec) {
         out.files += 1;
-        out.bytes += size;
+        out.bytes += entry.size;
+    }
+}
+
+// Every file below `folder`, its sub-folders included; links to folders
+// (symbolic links, Windows junctions) are not followed.
+void sweepTree(const fs::path& folder, Cutoff cutoff, SweepResult& out) {
+    std::vector<FolderEntry> entries;
+    if (platform::listFolder(folder, entries)) return;
+    for (const auto& entry : entries) {
+        if (entry.kind == FolderEntry::Kind::Folder)
+            sweepTree(entry.path, cutoff, out);
+        else
+            removeIfStray(entry, false, cutoff, out);
     }
 }
 
@@ -78,26 +94,15 @@ bool isTemporaryName(std::string_view name, bool dataFolderTopLevel) {
 SweepResult sweepStrayTemporaryFiles(const fs::path& dataDir, std::chrono::seconds minAge) {
     SweepResult out;
     if (dataDir.empty()) return out;
-    const auto cutoff = fs::file_time_type::clock::now() - minAge;
-    std::error_code ec;
-    for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec))
-        removeIfStray(*it, true, cutoff, out);
-    for (const char* owned : {"content", "offline-audio", "quranenc"}) {
-        const fs::path folder = dataDir / owned;
-        ec.clear();
-        if (fs::symlink_status(folder, ec).type() != fs::file_type::directory ||
-            platform::isLinkOrReparsePoint(folder))
-            continue;
-        // Links to folders are not followed: symbolic links by the
-        // iterator's default, Windows junctions (not symbolic links to it) here.
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-             !ec && it != end; it.increment(ec)) {
-            if (platform::isLinkOrReparsePoint(it->path())) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            removeIfStray(*it, false, cutoff, out);
-        }
+    const Cutoff cutoff = std::chrono::system_clock::now() - minAge;
+    std::vector<FolderEntry> top;
+    platform::listFolder(dataDir, top);
+    for (const auto& entry : top) {
+        const std::string name = pathText(entry.path.filename());
+        if (entry.kind == FolderEntry::Kind::Folder && (name == "content" || name == "offline-audio" || name == "quranenc"))
+            sweepTree(entry.path, cutoff, out);
+        else
+            removeIfStray(entry, true, cutoff, out);
     }
     return out;
 }

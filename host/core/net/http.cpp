@@ -254,12 +254,17 @@ private:
 // One pool per trust store (in the program, one per process): a TLS session
 // or a connection verified against one set of certificates is never reused
 // under another.
+// Kept for the whole process and never destroyed: a worker still running at
+// exit may ask for its pool after static destruction began.
 std::mutex gPoolsMutex;
-std::map<std::string, ClientPool*> gPools;
+std::map<std::string, ClientPool*>& pools() {
+    static auto* all = new std::map<std::string, ClientPool*>();
+    return *all;
+}
 
 ClientPool& poolFor(const std::string& caFile) {
     std::lock_guard lock(gPoolsMutex);
-    ClientPool*& p = gPools[caFile];
+    ClientPool*& p = pools()[caFile];
     if (!p) p = new ClientPool();
     return *p;
 }
@@ -369,7 +374,7 @@ bool allowed(std::string_view url, std::initializer_list<std::string_view> prefi
 
 void closeIdleConnectionsForTests() {
     std::lock_guard lock(gPoolsMutex);
-    for (auto& [ca, pool] : gPools) pool->closeIdle();
+    for (auto& [ca, pool] : pools()) pool->closeIdle();
 }
 
 void overrideTimeLimitsForTests(std::optional<milliseconds> wait, std::optional<milliseconds> read) {

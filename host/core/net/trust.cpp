@@ -28,7 +28,7 @@ std::string systemBundleUnlessFolder() {
     curl_easy_getinfo(probe.get(), CURLINFO_CAPATH, &folder);
     if ((folder && *folder) || !bundle || !*bundle) return {};
     std::string text;
-    if (!files::readFile(pathFromUtf8(bundle), text)) return {};
+    if (files::readFile(pathFromUtf8(bundle), text)) return {};
     return text + "\n";
 }
 

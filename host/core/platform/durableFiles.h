@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "../fault.h"
+
 namespace nurvela::platform {
 
 // Flushes an open file's data to the disk (Windows: FlushFileBuffers; POSIX:
-// fsync). Returns the cause on failure.
-std::optional<std::string> flushToDisk(std::FILE* f);
+// fsync).
+Fault flushToDisk(std::FILE* f);
 
 // Opens a file through the platform's wide or narrow call. Windows: readers
 // share delete access, so a replacement may go over a file being read.
@@ -27,8 +29,8 @@ std::FILE* openPrivateFile(const std::filesystem::path& p);
 // with POSIX semantics where the system offers it, else MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, retried for a short
 // while when another program holds the target without sharing deletion.
-// Returns the cause on failure; `source` is left in place then.
-std::optional<std::string> replaceWith(const std::filesystem::path& source, const std::filesystem::path& target);
+// On failure `source` is left in place.
+Fault replaceWith(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Makes a folder's entries (new names, renames) durable. POSIX: fsync of the
 // folder; Windows has no such call and needs none after a write-through move.

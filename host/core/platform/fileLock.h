@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../fault.h"
+
 namespace nurvela::platform {
 
 class FileLock {
@@ -15,9 +17,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Creates the file when missing. Waits for the lock when `wait` is set;
-    // otherwise gives up at once when another holder has it. Returns false
-    // with the cause in `error` (with `busy` set when someone else holds it).
-    bool acquire(const std::filesystem::path& file, bool wait, std::string& error, bool* busy = nullptr);
+    // otherwise gives up at once when another holder has it (`busy` then set).
+    Fault acquire(const std::filesystem::path& file, bool wait, bool* busy = nullptr);
     void release();
     bool held() const;
 

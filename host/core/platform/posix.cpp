@@ -1,4 +1,5 @@
 // The POSIX side of the platform interfaces (Linux, and any other POSIX system).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "durableFiles.h"
 #include "environment.h"
 #include "fileLock.h"
+#include "folderListing.h"
 #include "pathText.h"
 
 namespace nurvela {
@@ -50,26 +52,22 @@ fs::path localAppDataFolder() { return roamingAppDataFolder(); }
 
 std::optional<std::pair<double, double>> systemCursorPosition() { return std::nullopt; }
 
-bool FileLock::acquire(const fs::path& file, bool wait, std::string& error, bool* busy) {
+Fault FileLock::acquire(const fs::path& file, bool wait, bool* busy) {
     release();
     if (busy) *busy = false;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errnoText(errno, file);
-        return false;
-    }
+    if (fd < 0) return errnoText(errno, file);
     int rc;
     do rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int err = errno;
         if (busy) *busy = err == EWOULDBLOCK;
-        error = errnoText(err, file);
         ::close(fd);
-        return false;
+        return errnoText(err, file);
     }
     fd_ = fd;
-    return true;
+    return std::nullopt;
 }
 
 void FileLock::release() {
@@ -79,7 +77,7 @@ void FileLock::release() {
 
 bool FileLock::held() const { return fd_ >= 0; }
 
-std::optional<std::string> flushToDisk(std::FILE* f) {
+Fault flushToDisk(std::FILE* f) {
     if (::fsync(::fileno(f)) != 0) return std::string(std::strerror(errno));
     return std::nullopt;
 }
@@ -94,7 +92,7 @@ std::FILE* openPrivateFile(const fs::path& p) {
     return f;
 }
 
-std::optional<std::string> replaceWith(const fs::path& source, const fs::path& target) {
+Fault replaceWith(const fs::path& source, const fs::path& target) {
     if (::rename(source.c_str(), target.c_str()) != 0) return errnoText(errno, target);
     return std::nullopt;
 }
@@ -149,6 +147,36 @@ BoundedRead readRegularFile(const fs::path& p, std::uint64_t maxBytes, std::stri
     }
     ::close(fd);
     return {Outcome::Read, 0};
+}
+
+Fault listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return errnoText(errno, folder);
+    const int dirFd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir);
+        if (!d) break;
+        const std::string_view name(d->d_name);
+        if (name == "." || name == "..") continue;
+        FolderEntry e;
+        e.path = folder / fs::path(std::string(name));
+        struct stat st {};
+        // An entry removed meanwhile is simply not listed.
+        if (::fstatat(dirFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) e.kind = FolderEntry::Kind::Link;
+        else if (S_ISDIR(st.st_mode)) e.kind = FolderEntry::Kind::Folder;
+        else if (S_ISREG(st.st_mode)) e.kind = FolderEntry::Kind::File;
+        if (e.kind == FolderEntry::Kind::File) e.size = static_cast<std::uint64_t>(st.st_size);
+        e.modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+        out.push_back(std::move(e));
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) return errnoText(err, folder);
+    return std::nullopt;
 }
 
 }  // namespace nurvela::platform

@@ -31,6 +31,7 @@
 #include "durableFiles.h"
 #include "environment.h"
 #include "fileLock.h"
+#include "folderListing.h"
 #include "pathText.h"
 #include "../utf8.h"
 
@@ -120,25 +121,22 @@ std::optional<std::pair<double, double>> systemCursorPosition() {
     return std::pair<double, double>{static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
-bool FileLock::acquire(const fs::path& file, bool wait, std::string& error, bool* busy) {
+Fault FileLock::acquire(const fs::path& file, bool wait, bool* busy) {
     release();
     if (busy) *busy = false;
     HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + pathToUtf8(file) + "]";
-        return false;
-    }
+    if (h == INVALID_HANDLE_VALUE)
+        return "cannot open the lock file (error " + std::to_string(GetLastError()) + ") [" + pathToUtf8(file) + "]";
     OVERLAPPED ov{};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, MAXDWORD, MAXDWORD, &ov)) {
         const DWORD err = GetLastError();
         if (busy) *busy = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING;
-        error = "store locked [" + pathToUtf8(file) + "]";
         CloseHandle(h);
-        return false;
+        return "store locked [" + pathToUtf8(file) + "]";
     }
     handle_ = h;
-    return true;
+    return std::nullopt;
 }
 
 void FileLock::release() {
@@ -148,7 +146,7 @@ void FileLock::release() {
 
 bool FileLock::held() const { return handle_ != nullptr; }
 
-std::optional<std::string> flushToDisk(std::FILE* f) {
+Fault flushToDisk(std::FILE* f) {
     const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
     if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) return systemText(GetLastError());
     return std::nullopt;
@@ -243,7 +241,7 @@ bool renamePosixStyle(const fs::path& source, const fs::path& target) {
 
 }  // namespace
 
-std::optional<std::string> replaceWith(const fs::path& source, const fs::path& target) {
+Fault replaceWith(const fs::path& source, const fs::path& target) {
     if (renamePosixStyle(source, target)) return std::nullopt;
     // Older systems: the classic move, which fails while another program
     // has the target open. Virus scanners and indexers open new files for a
@@ -313,6 +311,58 @@ BoundedRead readRegularFile(const fs::path& p, std::uint64_t maxBytes, std::stri
     }
     _close(fd);
     return {Outcome::Read, 0};
+}
+
+namespace {
+
+// The \\?\ form of a folder's absolute path, which the wide calls take past
+// 260 characters: no "/" separators, no "." or ".." parts.
+std::wstring extendedLengthForm(const fs::path& folder) {
+    std::error_code ec;
+    fs::path full = fs::absolute(folder, ec);
+    if (ec) full = folder;
+    std::wstring text = full.lexically_normal().make_preferred().native();
+    while (text.size() > 3 && text.back() == L'\\') text.pop_back();
+    if (text.rfind(L"\\\\?\\", 0) == 0) return text;
+    if (text.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + text.substr(2);
+    return L"\\\\?\\" + text;
+}
+
+std::chrono::system_clock::time_point fromFileTime(const FILETIME& ft) {
+    // 100-nanosecond ticks since 1601-01-01; the Unix epoch is 11644473600 s later.
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    const auto sinceUnix = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(
+        static_cast<std::int64_t>(ticks) - 116444736000000000LL);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceUnix));
+}
+
+}  // namespace
+
+Fault listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    std::wstring pattern = extendedLengthForm(folder);
+    pattern += pattern.back() == L'\\' ? L"*" : L"\\*";
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return errorText(GetLastError(), folder);
+    do {
+        const std::wstring_view name(data.cFileName);
+        if (name == L"." || name == L"..") continue;
+        FolderEntry e;
+        e.path = folder / fs::path(std::wstring(name));
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) e.kind = FolderEntry::Kind::Link;
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) e.kind = FolderEntry::Kind::Folder;
+        else e.kind = FolderEntry::Kind::File;
+        if (e.kind == FolderEntry::Kind::File)
+            e.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        e.modified = fromFileTime(data.ftLastWriteTime);
+        out.push_back(std::move(e));
+    } while (FindNextFileW(h, &data));
+    const DWORD err = GetLastError();
+    FindClose(h);
+    if (err != ERROR_NO_MORE_FILES) return errorText(err, folder);
+    return std::nullopt;
 }
 
 }  // namespace nurvela::platform

@@ -71,11 +71,11 @@ std::string fetchQuranenc(const Config& cfg, const std::string& key, std::uint32
         // crash never leaves a torn copy that would be served unchecked.
         std::error_code ec;
         fs::create_directories(folder, ec);
-        (void)files::replaceFile(cacheFile, text, true);
+        (void)files::replaceFile(cacheFile, text);
         return text;
     } catch (const CommandError&) {
         std::string cached;
-        if (files::readFile(cacheFile, cached) && files::isValidUtf8(cached)) return cached;
+        if (!files::readFile(cacheFile, cached) && files::isValidUtf8(cached)) return cached;
         throw;
     }
 }

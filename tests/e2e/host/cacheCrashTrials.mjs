@@ -13,12 +13,12 @@ import { createHash } from "node:crypto";
 import { existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { removeDir, root, sleep, tempDir } from "./harness.mjs";
+import { removeDir, requireBuilt, root, sleep, tempDir } from "./harness.mjs";
 
 // NURVELA_CMD_BINARY runs the trials against another build (a before/after comparison).
 export const cmdBinary = process.env.NURVELA_CMD_BINARY ?? path.join(root, "build", "nurvela-cmd");
 export const serverBinary = path.join(root, "build", "nurvela_loopback_server");
-export const crashToolsBuilt = existsSync(cmdBinary) && existsSync(serverBinary);
+export const crashToolsBuilt = requireBuilt(cmdBinary, serverBinary);
 
 const temporaryName = /(\.\d+-\d+\.tmp|\.mp3\.\d+\.tmp)$/;
 const sha = (buf) => createHash("sha256").update(buf).digest("hex");

@@ -9,7 +9,16 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { dismissWelcome, hostBuilt, removeDir, sleep, startHost, tempDir, waitFor } from "./harness.mjs";
+import {
+  dismissWelcome,
+  hostBuilt,
+  removeDir,
+  requireBuilt,
+  sleep,
+  startHost,
+  tempDir,
+  waitFor,
+} from "./harness.mjs";
 import { serverBinary, startLoopbackServer } from "./cacheCrashTrials.mjs";
 
 const RELAY_PATHS = [
@@ -24,7 +33,7 @@ const WORDS = [
   "\u0631\u064E\u0628\u0651\u0650",
 ];
 
-const canRun = hostBuilt && existsSync(serverBinary);
+const canRun = hostBuilt && requireBuilt(serverBinary);
 let dataDir;
 let work;
 let loopback;

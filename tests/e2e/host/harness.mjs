@@ -14,7 +14,23 @@ import { freePort } from "../support/browser.mjs";
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 // NURVELA_HOST_BINARY runs the tests against another build (for instance one from before a fix).
 export const hostBinary = process.env.NURVELA_HOST_BINARY || path.join(root, "build", "nurvela");
-export const hostBuilt = existsSync(hostBinary);
+
+/**
+ * Whether the built programs a test file needs are there. One missing fails
+ * the file, naming it, so a broken build never passes as skipped tests;
+ * NURVELA_E2E_SKIP_UNBUILT=1 skips those tests instead (a front-end-only checkout).
+ */
+export function requireBuilt(...files) {
+  const missing = files.filter((f) => !existsSync(f));
+  if (!missing.length) return true;
+  if (process.env.NURVELA_E2E_SKIP_UNBUILT === "1") return false;
+  throw new Error(
+    `not built: ${missing.join(", ")} (build the host first: scripts/setup.sh; ` +
+      "or set NURVELA_E2E_SKIP_UNBUILT=1 to skip these tests)",
+  );
+}
+
+export const hostBuilt = requireBuilt(hostBinary);
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export function tempDir(prefix = "nurvela-e2e-") {
@@ -55,7 +71,13 @@ export function bridgeScript() {
     const js = ts.transpileModule(src, {
       compilerOptions: { module: ts.ModuleKind.CommonJS, target: ts.ScriptTarget.ES2021 },
     }).outputText;
-    bridgeSource = `(() => { const exports = {}; const module = { exports };\n${js}\n globalThis.__bridge = exports; return true; })()`;
+    // The JSON files it imports travel with it.
+    const data = {};
+    for (const [, spec] of js.matchAll(/require\("([^"]+\.json)"\)/g))
+      data[spec] = JSON.parse(readFileSync(path.join(root, "ui/services", spec), "utf8"));
+    bridgeSource =
+      `(() => { const exports = {}; const module = { exports }; const data = ${JSON.stringify(data)};\n` +
+      `const require = (spec) => data[spec];\n${js}\n globalThis.__bridge = exports; return true; })()`;
   }
   return bridgeSource;
 }

@@ -6,12 +6,12 @@ import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { promisify } from "node:util";
-import { removeDir, root, tempDir } from "./harness.mjs";
+import { removeDir, requireBuilt, root, tempDir } from "./harness.mjs";
 
 const run = promisify(execFile);
 const cmdBinary = path.join(root, "build", "nurvela-cmd");
 const serverBinary = path.join(root, "build", "nurvela_loopback_server");
-const built = existsSync(cmdBinary) && existsSync(serverBinary);
+const built = requireBuilt(cmdBinary, serverBinary);
 
 describe("nurvela-cmd against a loopback server", { skip: !built }, () => {
   let server;

@@ -90,13 +90,35 @@ test("navigation away from the origin and new windows are refused", { skip: !hos
 });
 
 test("the page learns the configured audio hosts", { skip: !hostBuilt }, async () => {
-  const hosts = await host.withBridge(`(b) => b.audioHosts()`);
-  assert.deepEqual(hosts, {
-    verse: "verses.quran.com",
-    altVerse: "everyayah.com",
-    mirror: "mirrors.quranicaudio.com",
-    word: "audio.qurancdn.com",
+  // None of them a built-in host: the page can only have them from the host.
+  const configured = {
+    verse: "verse.audio.test:8443",
+    altVerse: "alt.audio.test",
+    mirror: "mirror.audio.test:9443",
+    word: "word.audio.test",
+  };
+  const ownDir = tempDir();
+  const other = await startHost({
+    dataDir: ownDir,
+    env: {
+      NURVELA_VERSE_AUDIO_HOST: configured.verse,
+      NURVELA_ALT_VERSE_AUDIO_HOST: configured.altVerse,
+      NURVELA_MIRROR_AUDIO_HOST: configured.mirror,
+      NURVELA_WORD_AUDIO_HOST: configured.word,
+    },
   });
+  try {
+    assert.deepEqual(await other.withBridge(`(b) => b.audioHosts()`), configured);
+    const csp = await other.evaluate(
+      `document.querySelector('meta[http-equiv="Content-Security-Policy"]').content`,
+    );
+    for (const h of [configured.verse, configured.mirror, configured.word])
+      assert.ok(csp.includes(`https://${h}`), csp);
+    assert.ok(!csp.includes("verses.quran.com"), csp);
+  } finally {
+    await other.stop();
+    removeDir(ownDir);
+  }
 });
 
 test("get_cursor_position follows the pointer in physical screen pixels", { skip: !hostBuilt }, async () => {

@@ -215,7 +215,9 @@ TEST_F(AudioCacheTest, VerseAndWordNumbersAreRangeChecked) {
         });
         EXPECT_EQ(err, c.error);
         // A refused request touches nothing.
-        if (!c.error.empty()) EXPECT_FALSE(fs::exists(cfg.dataDir));
+        if (!c.error.empty()) {
+            EXPECT_FALSE(fs::exists(cfg.dataDir));
+        }
     }
     // The word 0 of a verse is refused too (the table uses 0 for verse requests).
     EXPECT_EQ(errorOf([&] { services::cacheWordAudio(cfg, 1, 1, 0, wordUrl("/wbw/x.mp3")); }), "Mot invalide.");

@@ -37,7 +37,7 @@ protected:
         c.localDataDir = dir / "local";
         fs::create_directories(dir / "certs");
         std::string pem;
-        EXPECT_TRUE(files::readFile(testPki().caFile, pem));
+        EXPECT_FALSE(files::readFile(testPki().caFile, pem));
         EXPECT_FALSE(files::writeFile(dir / "certs" / "ca.pem", pem, false));
         c.caFile = pathToUtf8(dir / "certs" / "ca.pem");
         return c;

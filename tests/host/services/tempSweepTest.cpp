@@ -136,7 +136,9 @@ TEST_F(TempSweepTest, RemovesOldTemporaryFilesInOwnedFoldersOnly) {
         std::sort(kept.begin(), kept.end());
     }
     EXPECT_EQ(left(), kept);
-    if (links) EXPECT_TRUE(fs::is_symlink(dir.path() / "app/quranenc/x.json.1-1.tmp"));
+    if (links) {
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "app/quranenc/x.json.1-1.tmp"));
+    }
 
     // The age is a parameter: with none, fresh ones go too.
     EXPECT_EQ(files::sweepStrayTemporaryFiles(dir.path() / "app", 0s).files, 2u);

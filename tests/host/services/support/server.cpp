@@ -112,8 +112,8 @@ TestServer::TestServer(int threads) {
                 return send(offset, body->size() - offset, sink);
             });
         } else {
-            const std::uint64_t length = r->declaredLength ? *r->declaredLength : body->size();
-            res.set_content_provider(static_cast<size_t>(length), r->contentType.c_str(),
+            const std::uint64_t declared = r->declaredLength ? *r->declaredLength : body->size();
+            res.set_content_provider(static_cast<size_t>(declared), r->contentType.c_str(),
                                      [send](size_t offset, size_t length, httplib::DataSink& sink) {
                                          return send(offset, length, sink);
                                      });
