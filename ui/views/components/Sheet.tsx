@@ -123,14 +123,7 @@ function ModalSheet({
               {description !== undefined && (
                 <Dialog.Description className={css.sheetDescription}>{description}</Dialog.Description>
               )}
-              <div className={css.sheetBody} data-part="sheet-body">
-                {children}
-              </div>
-              {footer !== undefined && (
-                <footer className={css.sheetFoot} data-part="sheet-foot">
-                  {footer}
-                </footer>
-              )}
+              <SheetBody footer={footer}>{children}</SheetBody>
             </Dialog.Content>
           </div>
         </div>
@@ -190,16 +183,25 @@ function InlineSheet({
             {heading !== undefined && <div className={css.sheetHeading}>{heading}</div>}
             <CloseButton plain={plainCloseTitle} onClose={onClose} />
           </header>
-          <div className={css.sheetBody} data-part="sheet-body">
-            {children}
-          </div>
-          {footer !== undefined && (
-            <footer className={css.sheetFoot} data-part="sheet-foot">
-              {footer}
-            </footer>
-          )}
+          <SheetBody footer={footer}>{children}</SheetBody>
         </div>
       </div>
+    </>
+  );
+}
+
+/** The scrolling content and the optional footer, the same in both kinds of sheet. */
+function SheetBody({ footer, children }: Pick<SheetProps, "footer" | "children">) {
+  return (
+    <>
+      <div className={css.sheetBody} data-part="sheet-body">
+        {children}
+      </div>
+      {footer !== undefined && (
+        <footer className={css.sheetFoot} data-part="sheet-foot">
+          {footer}
+        </footer>
+      )}
     </>
   );
 }
