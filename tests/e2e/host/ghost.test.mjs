@@ -57,7 +57,7 @@ test(
       assert.equal(presses(), 1);
     } finally {
       await host?.stop();
-      beneath.stop();
+      await beneath.stop();
       removeDir(dataDir);
     }
   },
@@ -198,7 +198,7 @@ describe("ghost mode under a window manager", { skip: !hostBuilt }, () => {
       await waitFor("the window restored", () => host.geometry().width < big.width);
     } finally {
       await host?.stop();
-      beneath.stop();
+      await beneath.stop();
       removeDir(dataDir);
     }
   });

@@ -179,12 +179,16 @@ export async function startHost({ dataDir, env = {}, waitForPage = true, command
 
 /** Starts a helper program and resolves its exit, so stopping it can wait for it. */
 function spawnHelper(command, args) {
-  const child = spawn(command, args, { stdio: "ignore" });
+  const child = spawn(command, args, { stdio: ["ignore", "ignore", "pipe"] });
+  // What it said before it ended, for the failure message (bounded).
+  let said = "";
+  child.stderr.on("data", (d) => (said = (said + d).slice(-2000)));
   const exited = new Promise((resolve) => child.once("exit", resolve));
   const gone = () => child.exitCode !== null || child.signalCode !== null;
   return {
     child,
     gone,
+    said: () => said.trim(),
     async stop() {
       if (gone()) return;
       child.kill("SIGTERM");
@@ -220,7 +224,8 @@ export async function startDesktop({ tray = false, trayTransparent = true, compo
   };
   try {
     await waitFor("the window manager", () => {
-      if (wm.gone()) throw new Error("openbox exited");
+      if (wm.gone())
+        throw new Error(`openbox exited (${wm.child.exitCode ?? wm.child.signalCode}): ${wm.said()}`);
       // Openbox writes its pid on the root window once it holds the WM
       // selection, and removes it on exit: a stale value names another pid.
       const pid = /= (\d+)/.exec(rootProperty("_OPENBOX_PID"))?.[1];
@@ -235,7 +240,7 @@ export async function startDesktop({ tray = false, trayTransparent = true, compo
       helpers.push(trayer);
       // The panel is mapped after its tray has taken the tray selection.
       await waitFor("trayer's panel", () => {
-        if (trayer.gone()) throw new Error("trayer exited");
+        if (trayer.gone()) throw new Error(`trayer exited: ${trayer.said()}`);
         try {
           return xdotool("search", "--onlyvisible", "--class", "^trayer$").length > 0;
         } catch {
@@ -277,9 +282,15 @@ export async function windowBeneath() {
     child.kill();
     throw e;
   }
+  const exited = new Promise((resolve) => child.once("exit", resolve));
   return {
     presses: () => (events.match(/^ButtonPress event/gm) ?? []).length,
-    stop: () => child.kill(),
+    // Waits for xev's exit, so its window is gone before a window manager starts
+    // and goes through the windows already there.
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill();
+      await exited;
+    },
   };
 }
 

@@ -150,7 +150,7 @@ test(
       assert.equal(presses(), 2);
     } finally {
       await host?.stop();
-      beneath.stop();
+      await beneath.stop();
       removeDir(dataDir);
     }
   },

@@ -56,6 +56,9 @@ describe("study loop in the real host", { skip: !harness.hostBuilt && "host not 
     host.evaluate(`(() => {
       const el = [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent.trim() === ${JSON.stringify(text)});
       if (!el) return false;
+      // The events a press of the mouse makes: tabs switch on the press, buttons act on the click.
+      for (const type of ["pointerdown", "mousedown", "pointerup", "mouseup"])
+        el.dispatchEvent(new (type.startsWith("pointer") ? PointerEvent : MouseEvent)(type, { bubbles: true, cancelable: true, button: 0, isPrimary: true }));
       el.click();
       return true;
     })()`);
