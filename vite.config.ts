@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
@@ -17,6 +18,21 @@ export default defineConfig({
       buildStart() {
         const problems = checkStylesUnder(fileURLToPath(new URL("./ui", import.meta.url)));
         if (problems.length > 0) this.error(`Style check failed:\n${problems.join("\n")}`);
+      },
+    },
+    // The plain web page's response headers: its security policy names the
+    // audio hosts the page fetches from (the alternate verse host is the
+    // native host's own fallback), from the one list of them.
+    {
+      name: "nurvela-web-headers",
+      generateBundle() {
+        const read = (file: string) => readFileSync(fileURLToPath(new URL(file, import.meta.url)), "utf8");
+        const hosts = JSON.parse(read("./data/audioHosts.json")) as Record<string, string>;
+        const used = [hosts.verse, hosts.mirror, hosts.word];
+        if (used.some((h) => !h)) this.error("data/audioHosts.json lacks verse, mirror or word");
+        const origins = used.map((h) => `https://${h}`).join(" ");
+        const source = read("./data/webHeaders.template").replaceAll("%AUDIO_ORIGINS%", origins);
+        this.emitFile({ type: "asset", fileName: "_headers", source });
       },
     },
     // The plain web page's manifest and offline worker. The page registers

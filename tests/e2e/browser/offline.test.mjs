@@ -69,10 +69,13 @@ describe("the plain web page offline", () => {
     for (const icon of manifest.icons)
       assert.equal((await fetch(server.origin + icon.src)).status, 200, icon.src);
     const dist = path.join(repoRoot, "dist");
-    assert.match(
-      readFileSync(path.join(dist, "_headers"), "utf8"),
-      /Content-Security-Policy: default-src 'self'/,
-    );
+    const headers = readFileSync(path.join(dist, "_headers"), "utf8");
+    assert.match(headers, /Content-Security-Policy: default-src 'self'/);
+    // The audio origins the page fetches from, as the one list of hosts gives them.
+    const hosts = JSON.parse(readFileSync(path.join(repoRoot, "data", "audioHosts.json"), "utf8"));
+    const origins = `https://${hosts.verse} https://${hosts.mirror} https://${hosts.word}`;
+    assert.ok(headers.includes(`connect-src 'self' ${origins};`), headers);
+    assert.ok(headers.includes(`media-src 'self' ${origins};`), headers);
     assert.match(readFileSync(path.join(dist, "_redirects"), "utf8"), /^\/\*\s+\/index\.html\s+200$/m);
     assert.ok(existsSync(path.join(dist, "sw.js")));
     assert.match(
