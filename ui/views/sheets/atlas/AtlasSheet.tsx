@@ -14,6 +14,7 @@ import {
 } from "../../../model/study/marks";
 import type { Selection } from "../../../model/quran/corpus";
 import { Button } from "../../components/Button";
+import { SelectField } from "../../components/FormFields";
 import { CellGrid } from "../../components/CellGrid";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
@@ -166,19 +167,13 @@ export function AtlasSheet({ app, onClose }: SheetProps) {
       }
     >
       <div className={cx(parts.formRow, css.profile)} ref={profileRow}>
-        <label className={cx(parts.field, parts.fieldInline)}>
-          <span>{PROFILE_FIELD_LABEL}</span>
-          <select
-            value={profile}
-            onChange={(e) => store.update({ masteryProfile: e.target.value as MasteryProfile })}
-          >
-            {PROFILES.map((p) => (
-              <option key={p} value={p}>
-                {MASTERY_PROFILE_LABELS[p]}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SelectField
+          inline
+          label={PROFILE_FIELD_LABEL}
+          value={profile}
+          choices={PROFILES.map((p) => ({ value: p, label: MASTERY_PROFILE_LABELS[p] }))}
+          onChange={(v) => store.update({ masteryProfile: v as MasteryProfile })}
+        />
         <span
           className={css.helpMark}
           role="img"

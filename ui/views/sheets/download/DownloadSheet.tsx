@@ -1,6 +1,6 @@
 // The offline download sheet: choose a scope, see how much of it is on disk,
 // fill the offline audio cache. Only offered inside the host.
-import { useEffect, useId, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { RECITERS } from "../../../audio/reciters";
 import {
   allVerses,
@@ -17,6 +17,7 @@ import {
   wordCoverage,
 } from "../../../services/offlineDownloads";
 import { Button } from "../../components/Button";
+import { CheckField, SelectField } from "../../components/FormFields";
 import { Icon } from "../../components/Icon";
 import { Sheet } from "../../components/Sheet";
 import type { SheetProps } from "../sheetProps";
@@ -124,32 +125,6 @@ function Scope({
   );
 }
 
-function Choice({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: string;
-  options: readonly { value: string; label: string }[];
-  onChange(value: string): void;
-}) {
-  const id = useId();
-  return (
-    <div className={cx(parts.field, parts.grow, css.lineField)}>
-      <label htmlFor={id}>{label}</label>
-      <select id={id} value={value} onChange={(e) => onChange(e.target.value)}>
-        {options.map((o) => (
-          <option key={o.value} value={o.value}>
-            {o.label}
-          </option>
-        ))}
-      </select>
-    </div>
-  );
-}
-
 function RunLine({ downloads }: { downloads: DownloadRunner }) {
   const run = useStore(downloads);
   const status = statusLine(run);
@@ -235,20 +210,18 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
       inline
     >
       <div className={parts.stack}>
-        <Choice
+        <SelectField
+          className={cx(parts.grow, css.lineField)}
           label={TEXT.reciter}
           value={reciter}
-          options={RECITERS.map((r) => ({ value: r.id, label: r.name }))}
+          choices={RECITERS.map((r) => ({ value: r.id, label: r.name }))}
           onChange={(value) => store.update({ reciter: value })}
         />
-        <label className={parts.check}>
-          <input
-            type="checkbox"
-            checked={wordAudio}
-            onChange={(e) => store.update({ wordAudio: e.target.checked })}
-          />
-          {TEXT.wordAudio}
-        </label>
+        <CheckField
+          label={TEXT.wordAudio}
+          checked={wordAudio}
+          onChange={(checked) => store.update({ wordAudio: checked })}
+        />
 
         <Scope
           heading={TEXT.selected + selectionLabel(selection)}
@@ -266,10 +239,11 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           busy={busy}
           onDownload={start}
           field={
-            <Choice
+            <SelectField
+              className={cx(parts.grow, css.lineField)}
               label={TEXT.surah}
               value={String(choices.surah)}
-              options={surahOptions}
+              choices={surahOptions}
               onChange={(v) => choose({ surah: Number(v) })}
             />
           }
@@ -282,10 +256,11 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
           busy={busy}
           onDownload={start}
           field={
-            <Choice
+            <SelectField
+              className={cx(parts.grow, css.lineField)}
               label={TEXT.juz}
               value={String(choices.juz)}
-              options={JUZ_NUMBERS.map((n) => ({ value: String(n), label: juzLabel(n) }))}
+              choices={JUZ_NUMBERS.map((n) => ({ value: String(n), label: juzLabel(n) }))}
               onChange={(v) => choose({ juz: Number(v) })}
             />
           }
@@ -299,10 +274,11 @@ export function DownloadSheet({ app, onClose }: SheetProps) {
             busy={busy}
             onDownload={start}
             field={
-              <Choice
+              <SelectField
+                className={cx(parts.grow, css.lineField)}
                 label={TEXT.playlist}
                 value={playlist.id}
-                options={playlists.map((p) => ({ value: p.id, label: playlistOption(p) }))}
+                choices={playlists.map((p) => ({ value: p.id, label: playlistOption(p) }))}
                 onChange={(v) => choose({ playlistId: v })}
               />
             }

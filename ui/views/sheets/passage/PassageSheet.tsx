@@ -6,6 +6,7 @@ import type { App } from "../../../app/createApp";
 import { selectionLabel, surahs, ayahCountOf, type Selection } from "../../../model/quran/corpus";
 import { readAyahField } from "../../../model/study/playlists";
 import { Button } from "../../components/Button";
+import { NumberField, SelectField } from "../../components/FormFields";
 import { Sheet } from "../../components/Sheet";
 import type { SheetProps } from "../sheetProps";
 import { FragileBoardView } from "./FragileBoardView";
@@ -23,7 +24,6 @@ import {
   type SheetFields,
 } from "./passageSheetModel";
 import { PlaylistManager } from "./PlaylistManager";
-import { cx } from "../../components/classNames";
 import parts from "../parts.module.css";
 import css from "./PassageSheet.module.css";
 import { useStore } from "../../hooks";
@@ -109,20 +109,12 @@ export function PassageSheet({ app, sheet, onClose }: SheetProps) {
         </Tabs.List>
         <Tabs.Content value={tab} className={css.tabpanel}>
           {tab === "juz" && (
-            <label className={parts.field}>
-              <span>{T.juzField}</span>
-              <select
-                aria-label={T.juzField}
-                value={fields.juzNumber}
-                onChange={(e) => setFields({ ...fields, juzNumber: Number(e.target.value) })}
-              >
-                {JUZ.map((j) => (
-                  <option key={j} value={j}>
-                    {juzOptionLabel(j)}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <SelectField
+              label={T.juzField}
+              value={fields.juzNumber}
+              choices={JUZ.map((j) => ({ value: j, label: juzOptionLabel(j) }))}
+              onChange={(v) => setFields({ ...fields, juzNumber: Number(v) })}
+            />
           )}
           {tab === "surah" && (
             <SurahTab
@@ -172,46 +164,32 @@ function SurahTab({
   const first = Math.min(n, readAyahField(fields.fromAyah, 1));
   return (
     <div className={parts.stack}>
-      <label className={parts.field}>
-        <span>{T.surahField}</span>
-        <select
-          aria-label={T.surahField}
-          value={fields.surahNumber}
-          onChange={(e) => {
-            const s = Number(e.target.value);
-            setFields({ ...fields, surahNumber: s, fromAyah: 1, toAyah: ayahCountOf(s) });
-          }}
-        >
-          {surahs().map((s) => (
-            <option key={s.number} value={s.number}>
-              {surahOptionLabel(s)}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField
+        label={T.surahField}
+        value={fields.surahNumber}
+        choices={surahs().map((s) => ({ value: s.number, label: surahOptionLabel(s) }))}
+        onChange={(v) => {
+          const s = Number(v);
+          setFields({ ...fields, surahNumber: s, fromAyah: 1, toAyah: ayahCountOf(s) });
+        }}
+      />
       <div className={parts.formRow}>
-        <label className={cx(parts.field, parts.fieldSmall)}>
-          <span>{T.fromAyahField}</span>
-          <input
-            type="number"
-            aria-label={T.fromAyahField}
-            min={1}
-            max={n}
-            value={fields.fromAyah ?? ""}
-            onChange={(e) => setFields({ ...fields, fromAyah: e.target.value })}
-          />
-        </label>
-        <label className={cx(parts.field, parts.fieldSmall)}>
-          <span>{T.toAyahField}</span>
-          <input
-            type="number"
-            aria-label={T.toAyahField}
-            min={first}
-            max={n}
-            value={fields.toAyah ?? ""}
-            onChange={(e) => setFields({ ...fields, toAyah: e.target.value })}
-          />
-        </label>
+        <NumberField
+          small
+          label={T.fromAyahField}
+          min={1}
+          max={n}
+          value={String(fields.fromAyah ?? "")}
+          onChange={(v) => setFields({ ...fields, fromAyah: v })}
+        />
+        <NumberField
+          small
+          label={T.toAyahField}
+          min={first}
+          max={n}
+          value={String(fields.toAyah ?? "")}
+          onChange={(v) => setFields({ ...fields, toAyah: v })}
+        />
         <Button onClick={() => setFields({ ...fields, fromAyah: 1, toAyah: n })}>{T.wholeSurah}</Button>
       </div>
       <div>

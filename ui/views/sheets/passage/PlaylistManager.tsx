@@ -7,6 +7,7 @@ import type { FieldValue } from "../../../model/study/playlists";
 import { canEditRange, canLaunch, newPlaylistName, rangeItem } from "../../../model/study/playlists";
 import type { Playlist } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
+import { NumberField, SelectField } from "../../components/FormFields";
 import {
   EMPTY_PLAYLIST_TEXT,
   NO_PLAYLIST_TEXT,
@@ -189,23 +190,16 @@ function PlaylistEditor({
         </Button>
       </div>
       <div className={cx(parts.formRow, css.rangeLine)}>
-        <label className={cx(parts.field, parts.grow)}>
-          <span>{T.surahField}</span>
-          <select
-            aria-label={T.surahField}
-            value={line.surah}
-            onChange={(e) => {
-              const s = Number(e.target.value);
-              setLine({ surah: s, from: 1, to: ayahCountOf(s) });
-            }}
-          >
-            {surahs().map((s) => (
-              <option key={s.number} value={s.number}>
-                {surahShortLabel(s)}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SelectField
+          className={parts.grow}
+          label={T.surahField}
+          value={line.surah}
+          choices={surahs().map((s) => ({ value: s.number, label: surahShortLabel(s) }))}
+          onChange={(v) => {
+            const s = Number(v);
+            setLine({ surah: s, from: 1, to: ayahCountOf(s) });
+          }}
+        />
         <AyahInput label={T.rangeFrom} value={line.from} onChange={(v) => setLine({ ...line, from: v })} />
         <AyahInput label={T.rangeTo} value={line.to} onChange={(v) => setLine({ ...line, to: v })} />
         <Button onClick={addRange}>{T.addRange}</Button>
@@ -228,18 +222,7 @@ function AyahInput({
   value: FieldValue;
   onChange(v: string): void;
 }) {
-  return (
-    <label className={cx(parts.field, parts.fieldSmall)}>
-      <span>{label}</span>
-      <input
-        type="number"
-        min={0}
-        aria-label={label}
-        value={value ?? ""}
-        onChange={(e) => onChange(e.target.value)}
-      />
-    </label>
-  );
+  return <NumberField small label={label} min={0} value={String(value ?? "")} onChange={onChange} />;
 }
 
 function RangeEditor({

@@ -6,6 +6,7 @@ import { localDay } from "../../../model/quran/days";
 import { RANGES } from "../../../model/record/studyRecord";
 import { readDailyCap } from "../../../model/study/activity";
 import { Button } from "../../components/Button";
+import { CheckField, LabelledRow, NumberField } from "../../components/FormFields";
 import {
   CUSTOMIZE_TITLE,
   DAILY_CAP_LABEL,
@@ -102,37 +103,31 @@ function ReviewSettings({ store }: { store: StudyStore }) {
     <details className={css.customize}>
       <summary>{CUSTOMIZE_TITLE}</summary>
       <div className={parts.stack}>
-        <label className={parts.check}>
-          <input
-            type="checkbox"
-            checked={enabled}
-            onChange={(e) => store.update({ srsEnabled: e.target.checked })}
-          />
-          {SRS_ENABLED_LABEL}
-        </label>
-        <label className={cx(parts.field, parts.fieldInline)}>
-          <span>{DAILY_CAP_LABEL}</span>
-          <input
-            type="number"
-            min={RANGES.srsDailyCap.min}
-            max={RANGES.srsDailyCap.max}
-            value={draft ?? String(cap)}
-            onChange={(e) => setDraft(e.target.value)}
-            onBlur={commitCap}
-            onKeyDown={(e) => {
-              if (e.key === "Enter") commitCap();
-            }}
-          />
-        </label>
-        <div className={cx(parts.field, parts.fieldInline)}>
-          <span>{PACE_FIELD_LABEL}</span>
+        <CheckField
+          label={SRS_ENABLED_LABEL}
+          checked={enabled}
+          onChange={(checked) => store.update({ srsEnabled: checked })}
+        />
+        <NumberField
+          inline
+          label={DAILY_CAP_LABEL}
+          min={RANGES.srsDailyCap.min}
+          max={RANGES.srsDailyCap.max}
+          value={draft ?? String(cap)}
+          onChange={setDraft}
+          onBlur={commitCap}
+          onKeyDown={(e) => {
+            if (e.key === "Enter") commitCap();
+          }}
+        />
+        <LabelledRow label={PACE_FIELD_LABEL}>
           <ChoiceChips
             label={PACE_FIELD_LABEL}
             choices={PACE_CHOICES}
             value={pace}
             onChange={(srsPace) => store.update({ srsPace })}
           />
-        </div>
+        </LabelledRow>
       </div>
     </details>
   );

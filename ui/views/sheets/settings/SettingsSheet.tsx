@@ -7,6 +7,7 @@ import type { App } from "../../../app/createApp";
 import type { PreparedRestore } from "../../../model/record/storeCore";
 import type { Settings } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
+import { CheckField, RangeField, SelectField } from "../../components/FormFields";
 import { Sheet } from "../../components/Sheet";
 import { DownloadSheet } from "../download/DownloadSheet";
 import { THEME_IDS, THEMES } from "../../theme/palettes";
@@ -65,16 +66,6 @@ function offerFile(doc: Document, text: string, name: string, type: string): voi
   setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
-function Field({ label, children }: { label: string; children: (id: string) => ReactNode }) {
-  const id = useId();
-  return (
-    <div className={css.setting}>
-      <label htmlFor={id}>{label}</label>
-      {children(id)}
-    </div>
-  );
-}
-
 function Select<V extends string | number>({
   label,
   value,
@@ -87,17 +78,7 @@ function Select<V extends string | number>({
   onChange: (value: string) => void;
 }) {
   return (
-    <Field label={label}>
-      {(id) => (
-        <select id={id} value={String(value)} onChange={(e) => onChange(e.target.value)}>
-          {options.map((o) => (
-            <option key={String(o.value)} value={String(o.value)}>
-              {o.label}
-            </option>
-          ))}
-        </select>
-      )}
-    </Field>
+    <SelectField label={label} value={value} choices={options} onChange={onChange} className={css.setting} />
   );
 }
 
@@ -113,36 +94,13 @@ function Slider({
   onChange: (value: number) => void;
 }) {
   return (
-    <Field label={label}>
-      {(id) => (
-        <input
-          id={id}
-          type="range"
-          min={range.min}
-          max={range.max}
-          step={range.step}
-          value={value}
-          onChange={(e) => onChange(snap(Number(e.target.value), range.step))}
-        />
-      )}
-    </Field>
-  );
-}
-
-function Check({
-  label,
-  checked,
-  onChange,
-}: {
-  label: string;
-  checked: boolean;
-  onChange: (v: boolean) => void;
-}) {
-  return (
-    <label className={css.settingCheck}>
-      <input type="checkbox" checked={checked} onChange={(e) => onChange(e.target.checked)} />
-      <span>{label}</span>
-    </label>
+    <RangeField
+      label={label}
+      value={value}
+      range={range}
+      onChange={(v) => onChange(snap(v, range.step))}
+      className={css.setting}
+    />
   );
 }
 
@@ -238,7 +196,12 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           range={SLIDERS.playbackRate}
           onChange={(playbackRate) => set({ playbackRate })}
         />
-        <Check label={LABELS.wordAudio} checked={s.wordAudio} onChange={(wordAudio) => set({ wordAudio })} />
+        <CheckField
+          className={css.settingCheck}
+          label={LABELS.wordAudio}
+          checked={s.wordAudio}
+          onChange={(wordAudio) => set({ wordAudio })}
+        />
         <div className={css.settingsRow}>
           <Select
             label={LABELS.repeat}
@@ -281,7 +244,8 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             onChange={(scrollTempoStrength) => set({ scrollTempoStrength })}
           />
         )}
-        <Check
+        <CheckField
+          className={css.settingCheck}
           label={LABELS.autoScroll}
           checked={s.autoScroll}
           onChange={(autoScroll) => set({ autoScroll })}
@@ -335,12 +299,14 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
             onChange={(v) => set({ translationLang: v as Settings["translationLang"] })}
           />
         </div>
-        <Check
+        <CheckField
+          className={css.settingCheck}
           label={LABELS.tajweed}
           checked={s.tajweedColors}
           onChange={(tajweedColors) => set({ tajweedColors })}
         />
-        <Check
+        <CheckField
+          className={css.settingCheck}
           label={LABELS.latinAyahNumbers}
           checked={s.latinAyahNumbers}
           onChange={(latinAyahNumbers) => set({ latinAyahNumbers })}
@@ -379,17 +345,20 @@ export function SettingsSheet({ app, onClose }: SheetProps) {
           range={SLIDERS.opacity}
           onChange={(opacity) => set({ opacity })}
         />
-        <Check
+        <CheckField
+          className={css.settingCheck}
           label={LABELS.calmChrome}
           checked={s.calmChrome}
           onChange={(calmChrome) => set({ calmChrome })}
         />
-        <Check
+        <CheckField
+          className={css.settingCheck}
           label={LABELS.alwaysOnTop}
           checked={s.alwaysOnTop}
           onChange={(alwaysOnTop) => set({ alwaysOnTop })}
         />
-        <Check
+        <CheckField
+          className={css.settingCheck}
           label={LABELS.ambientDecor}
           checked={s.ambientDecor}
           onChange={(ambientDecor) => set({ ambientDecor })}
