@@ -234,8 +234,7 @@ describe("backup round trip in the real host window", () => {
   /** Sets a select of the sheet by its label, the way a choice in the list fires it. */
   async function choose(h, label, value) {
     const ok = await h.evaluate(`(() => {
-      const l = [...document.querySelectorAll("[role=dialog] label")].find((x) => x.textContent === ${JSON.stringify(label)});
-      const el = l && document.getElementById(l.htmlFor);
+      const el = [...document.querySelectorAll("[role=dialog] select")].find((s) => s.labels[0]?.firstElementChild?.textContent === ${JSON.stringify(label)});
       if (!el) return false;
       el.value = ${JSON.stringify(value)};
       el.dispatchEvent(new Event("change", { bubbles: true }));
