@@ -25,6 +25,29 @@ function Field({ label, inline, className, children }: FieldLayout & { children:
   );
 }
 
+/** A text box with no label of its own beside it (its placeholder says what it holds). */
+export function TextInput({
+  label,
+  value,
+  onChange,
+  className,
+}: {
+  label: string;
+  value: string;
+  onChange(value: string): void;
+  className?: string;
+}) {
+  return (
+    <input
+      className={cx(css.formInput, className)}
+      aria-label={label}
+      placeholder={label}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+    />
+  );
+}
+
 /** A label beside a control that is not a form input (a group of chips). */
 export function LabelledRow({ label, children }: { label: string; children: ReactNode }) {
   return (

@@ -7,7 +7,7 @@ import type { FieldValue } from "../../../model/study/playlists";
 import { canEditRange, canLaunch, newPlaylistName, rangeItem } from "../../../model/study/playlists";
 import type { Playlist } from "../../../model/record/studyRecord";
 import { Button } from "../../components/Button";
-import { NumberField, SelectField } from "../../components/FormFields";
+import { NumberField, SelectField, TextInput } from "../../components/FormFields";
 import {
   EMPTY_PLAYLIST_TEXT,
   NO_PLAYLIST_TEXT,
@@ -119,12 +119,11 @@ function PlaylistEditor({
     <div className={parts.stack}>
       <div className={parts.formRow}>
         <Button icon="arrowLeft" variant="quiet" title={T.back} onClick={onBack} />
-        <input
-          className={cx(parts.grow, parts.textInput)}
-          aria-label={PLAYLIST_NAME_PLACEHOLDER}
-          placeholder={PLAYLIST_NAME_PLACEHOLDER}
+        <TextInput
+          className={parts.grow}
+          label={PLAYLIST_NAME_PLACEHOLDER}
           value={playlist.name}
-          onChange={(e) => store.renamePlaylist(playlist.id, e.target.value)}
+          onChange={(name) => store.renamePlaylist(playlist.id, name)}
         />
       </div>
       {items.length === 0 ? (
