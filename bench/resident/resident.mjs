@@ -7,7 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" node bench/resident/resident.mjs
 //
 // Options (environment): BENCH_SECONDS (60), BENCH_PSS_MINUTES (10; 0 skips),
-// BENCH_SETTLE_SECONDS (5), BENCH_TARGETS ("nurvela,chromium"),
+// BENCH_SETTLE_SECONDS (8), BENCH_TARGETS ("nurvela,chromium"),
 // BENCH_BINARY (build/nurvela), BENCH_DIST (dist/: the page Chromium is given),
 // BENCH_MODES (all: idle,minimalist,decor,playing,playingMinimalist,hidden).
 import { spawn, execFileSync } from "node:child_process";
@@ -34,7 +34,9 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 const binary = process.env.BENCH_BINARY ?? path.join(root, "build", "nurvela");
 const seconds = Number(process.env.BENCH_SECONDS ?? 60);
 const pssMinutes = Number(process.env.BENCH_PSS_MINUTES ?? 10);
-const settleSeconds = Number(process.env.BENCH_SETTLE_SECONDS ?? 5);
+// Past the chrome's idle fade (5 s of stillness, then under half a second):
+// the window of time sees a screen with nothing changing.
+const settleSeconds = Number(process.env.BENCH_SETTLE_SECONDS ?? 8);
 const targets = (process.env.BENCH_TARGETS ?? "nurvela,chromium").split(",");
 const distDir = path.resolve(process.env.BENCH_DIST ?? path.join(root, "dist"));
 // "none": the memory run alone.
