@@ -11,6 +11,7 @@
 
 #include "files/files.h"
 #include "files/sha256.h"
+#include "platform/clock.h"
 #include "platform/durableFiles.h"
 #include "platform/folderListing.h"
 #include "platform/pathText.h"
@@ -37,12 +38,7 @@ std::string utcStamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
+    const std::tm tm = platform::utcCalendar(t);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms < 0 ? ms + 1000 : ms));

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "../files/files.h"
+#include "clock.h"
 #include "cursor.h"
 #include "durableFiles.h"
 #include "environment.h"
@@ -177,6 +178,12 @@ Fault listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
     ::closedir(dir);
     if (err != 0) return errnoText(err, folder);
     return std::nullopt;
+}
+
+std::tm utcCalendar(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return tm;
 }
 
 }  // namespace nurvela::platform

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock.h"
 #include "cursor.h"
 #include "durableFiles.h"
 #include "environment.h"
@@ -363,6 +364,12 @@ Fault listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
     FindClose(h);
     if (err != ERROR_NO_MORE_FILES) return errorText(err, folder);
     return std::nullopt;
+}
+
+std::tm utcCalendar(std::time_t t) {
+    std::tm tm{};
+    gmtime_s(&tm, &t);
+    return tm;
 }
 
 }  // namespace nurvela::platform
