@@ -92,7 +92,11 @@ describe("word-by-word content client", () => {
     const never = new Promise<Map<number, string>>(() => undefined);
     const c = createContentClient(client, { ...translations({}), loadResourceSura: () => never });
     const words = await c.loadSuraWords(2);
-    expect(words["2:1"]).toEqual({ w: [{ ar: "الٓمٓ", en: "Alif Lam Meem", fr: "Alif Lam Mim" }], en: "", fr: "" });
+    expect(words["2:1"]).toEqual({
+      w: [{ ar: "الٓمٓ", en: "Alif Lam Meem", fr: "Alif Lam Mim" }],
+      en: "",
+      fr: "",
+    });
     let settled = false;
     void c.loadSuraContent(2).then(() => (settled = true));
     await Promise.resolve();
