@@ -9,7 +9,8 @@
 // Options (environment): BENCH_SECONDS (60), BENCH_PSS_MINUTES (10; 0 skips),
 // BENCH_SETTLE_SECONDS (8), BENCH_TARGETS ("nurvela,chromium"),
 // BENCH_BINARY (build/nurvela), BENCH_DIST (dist/: the page Chromium is given),
-// BENCH_MODES (all: idle,minimalist,decor,playing,playingMinimalist,hidden).
+// BENCH_MODES (all: idle,minimalist,decor,playing,playingMinimalist,hidden),
+// BENCH_DETAIL (1: split each figure by process).
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -43,6 +44,8 @@ const distDir = path.resolve(process.env.BENCH_DIST ?? path.join(root, "dist"));
 const modeNames = (process.env.BENCH_MODES ?? "idle,minimalist,decor,playing,playingMinimalist,hidden")
   .split(",")
   .filter((m) => m && m !== "none");
+// BENCH_DETAIL=1: each mode's figure split by process (program, renderer, audio service…).
+const detail = process.env.BENCH_DETAIL === "1";
 const TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
 
 // ------------------------------------------------------------ processes
@@ -102,7 +105,34 @@ function pssMiB(pids) {
  * Percentage of one core used by the tree over the window. Processes that
  * end during the window are counted up to their last reading.
  */
+/** CPU ticks of each thread of the processes, keyed "process kind / thread name". */
+function threadTicks(pids) {
+  const out = new Map();
+  for (const pid of pids) {
+    const kind = processKind(pid);
+    let tasks;
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of tasks) {
+      try {
+        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
+        const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+        const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        const key = `${kind} / ${name}`;
+        out.set(key, (out.get(key) ?? 0) + Number(f[11]) + Number(f[12]));
+      } catch {
+        /* gone */
+      }
+    }
+  }
+  return out;
+}
+
 async function cpuPercent(rootPid, windowSeconds) {
+  const threadsBefore = detail ? threadTicks(processTree(rootPid)) : null;
   const before = cpuTicks(processTree(rootPid));
   const start = process.hrtime.bigint();
   let last = new Map(before);
@@ -114,8 +144,89 @@ async function cpuPercent(rootPid, windowSeconds) {
   }
   const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
   let used = 0;
-  for (const [pid, t] of last) used += t - (before.get(pid) ?? 0);
+  const byKind = new Map();
+  for (const [pid, t] of last) {
+    const spent = t - (before.get(pid) ?? 0);
+    used += spent;
+    const kind = processKind(pid);
+    byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
+  }
+  if (detail) {
+    const threadsAfter = threadTicks(processTree(rootPid));
+    const busiest = [...threadsAfter]
+      .map(([key, t]) => [key, t - (threadsBefore.get(key) ?? 0)])
+      .filter(([, t]) => t > 0)
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 8);
+    console.error(
+      busiest.map(([key, t]) => `    ${key}: ${((100 * t) / TICKS / elapsed).toFixed(2)} %`).join("\n"),
+    );
+  }
+  if (detail)
+    console.error(
+      [...byKind]
+        .sort((a, b) => b[1] - a[1])
+        .map(([kind, t]) => `  ${kind}: ${((100 * t) / TICKS / elapsed).toFixed(2)} %`)
+        .join("\n"),
+    );
   return (100 * used) / TICKS / elapsed;
+}
+
+// BENCH_PROFILE=1: the page's own script over each window, by function (the
+// sampling adds its own cost to the figure: for finding work, not for the table).
+// BENCH_PROFILE=metrics: only the engine's counters for the page's thread (no sampling).
+const profile = ["1", "metrics"].includes(process.env.BENCH_PROFILE ?? "");
+const sampling = process.env.BENCH_PROFILE === "1";
+
+async function startProfile(page) {
+  await page.client.Profiler.enable();
+  await page.client.Profiler.setSamplingInterval({ interval: 1000 });
+  await page.client.Profiler.start();
+}
+
+const METRICS = [
+  "TaskDuration",
+  "ScriptDuration",
+  "LayoutCount",
+  "RecalcStyleCount",
+  "LayoutDuration",
+  "RecalcStyleDuration",
+];
+async function readMetrics(page) {
+  await page.client.Performance.enable();
+  const { metrics } = await page.client.Performance.getMetrics();
+  return Object.fromEntries(metrics.filter((m) => METRICS.includes(m.name)).map((m) => [m.name, m.value]));
+}
+
+async function printProfile(page, windowSeconds) {
+  const { profile: p } = await page.client.Profiler.stop();
+  const byId = new Map(p.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  for (let i = 0; i < p.samples.length; i++) {
+    const n = byId.get(p.samples[i]);
+    const f = n.callFrame;
+    const key = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+    self.set(key, (self.get(key) ?? 0) + (p.timeDeltas[i] ?? 0));
+  }
+  const idle = ["(idle) :0", "(program) :0"];
+  const busy = [...self].filter(([k]) => !idle.includes(k)).sort((a, b) => b[1] - a[1]);
+  const total = busy.reduce((sum, [, t]) => sum + t, 0);
+  console.error(
+    `  page script and engine work on its thread: ${(total / 1000 / windowSeconds).toFixed(1)} ms per s`,
+  );
+  for (const [k, t] of busy.slice(0, 12)) console.error(`    ${(t / 1000).toFixed(1)} ms ${k}`);
+}
+
+/** What a process is, from its command line: the program, or its engine helper's type. */
+function processKind(pid) {
+  try {
+    const args = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+    const type = args.find((a) => a.startsWith("--type="))?.slice(7);
+    const service = args.find((a) => a.startsWith("--utility-sub-type="))?.slice(19);
+    return (service ?? type ?? path.basename(args[0])).slice(0, 40);
+  } catch {
+    return "ended";
+  }
 }
 
 // ------------------------------------------------------------ the page for Chromium
@@ -232,6 +343,26 @@ const pressSpace = (page) =>
     page.client.Input.dispatchKeyEvent({ type: "keyUp", key: " ", code: "Space", windowsVirtualKeyCode: 32 }),
   );
 
+// Seconds of audio the page's media elements have played: each finished pass
+// counts its duration, and the current pass its position.
+const AUDIO_WATCH = `(() => {
+  const done = new WeakSet(); let whole = 0; const seen = new Set();
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function () {
+    if (!done.has(this)) {
+      done.add(this); seen.add(this);
+      this.addEventListener("ended", () => { whole += this.duration || 0; });
+    }
+    return play.call(this);
+  };
+  globalThis.__heard = () => {
+    let now = whole;
+    for (const m of seen) if (!m.ended) now += m.currentTime || 0;
+    return now;
+  };
+  return true;
+})()`;
+
 const playing = (page) => page.evaluate(`!!document.querySelector('[aria-label="Pause (Espace)"]')`);
 // Continuous playback moving on to the next verse after each one.
 // Surah 2: 286 verses, more than 10 minutes of them.
@@ -270,6 +401,7 @@ async function startNurvela(audio) {
   const port = await freePort();
   const env = { ...hostEnv(port, dataDir), ...audio.env };
   delete env.QTWEBENGINE_CHROMIUM_FLAGS; // as a user starts it
+  if (process.env.BENCH_ENGINE_FLAGS) env.QTWEBENGINE_CHROMIUM_FLAGS = process.env.BENCH_ENGINE_FLAGS;
   const child = spawn(binary, [], { env, stdio: "ignore" });
   const page = await attachPage(port, "nurvela://app/");
   await page.evaluate(bridgeScript());
@@ -326,10 +458,53 @@ async function startChromium(audio, origin) {
   };
 }
 
+// ------------------------------------------------------------ the sound server
+
+/**
+ * Both windows play into a sound server, as on a desktop: PulseAudio with a
+ * null sink, when installed. Without one the engine writes to a fake output
+ * whose timers cost more than a real stream (BENCH_SOUND=none measures that).
+ */
+async function startSoundServer(dir) {
+  if (process.env.BENCH_SOUND === "none") return null;
+  try {
+    execFileSync("sh", ["-c", "command -v pulseaudio"], { stdio: "ignore" });
+  } catch {
+    console.error("no sound server (apt-get install pulseaudio): the engine plays into a fake output");
+    return null;
+  }
+  const socket = path.join(dir, "pulse-native");
+  const child = spawn(
+    "pulseaudio",
+    [
+      "-n",
+      "--daemonize=no",
+      "--exit-idle-time=-1",
+      "--disallow-exit",
+      "--load=module-null-sink",
+      `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+    ],
+    { stdio: "ignore", env: { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir } },
+  );
+  const exited = new Promise((r) => child.once("exit", r));
+  await waitFor("the sound server", () => existsSync(socket), { timeout: 20000 });
+  process.env.PULSE_SERVER = `unix:${socket}`;
+  return {
+    pid: child.pid,
+    async stop() {
+      child.kill("SIGTERM");
+      await exited;
+    },
+  };
+}
+
+const soundTicks = () => (sound ? (cpuTicks([sound.pid]).get(sound.pid) ?? 0) : 0);
+
 // ------------------------------------------------------------ the run
 
 const desktop = await startDesktop({ tray: true });
 const tmp = mkdtempSync(path.join(os.tmpdir(), "nurvela-resident-audio-"));
+const sound = await startSoundServer(tmp);
 const tone = toneMp3(4);
 const audio = await startLoopbackHttps(tmp, (req, res) => {
   res.writeHead(200, { "content-type": "audio/mpeg", "content-length": tone.length });
@@ -351,6 +526,7 @@ async function runTarget(name) {
       await w.reseed(m.record);
       pointerAway();
       if (m.play) {
+        await w.page.evaluate(AUDIO_WATCH);
         await pressSpace(w.page);
         await waitFor("playback", () => playing(w.page), { timeout: 30000 });
         pointerAway();
@@ -358,10 +534,34 @@ async function runTarget(name) {
       if (m.hide) await w.hide();
       await sleep(settleSeconds * 1000);
       loadAverages.push(os.loadavg()[0]);
+      const heardBefore = m.play ? await w.page.evaluate("globalThis.__heard()") : 0;
+      const metricsBefore = profile ? await readMetrics(w.page) : null;
+      if (sampling) await startProfile(w.page);
+      const soundBefore = soundTicks();
+      const started = process.hrtime.bigint();
       const pct = await cpuPercent(w.pid, seconds);
-      if (m.play && !(await playing(w.page))) console.error(`${name}: playback stopped during the measure`);
+      const soundPct =
+        (100 * (soundTicks() - soundBefore)) / TICKS / (Number(process.hrtime.bigint() - started) / 1e9);
+      if (profile) {
+        if (sampling) await printProfile(w.page, seconds);
+        const after = await readMetrics(w.page);
+        console.error(
+          "  per s: " +
+            METRICS.map(
+              (k) => `${k} ${((after[k] - metricsBefore[k]) / seconds).toFixed(k.endsWith("Count") ? 1 : 4)}`,
+            ).join(", "),
+        );
+      }
+      if (m.play) {
+        // A stalled output costs nothing: the figure counts only if the audio moved on.
+        const heard = (await w.page.evaluate("globalThis.__heard()")) - heardBefore;
+        if (!(await playing(w.page)) || heard < seconds * 0.8)
+          console.error(`${name}: playback stopped during the measure (${heard.toFixed(1)} s heard)`);
+        else if (detail) console.error(`  ${heard.toFixed(1)} s of audio played`);
+      }
       const row = table.get(mode) ?? {};
       row[name] = pct;
+      row[`${name}Sound`] = soundPct;
       table.set(mode, row);
       console.error(`${name} ${mode}: ${pct.toFixed(2)} % of one core`);
     } finally {
@@ -398,6 +598,7 @@ try {
 } finally {
   await web?.stop();
   await audio.close();
+  await sound?.stop();
   rmSync(tmp, { recursive: true, force: true });
   desktop.stop();
 }
@@ -406,14 +607,21 @@ const cell = (v) => (v === undefined ? "—" : `${v.toFixed(2)} %`);
 console.log(
   `\nCPU % of one core over ${seconds} s, window 620×620, pointer outside (load average during the run ${Math.min(...loadAverages).toFixed(2)}–${Math.max(...loadAverages).toFixed(2)} on ${os.cpus().length} cores)\n`,
 );
-console.log("| Mode | Nurvela | Same page in a Chromium app window |");
-console.log("|---|---|---|");
+const soundColumn = sound ? " Sound server (Nurvela / Chromium) |" : "";
+console.log(`| Mode | Nurvela | Same page in a Chromium app window |${soundColumn}`);
+console.log(`|---|---|---|${sound ? "---|" : ""}`);
 for (const mode of modeNames) {
   const row = table.get(mode) ?? {};
+  const soundCell = sound ? ` ${cell(row.nurvelaSound)} / ${cell(row.chromiumSound)} |` : "";
   console.log(
-    `| ${MODES[mode].label}${mode === "hidden" ? " (Chromium: minimised)" : ""} | ${cell(row.nurvela)} | ${cell(row.chromium)} |`,
+    `| ${MODES[mode].label}${mode === "hidden" ? " (Chromium: minimised)" : ""} | ${cell(row.nurvela)} | ${cell(row.chromium)} |${soundCell}`,
   );
 }
+console.log(
+  sound
+    ? "\nPlayed into a PulseAudio null sink; the sound server's own CPU is not in the program's figure."
+    : "\nNo sound server: the engine played into its fake output.",
+);
 if (pssMinutes > 0) {
   console.log(`\nPSS of all processes, continuous playback with verse changes\n`);
   console.log(`| | At start | After ${pssMinutes} min | Change | Verses |`);

@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #ifndef _WIN32
@@ -40,6 +42,7 @@
 #include "contentPolicy.h"
 #include "cursorPosition.h"
 #include "dispatch.h"
+#include "engineFlags.h"
 #include "files/tempSweep.h"
 #include "localFileScope.h"
 #include "identity.h"
@@ -112,6 +115,13 @@ void disableWebSandboxForRoot() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     std::fprintf(stderr, "nurvela: lance en tant que root, bac a sable du moteur web desactive\n");
 #endif
+}
+
+// The engine reads its switches from the environment when it first starts.
+void setEngineFlags(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    const std::string flags = engineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), args);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
 }
 
 // How the window composes the page, decided before Qt starts. Where GL
@@ -290,6 +300,7 @@ struct Host {
 
 int main(int argc, char** argv) {
     disableWebSandboxForRoot();
+    setEngineFlags(argc, argv);
     const Composition composition = chooseComposition();
     registerSchemes();
     registerBridgeTypes();

@@ -2,6 +2,7 @@
 // pulse) run while it is shown, and rest while it is minimised or hidden to
 // the tray: the page is told it is hidden and holds them still.
 import { spawn } from "node:child_process";
+import { readdirSync, readFileSync } from "node:fs";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -208,6 +209,75 @@ test(
       for (const c of covers) await c.stop();
       await host.stop();
       removeDir(dataDir);
+      await desktop.stop();
+    }
+  },
+);
+
+/** Command lines of the program's descendants (its engine's helper processes). */
+function descendantCommandLines(rootPid) {
+  const parentOf = new Map();
+  const commandOf = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parentOf.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+      commandOf.set(Number(entry), readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0"));
+    } catch {
+      /* gone */
+    }
+  }
+  const descends = (pid) => {
+    for (let p = parentOf.get(pid); p; p = parentOf.get(p)) if (p === rootPid) return true;
+    return false;
+  };
+  return [...commandOf].filter(([pid]) => descends(pid)).map(([, args]) => args);
+}
+
+// While a verse plays, the engine's audio runs on larger buffers than its
+// default (fewer wake-ups a second); a value the user gives the engine wins.
+test(
+  "the engine's audio output gets the program's buffer size, or the user's own",
+  { skip: !hostBuilt },
+  async () => {
+    const desktop = await startDesktop();
+    try {
+      for (const [flags, expected] of [
+        ["--disable-gpu", "--audio-buffer-size=4096"],
+        ["--disable-gpu --audio-buffer-size=1024", "--audio-buffer-size=1024"],
+      ]) {
+        const dataDir = tempDir();
+        const host = await startHost({ dataDir, env: { QTWEBENGINE_CHROMIUM_FLAGS: flags } });
+        try {
+          // Any sound opens the engine's audio output, which runs in a service of its own.
+          const r = await host.client.Runtime.evaluate({
+            expression: `(async () => {
+            const context = new AudioContext();
+            const tone = context.createOscillator();
+            tone.connect(context.destination);
+            tone.start();
+            await context.resume();
+            return context.state;
+          })()`,
+            awaitPromise: true,
+            returnByValue: true,
+            userGesture: true,
+          });
+          assert.equal(r.result.value, "running", JSON.stringify(r));
+          const service = await waitFor("the audio service", () =>
+            descendantCommandLines(host.child.pid).find((args) =>
+              args.includes("--utility-sub-type=audio.mojom.AudioService"),
+            ),
+          );
+          const given = service.filter((a) => a.startsWith("--audio-buffer-size"));
+          assert.deepEqual(given, [expected], `${flags}: ${service.join(" ")}`);
+        } finally {
+          await host.stop();
+          removeDir(dataDir);
+        }
+      }
+    } finally {
       await desktop.stop();
     }
   },

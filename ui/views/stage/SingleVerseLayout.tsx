@@ -4,14 +4,13 @@ import css from "./SingleVerseLayout.module.css";
 import type { ReactNode } from "react";
 import { useMemo } from "react";
 import type { App } from "../../app/createApp";
-import type { PlaybackView } from "../../app/playbackView";
 import { verseMarkState } from "../../model/study/marks";
 import { AudioErrorBanner } from "../chrome/AudioErrorBanner";
 import { BottomDock } from "../chrome/BottomDock";
 import { DecorLayer } from "../decor/DecorLayer";
 import type { StageMeasurer } from "./measurer";
 import { fitProfile, scrollLeadOf, smartPageSyncOn } from "./stageProfile";
-import { VerseStage, type VerseStageProps } from "./VerseStage";
+import { VerseStage } from "./VerseStage";
 import { useSetting, useStore } from "../hooks";
 
 interface SingleVerseLayoutProps {
@@ -26,7 +25,7 @@ interface SingleVerseLayoutProps {
 export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLayoutProps) {
   const { store, controller } = app;
   const state = useStore(controller);
-  // The progress ticks ten times a second while playing: only the stage reads it.
+  // The progress ticks ten times a second while playing: only the stage follows it.
   const error = useStore(app.playback, (p) => p.error);
   const stalled = useStore(app.playback, (p) => p.stalled);
   const tajweed = useSetting(store, "tajweedColors");
@@ -46,8 +45,8 @@ export function SingleVerseLayout({ app, micro, measurer, dock }: SingleVerseLay
     <SessionFrame font="ready">
       <DecorLayer app={app} />
       <div className={css.stageArea}>
-        <PlayingVerseStage
-          playback={app.playback}
+        <VerseStage
+          progress={app.playback}
           verse={verse}
           nextVerse={state.nextVerse}
           displayText={state.displayText}
@@ -82,13 +81,4 @@ export function SessionFrame(props: { font: "pending" | "ready"; children?: Reac
       {props.children}
     </div>
   );
-}
-
-/** The stage, given the player's progress: the one part that follows it. */
-function PlayingVerseStage({
-  playback,
-  ...props
-}: Omit<VerseStageProps, "progress"> & { playback: PlaybackView }) {
-  const progress = useStore(playback, (p) => p.progress);
-  return <VerseStage {...props} progress={progress} />;
 }

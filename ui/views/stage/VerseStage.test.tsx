@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { Profiler } from "react";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { createReadable } from "../../model/readable";
 import { firstWords } from "../../model/quran/words";
 import { verseByKey, type Verse } from "../../model/quran/corpus";
 import { NO_BREAK_SPACE } from "../../model/quran/words";
@@ -161,6 +163,32 @@ describe("VerseStage", () => {
     // Pausing keeps the page where the recitation stood.
     rerender(<VerseStage {...p} isPlaying={false} progress={0.9} />);
     expect(at(Math.floor(0.55 * n))).toBe("true");
+  });
+
+  it("follows the player's store, drawing again only when the page it shows changes", () => {
+    stageSize = { width: 316, height: 216 };
+    const playback = createReadable({ progress: 0 });
+    let commits = 0;
+    const p = props({ verse: v("2:282"), isPlaying: true, progress: playback });
+    render(
+      <Profiler id="stage" onRender={() => commits++}>
+        <VerseStage {...p} />
+      </Profiler>,
+    );
+    const dots = () => screen.getAllByRole("button", { name: /^Page/ });
+    const n = dots().length;
+    expect(n).toBeGreaterThan(2);
+    const current = () => dots().findIndex((d) => d.getAttribute("aria-current") === "true");
+    expect(current()).toBe(0);
+    // Ten ticks inside the first page: nothing drawn.
+    const before = commits;
+    for (let i = 1; i <= 10; i++) act(() => playback.set({ progress: (i / 10) * (0.9 / n) }));
+    expect(commits).toBe(before);
+    expect(current()).toBe(0);
+    // Into the middle page: drawn once, on that page.
+    act(() => playback.set({ progress: 0.55 }));
+    expect(commits).toBe(before + 1);
+    expect(current()).toBe(Math.floor(0.55 * n));
   });
 
   it("fits outside render, fits the next verse ahead while playing, and then changes verse from the cache", () => {

@@ -19,8 +19,14 @@ import { isPauseMark, separatorAfter } from "../../model/quran/words";
 import type { FitProfile, SealSpec, StageLayout } from "./fitter";
 import { FitCache, type FitInputs } from "./fitCache";
 import { DomTextMeasurer, type StageMeasurer } from "./measurer";
-import { choosePage, withManualPage, type PageMemory } from "./pageChoice";
+import { automaticPage, choosePage, withManualPage, type PageMemory } from "./pageChoice";
+import { createReadable, type Readable } from "../../model/readable";
+import { useStore } from "../hooks";
 import { useFrameSize } from "./useFrameSize";
+
+export type ProgressSource = Readable<{ progress: number }>;
+// Read when the progress is given as a value: never changes.
+const NO_SOURCE: ProgressSource = createReadable({ progress: 0 });
 
 export const BASMALA_PLACEHOLDER = "بِسْمِ ٱللَّهِ ٱلرَّحْمَـٰنِ ٱلرَّحِيمِ";
 
@@ -29,7 +35,11 @@ export interface VerseStageProps {
   /** Full text, first words, or null when veiled. */
   displayText: string | null;
   isPlaying: boolean;
-  progress: number;
+  /**
+   * The player's progress (0–1): a value, or the player's store, which the
+   * stage follows without drawing again until the page it shows would change.
+   */
+  progress: number | ProgressSource;
   scrollLead: number;
   smartPageSync: boolean;
   fit: FitProfile;
@@ -144,14 +154,18 @@ export function VerseStage(props: VerseStageProps) {
   const memoryRef = useRef<PageMemory | null>(null);
   const [, setManualTick] = useState(0);
   const pages = layout?.pages ?? [{ start: 0, end: Math.max(0, tokens.length - 1) }];
+  // Progress moves ten times a second while playing; the page it picks, a few times a verse.
+  const reachedAt = (progress: number) =>
+    automaticPage(pages, tokens, progress, props.scrollLead, props.smartPageSync);
+  const given = typeof props.progress === "number" ? props.progress : null;
+  const followed = useStore(given === null ? (props.progress as ProgressSource) : NO_SOURCE, (p) =>
+    reachedAt(p.progress),
+  );
   const choice = choosePage(memoryRef.current, {
     verseKey: verse?.verseKey ?? null,
-    pages,
-    tokens,
+    pageCount: pages.length,
     playing: props.isPlaying,
-    progress: props.progress,
-    scrollLead: props.scrollLead,
-    smartPageSync: props.smartPageSync,
+    reached: given === null ? followed : reachedAt(given),
   });
   memoryRef.current = choice.memory;
   const pickPage = (page: number) => {

@@ -272,31 +272,25 @@ describe("page choice", () => {
   });
 
   it("follows the recitation while playing, keeps the page on pause, obeys a click, resets on a new verse or count", () => {
-    const base: PageInputs = {
-      verseKey: "2:282",
-      pages,
-      tokens,
-      playing: true,
-      progress: 0,
-      scrollLead: 0,
-      smartPageSync: false,
-    };
+    // The page the recitation reached at a progress, as the stage works it out.
+    const at = (progress: number) => automaticPage(pages, tokens, progress, 0, false);
+    const base: PageInputs = { verseKey: "2:282", pageCount: pages.length, playing: true, reached: at(0) };
     let r = choosePage(null, base);
     expect(r.page).toBe(0);
-    r = choosePage(r.memory, { ...base, progress: 0.6 });
+    r = choosePage(r.memory, { ...base, reached: at(0.6) });
     expect(r.page).toBe(2);
-    r = choosePage(r.memory, { ...base, progress: 0.6, playing: false });
+    r = choosePage(r.memory, { ...base, reached: at(0.6), playing: false });
     expect(r.page).toBe(2);
     // Progress moving while paused (a seek, a late event) does not move the page.
-    r = choosePage(r.memory, { ...base, progress: 0.95, playing: false });
+    r = choosePage(r.memory, { ...base, reached: at(0.95), playing: false });
     expect(r.page).toBe(2);
-    r = choosePage(r.memory, { ...base, progress: 0.8, playing: true });
+    r = choosePage(r.memory, { ...base, reached: at(0.8), playing: true });
     expect(r.page).toBe(3);
     // A manual page wins while playing and while paused.
     r = { memory: withManualPage(r.memory, 1), page: 1 };
-    r = choosePage(r.memory, { ...base, progress: 0.9 });
+    r = choosePage(r.memory, { ...base, reached: at(0.9) });
     expect(r.page).toBe(1);
-    r = choosePage(r.memory, { ...base, progress: 0.9, playing: false });
+    r = choosePage(r.memory, { ...base, reached: at(0.9), playing: false });
     expect(r.page).toBe(1);
     // Same page count, another verse: the manual page goes, the remembered page is 0.
     r = choosePage(r.memory, { ...base, verseKey: "2:283", playing: false });
@@ -304,7 +298,7 @@ describe("page choice", () => {
     expect(r.page).toBe(0);
     // A resize that changes the page count resets too.
     r = { memory: withManualPage(r.memory, 3), page: 3 };
-    r = choosePage(r.memory, { ...base, verseKey: "2:283", pages: pages.slice(0, 2), playing: false });
+    r = choosePage(r.memory, { ...base, verseKey: "2:283", pageCount: 2, playing: false });
     expect(r.page).toBe(0);
     expect(r.memory.manual).toBeNull();
   });
@@ -312,15 +306,7 @@ describe("page choice", () => {
   it("clamps a stale manual page to the pages that exist", () => {
     const r = choosePage(
       { verseKey: "1:1", pageCount: 1, manual: 5, remembered: 0 },
-      {
-        verseKey: "1:1",
-        pages: [{ start: 0, end: 3 }],
-        tokens,
-        playing: false,
-        progress: 0,
-        scrollLead: 0,
-        smartPageSync: true,
-      },
+      { verseKey: "1:1", pageCount: 1, playing: false, reached: 0 },
     );
     expect(r.page).toBe(0);
   });

@@ -35,22 +35,20 @@ export interface PageMemory {
 
 export interface PageInputs {
   verseKey: string | null;
-  pages: readonly PageRange[];
-  tokens: readonly string[];
+  pageCount: number;
   playing: boolean;
-  progress: number;
-  scrollLead: number;
-  smartPageSync: boolean;
+  /** The page the recitation has reached (automaticPage). */
+  reached: number;
 }
 
 /** Pure step of the page state: the memory to keep and the page to show. */
 export function choosePage(memory: PageMemory | null, inp: PageInputs): { memory: PageMemory; page: number } {
-  const n = inp.pages.length;
+  const n = inp.pageCount;
   let m: PageMemory =
     memory && memory.verseKey === inp.verseKey && memory.pageCount === n
       ? memory
       : { verseKey: inp.verseKey, pageCount: n, manual: null, remembered: 0 };
-  const auto = automaticPage(inp.pages, inp.tokens, inp.progress, inp.scrollLead, inp.smartPageSync);
+  const auto = inp.reached;
   if (inp.playing && m.manual === null && m.remembered !== auto) m = { ...m, remembered: auto };
   const raw = m.manual ?? (inp.playing ? auto : m.remembered);
   return { memory: m, page: clamp(raw, 0, Math.max(0, n - 1)) };
