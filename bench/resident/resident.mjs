@@ -101,6 +101,16 @@ function pssMiB(pids) {
   return kb / 1024;
 }
 
+/** PSS split by process kind, for BENCH_DETAIL. */
+function pssByKind(pids) {
+  const byKind = new Map();
+  for (const pid of pids) {
+    const kind = processKind(pid);
+    byKind.set(kind, (byKind.get(kind) ?? 0) + pssMiB([pid]));
+  }
+  return [...byKind].map(([kind, mib]) => `${kind} ${mib.toFixed(1)}`).join(", ");
+}
+
 /**
  * Percentage of one core used by the tree over the window. Processes that
  * end during the window are counted up to their last reading.
@@ -580,7 +590,15 @@ async function runTarget(name) {
         w.page.evaluate(`document.querySelector("[data-current][data-verse-key]")?.dataset.verseKey ?? ""`);
       const first = await verse();
       const atStart = pssMiB(processTree(w.pid));
-      await sleep(pssMinutes * 60 * 1000);
+      if (detail) console.error(`  at start: ${pssByKind(processTree(w.pid))}`);
+      // Read each minute: a leak keeps growing, a cache warming up levels off.
+      for (let minute = 1; minute <= pssMinutes; minute++) {
+        await sleep(60 * 1000);
+        if (detail)
+          console.error(
+            `  after ${minute} min: ${pssMiB(processTree(w.pid)).toFixed(1)} MiB (${pssByKind(processTree(w.pid))})`,
+          );
+      }
       const after = pssMiB(processTree(w.pid));
       const last = await verse();
       memory[name] = { atStart, after, first, last, stillPlaying: await playing(w.page) };
