@@ -101,14 +101,32 @@ function pssMiB(pids) {
   return kb / 1024;
 }
 
-/** PSS split by process kind, for BENCH_DETAIL. */
+/** Private memory (USS) of the processes: unlike PSS, it does not move when other programs share their libraries. */
+function ussMiB(pids) {
+  let kb = 0;
+  for (const pid of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      for (const field of ["Private_Clean", "Private_Dirty"])
+        kb += Number(rollup.match(new RegExp(`^${field}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0);
+    } catch {
+      /* gone */
+    }
+  }
+  return kb / 1024;
+}
+
+/** PSS and private memory split by process kind, for BENCH_DETAIL. */
 function pssByKind(pids) {
   const byKind = new Map();
   for (const pid of pids) {
     const kind = processKind(pid);
-    byKind.set(kind, (byKind.get(kind) ?? 0) + pssMiB([pid]));
+    const [pss, uss] = byKind.get(kind) ?? [0, 0];
+    byKind.set(kind, [pss + pssMiB([pid]), uss + ussMiB([pid])]);
   }
-  return [...byKind].map(([kind, mib]) => `${kind} ${mib.toFixed(1)}`).join(", ");
+  return [...byKind]
+    .map(([kind, [pss, uss]]) => `${kind} ${pss.toFixed(1)} (private ${uss.toFixed(1)})`)
+    .join(", ");
 }
 
 /**
