@@ -27,8 +27,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <csignal>
