@@ -9,9 +9,10 @@ namespace nurvela {
 
 // Frames per audio output buffer. The engine's default (about 10 ms) wakes
 // the page's audio thread, the audio service and the sound server a hundred
-// times a second; recitation needs no low latency, and buffers of about
-// 90 ms cost a quarter of that while a verse plays.
-inline constexpr int kAudioBufferFrames = 4096;
+// times a second. Recitation needs no low latency: with buffers of about
+// 180 ms a verse starts under a tenth of a second later, verse changes keep
+// their timing, and playback costs markedly less.
+inline constexpr int kAudioBufferFrames = 8192;
 
 // The engine's switches: the user's (from the environment), then ours that
 // neither they nor the program's own arguments (which the engine also reads) name.

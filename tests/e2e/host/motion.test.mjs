@@ -244,7 +244,7 @@ test(
     const desktop = await startDesktop();
     try {
       for (const [flags, expected] of [
-        ["--disable-gpu", "--audio-buffer-size=4096"],
+        ["--disable-gpu", "--audio-buffer-size=8192"],
         ["--disable-gpu --audio-buffer-size=1024", "--audio-buffer-size=1024"],
       ]) {
         const dataDir = tempDir();
