@@ -22,6 +22,7 @@ import CDP from "chrome-remote-interface";
 import {
   bridgeScript,
   hostEnv,
+  processTree,
   RECORD_KEY,
   startDesktop,
   waitFor,
@@ -50,27 +51,9 @@ const TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).
 
 // ------------------------------------------------------------ processes
 
-function children() {
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {
-      /* gone */
-    }
-  }
-  return parents;
-}
-
-/** The process and all its descendants. */
-function processTree(rootPid) {
-  const parents = children();
-  const tree = [rootPid];
-  for (let i = 0; i < tree.length; i++)
-    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
-  return tree;
+/** The fields of a /proc stat file after the command name: the state is [0]. */
+function statFields(stat) {
+  return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
 }
 
 /** CPU ticks (user + system) of each process, including its reaped children. */
@@ -78,8 +61,7 @@ function cpuTicks(pids) {
   const out = new Map();
   for (const pid of pids) {
     try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const f = statFields(readFileSync(`/proc/${pid}/stat`, "utf8"));
       // utime, stime, cutime, cstime are fields 14-17 (1-based): 11-14 here.
       out.set(pid, Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
     } catch {
@@ -89,31 +71,22 @@ function cpuTicks(pids) {
   return out;
 }
 
-function pssMiB(pids) {
-  let kb = 0;
-  for (const pid of pids) {
-    try {
-      kb += Number(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
-    } catch {
-      /* gone */
-    }
+/**
+ * PSS and private memory (USS) of a process in KiB. Private memory does not
+ * move when other programs share the libraries; PSS does.
+ */
+function memoryOf(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const kb = (field) => Number(rollup.match(new RegExp(`^${field}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0);
+    return { pss: kb("Pss"), private: kb("Private_Clean") + kb("Private_Dirty") };
+  } catch {
+    return { pss: 0, private: 0 }; // gone
   }
-  return kb / 1024;
 }
 
-/** Private memory (USS) of the processes: unlike PSS, it does not move when other programs share their libraries. */
-function ussMiB(pids) {
-  let kb = 0;
-  for (const pid of pids) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      for (const field of ["Private_Clean", "Private_Dirty"])
-        kb += Number(rollup.match(new RegExp(`^${field}:\\s+(\\d+) kB`, "m"))?.[1] ?? 0);
-    } catch {
-      /* gone */
-    }
-  }
-  return kb / 1024;
+function pssMiB(pids) {
+  return pids.reduce((sum, pid) => sum + memoryOf(pid).pss, 0) / 1024;
 }
 
 /** PSS and private memory split by process kind, for BENCH_DETAIL. */
@@ -121,18 +94,15 @@ function pssByKind(pids) {
   const byKind = new Map();
   for (const pid of pids) {
     const kind = processKind(pid);
-    const [pss, uss] = byKind.get(kind) ?? [0, 0];
-    byKind.set(kind, [pss + pssMiB([pid]), uss + ussMiB([pid])]);
+    const [pss, own] = byKind.get(kind) ?? [0, 0];
+    const m = memoryOf(pid);
+    byKind.set(kind, [pss + m.pss, own + m.private]);
   }
   return [...byKind]
-    .map(([kind, [pss, uss]]) => `${kind} ${pss.toFixed(1)} (private ${uss.toFixed(1)})`)
+    .map(([kind, [pss, own]]) => `${kind} ${(pss / 1024).toFixed(1)} (private ${(own / 1024).toFixed(1)})`)
     .join(", ");
 }
 
-/**
- * Percentage of one core used by the tree over the window. Processes that
- * end during the window are counted up to their last reading.
- */
 /** CPU ticks of each thread of the processes, keyed "process kind / thread name". */
 function threadTicks(pids) {
   const out = new Map();
@@ -148,7 +118,7 @@ function threadTicks(pids) {
       try {
         const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
         const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-        const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        const f = statFields(stat);
         const key = `${kind} / ${name}`;
         out.set(key, (out.get(key) ?? 0) + Number(f[11]) + Number(f[12]));
       } catch {
@@ -159,6 +129,10 @@ function threadTicks(pids) {
   return out;
 }
 
+/**
+ * Percentage of one core used by the tree over the window. Processes that
+ * end during the window are counted up to their last reading.
+ */
 async function cpuPercent(rootPid, windowSeconds) {
   const threadsBefore = detail ? threadTicks(processTree(rootPid)) : null;
   const before = cpuTicks(processTree(rootPid));
@@ -172,14 +146,13 @@ async function cpuPercent(rootPid, windowSeconds) {
   }
   const elapsed = Number(process.hrtime.bigint() - start) / 1e9;
   let used = 0;
-  const byKind = new Map();
-  for (const [pid, t] of last) {
-    const spent = t - (before.get(pid) ?? 0);
-    used += spent;
-    const kind = processKind(pid);
-    byKind.set(kind, (byKind.get(kind) ?? 0) + spent);
-  }
+  for (const [pid, t] of last) used += t - (before.get(pid) ?? 0);
   if (detail) {
+    const byKind = new Map();
+    for (const [pid, t] of last) {
+      const kind = processKind(pid);
+      byKind.set(kind, (byKind.get(kind) ?? 0) + t - (before.get(pid) ?? 0));
+    }
     const threadsAfter = threadTicks(processTree(rootPid));
     const busiest = [...threadsAfter]
       .map(([key, t]) => [key, t - (threadsBefore.get(key) ?? 0)])
@@ -189,14 +162,13 @@ async function cpuPercent(rootPid, windowSeconds) {
     console.error(
       busiest.map(([key, t]) => `    ${key}: ${((100 * t) / TICKS / elapsed).toFixed(2)} %`).join("\n"),
     );
-  }
-  if (detail)
     console.error(
       [...byKind]
         .sort((a, b) => b[1] - a[1])
         .map(([kind, t]) => `  ${kind}: ${((100 * t) / TICKS / elapsed).toFixed(2)} %`)
         .join("\n"),
     );
+  }
   return (100 * used) / TICKS / elapsed;
 }
 

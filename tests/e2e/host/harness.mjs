@@ -2,7 +2,7 @@
 // page over the DevTools protocol (raw CDP: the web engine refuses
 // Playwright's connectOverCDP).
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
 import { setTimeout, clearTimeout } from "node:timers";
 import os from "node:os";
 import path from "node:path";
@@ -32,6 +32,24 @@ export function requireBuilt(...files) {
 
 export const hostBuilt = requireBuilt(hostBinary);
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** A process and all its descendants (from /proc), the process first. */
+export function processTree(rootPid) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      /* gone */
+    }
+  }
+  const tree = [rootPid];
+  for (let i = 0; i < tree.length; i++)
+    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
+  return tree;
+}
 
 export function tempDir(prefix = "nurvela-e2e-") {
   return mkdtempSync(path.join(os.tmpdir(), prefix));

@@ -2,12 +2,13 @@
 // pulse) run while it is shown, and rest while it is minimised or hidden to
 // the tray: the page is told it is hidden and holds them still.
 import { spawn } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   bridgeScript,
   hostBuilt,
+  processTree,
   removeDir,
   seedRecord,
   sleep,
@@ -216,23 +217,15 @@ test(
 
 /** Command lines of the program's descendants (its engine's helper processes). */
 function descendantCommandLines(rootPid) {
-  const parentOf = new Map();
-  const commandOf = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parentOf.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-      commandOf.set(Number(entry), readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0"));
-    } catch {
-      /* gone */
-    }
-  }
-  const descends = (pid) => {
-    for (let p = parentOf.get(pid); p; p = parentOf.get(p)) if (p === rootPid) return true;
-    return false;
-  };
-  return [...commandOf].filter(([pid]) => descends(pid)).map(([, args]) => args);
+  return processTree(rootPid)
+    .slice(1)
+    .flatMap((pid) => {
+      try {
+        return [readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")];
+      } catch {
+        return []; // gone
+      }
+    });
 }
 
 // While a verse plays, the engine's audio runs on larger buffers than its
