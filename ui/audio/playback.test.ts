@@ -209,8 +209,19 @@ describe("verse player", () => {
 
     t.player.update({ ...t.base, verse: verse(1, 2), nextVerse: verse(1, 3) });
     await flush();
-    expect(FakeAudio.created.filter((a) => a.listenerCount() > 0)).toEqual([out]);
     expect(out.src).toBe("https://a/qf-7/1:2.mp3");
+    expect(prefetch.src).toBe("https://a/qf-7/1:3.mp3");
+
+    // A long recitation keeps to these two outputs: one per verse ahead held
+    // its decoder until the engine's next collection.
+    for (let n = 3; n <= 40; n++) {
+      t.player.update({ ...t.base, startId: n, verse: verse(1, n), nextVerse: verse(1, n + 1) });
+      await flush();
+    }
+    expect(FakeAudio.created).toEqual([out, prefetch]);
+    expect(out.listenerCount()).toBeGreaterThan(0);
+    expect(out.src).toBe("https://a/qf-7/1:40.mp3");
+    expect(prefetch.src).toBe("https://a/qf-7/1:41.mp3");
   });
 
   it("reports progress from the output and calls onEnded at the end with progress 1", async () => {
@@ -650,6 +661,8 @@ describe("verse player", () => {
     expect(newer).toHaveBeenCalledTimes(1);
     expect(out.listenerCount()).toBe(0);
     expect(out.paused).toBe(true);
+    // Both outputs let go of their files.
+    expect(FakeAudio.created.map((a) => a.src)).toEqual(["", ""]);
   });
 });
 

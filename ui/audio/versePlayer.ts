@@ -46,6 +46,9 @@ const EVENTS = ["timeupdate", "playing", "ended", "error", "pause"] as const;
 export class VersePlayer {
   private audio: AudioOutput | null = null;
   private assigned = "";
+  /** Detached and never played: loading the next verse ahead only warms the caches. */
+  private ahead: AudioOutput | null = null;
+  private aheadUrl = "";
   private inputs: VersePlayerInputs | null = null;
   private state: VersePlayerState = { progress: 0, error: false, stalled: false };
   private errorCount = 0;
@@ -121,7 +124,10 @@ export class VersePlayer {
     if (a) {
       for (const t of EVENTS) a.removeEventListener(t, this.handlers[t]);
       a.pause();
+      release(a);
     }
+    if (this.ahead) release(this.ahead);
+    this.ahead = null;
   }
 
   private output(): AudioOutput {
@@ -284,13 +290,22 @@ export class VersePlayer {
     if (!nextVerse) return;
     this.deps.resolve(reciterId, nextVerse, { lane: NEXT_LANE }).then(
       (url) => {
-        if (run !== this.prefetchRun) return;
-        // Never played, simply dropped: it only warms the caches.
-        const a = this.createAudio();
+        if (run !== this.prefetchRun || url === this.aheadUrl) return;
+        // One output for every verse ahead: a new source frees the previous
+        // file's decoder at once, where an output per verse held its own until
+        // the engine collected it (megabytes an hour of recitation).
+        const a = (this.ahead ??= this.createAudio());
         a.preload = "auto";
         a.src = url;
+        this.aheadUrl = url;
       },
       () => undefined,
     );
   }
+}
+
+/** Drops an output's file and decoder now rather than at the engine's next collection. */
+function release(a: AudioOutput): void {
+  a.removeAttribute("src");
+  a.load();
 }
