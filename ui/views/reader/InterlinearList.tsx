@@ -111,10 +111,12 @@ function scrollTopOf(list: HTMLElement, el: Element): number {
 
 /** Height of the sticky surah heading over a row (its group's), 0 when it has none. */
 function headInset(row: Element | null): number {
-  const head = row
-    ?.closest('[data-part="surah-group"]')
-    ?.querySelector<HTMLElement>('[data-part="surah-head"]');
-  return head ? head.getBoundingClientRect().height : 0;
+  // The heading, when its group has one, comes first: a search would run
+  // through every row of a group without one at each progress tick.
+  const first = row?.closest('[data-part="surah-group"]')?.firstElementChild;
+  return first instanceof HTMLElement && first.dataset.part === "surah-head"
+    ? first.getBoundingClientRect().height
+    : 0;
 }
 
 export function InterlinearList(props: InterlinearListProps) {
@@ -205,12 +207,30 @@ export function InterlinearList(props: InterlinearListProps) {
     translation: settings.readerTranslation,
   };
 
+  // The current row and its cells, looked up again only when they change: the
+  // follower runs at every progress tick, and a search through a long passage
+  // cost more than all the rest of a tick.
+  const currentCells = useRef<{ key: string; row: Element; cells: HTMLElement[] } | null>(null);
   const runFollower = useRef(() => {
     const list = listRef.current;
     const l = live.current;
     if (!list || !l.currentKey) return;
-    const row = list.querySelector(`[data-verse-key="${l.currentKey}"]`);
-    const cells = row ? row.querySelectorAll<HTMLElement>("[data-cell]") : [];
+    const key = lineLayoutKey({
+      verseKey: l.currentKey,
+      zoom: l.zoom,
+      wordByWord: l.wordByWord,
+      translation: l.translation,
+      generation: generation.current,
+    });
+    let found = currentCells.current;
+    if (found?.key !== key || !found.row.isConnected || !found.cells.every((c) => c.isConnected)) {
+      const row = list.querySelector(`[data-verse-key="${l.currentKey}"]`);
+      found = row ? { key, row, cells: Array.from(row.querySelectorAll<HTMLElement>("[data-cell]")) } : null;
+      // A row still drawn as plain text may get its cells later.
+      currentCells.current = found && found.cells.length > 0 ? found : null;
+    }
+    const row = found?.row ?? null;
+    const cells = found?.cells ?? [];
     const result = follow(follower.current, {
       playing: l.playing,
       autoScroll: l.autoScroll,
@@ -221,20 +241,12 @@ export function InterlinearList(props: InterlinearListProps) {
       scrollTop: list.scrollTop,
       topInset: headInset(row),
       layout: () =>
-        cache.current.get(
-          lineLayoutKey({
-            verseKey: l.currentKey!,
-            zoom: l.zoom,
-            wordByWord: l.wordByWord,
-            translation: l.translation,
-            generation: generation.current,
+        cache.current.get(key, (): CellBox[] =>
+          Array.from(cells, (c, index) => {
+            const top = scrollTopOf(list, c);
+            const height = c.getBoundingClientRect().height;
+            return { index, top, bottom: top + height, height };
           }),
-          (): CellBox[] =>
-            Array.from(cells, (c, index) => {
-              const top = scrollTopOf(list, c);
-              const height = c.getBoundingClientRect().height;
-              return { index, top, bottom: top + height, height };
-            }),
         ),
     });
     follower.current = result.state;
