@@ -10,6 +10,7 @@
 // BENCH_SETTLE_SECONDS (8), BENCH_TARGETS ("nurvela,chromium"),
 // BENCH_BINARY (build/nurvela), BENCH_DIST (dist/: the page Chromium is given),
 // BENCH_MODES (all: idle,minimalist,decor,playing,playingMinimalist,hidden),
+// BENCH_PSS_LAYOUT (normal; or minimalist: the layout of the memory run),
 // BENCH_DETAIL (1: split each figure by process).
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, statSync } from "node:fs";
@@ -368,7 +369,7 @@ const playing = (page) => page.evaluate(`!!document.querySelector('[aria-label="
 // Surah 2: 286 verses, more than 10 minutes of them.
 const PLAY_ON = {
   ...base,
-  displayMode: "normal",
+  displayMode: process.env.BENCH_PSS_LAYOUT ?? "normal",
   selection: { mode: "surah", surahNumber: 2, fromAyah: 1, toAyah: 286 },
   repeat: { mode: "ayah", count: 1, rangeCount: 1, pauseSeconds: 0 },
 };
@@ -579,21 +580,32 @@ async function runTarget(name) {
       const verse = () =>
         w.page.evaluate(`document.querySelector("[data-current][data-verse-key]")?.dataset.verseKey ?? ""`);
       const first = await verse();
-      const atStart = pssMiB(processTree(w.pid));
+      // The engine collects its garbage when its own limits say so: minutes
+      // apart for a page whose script allocates little. Start from a collected
+      // heap, then read the memory as it stands and once more after a
+      // collection, which tells garbage not yet collected from memory kept.
+      const pss = () => pssMiB(processTree(w.pid));
+      const collected = async () => {
+        await w.page.client.HeapProfiler.collectGarbage();
+        await sleep(5000);
+        return pss();
+      };
+      const atStart = await collected();
       if (detail) console.error(`  at start: ${pssByKind(processTree(w.pid))}`);
       // Read each minute: a leak keeps growing, a cache warming up levels off.
       for (let minute = 1; minute <= pssMinutes; minute++) {
         await sleep(60 * 1000);
         if (detail)
-          console.error(
-            `  after ${minute} min: ${pssMiB(processTree(w.pid)).toFixed(1)} MiB (${pssByKind(processTree(w.pid))})`,
-          );
+          console.error(`  after ${minute} min: ${pss().toFixed(1)} MiB (${pssByKind(processTree(w.pid))})`);
       }
-      const after = pssMiB(processTree(w.pid));
+      const after = pss();
       const last = await verse();
-      memory[name] = { atStart, after, first, last, stillPlaying: await playing(w.page) };
+      const stillPlaying = await playing(w.page);
+      const afterCollection = await collected();
+      if (detail) console.error(`  after a collection: ${pssByKind(processTree(w.pid))}`);
+      memory[name] = { atStart, after, afterCollection, first, last, stillPlaying };
       console.error(
-        `${name} PSS: ${atStart.toFixed(1)} → ${after.toFixed(1)} MiB (verse ${first} → ${last})`,
+        `${name} PSS: ${atStart.toFixed(1)} → ${after.toFixed(1)} MiB, ${afterCollection.toFixed(1)} MiB after a collection (verse ${first} → ${last})`,
       );
     } finally {
       await w.stop();
@@ -612,30 +624,36 @@ try {
 }
 
 const cell = (v) => (v === undefined ? "—" : `${v.toFixed(2)} %`);
-console.log(
-  `\nCPU % of one core over ${seconds} s, window 620×620, pointer outside (load average during the run ${Math.min(...loadAverages).toFixed(2)}–${Math.max(...loadAverages).toFixed(2)} on ${os.cpus().length} cores)\n`,
-);
-const soundColumn = sound ? " Sound server (Nurvela / Chromium) |" : "";
-console.log(`| Mode | Nurvela | Same page in a Chromium app window |${soundColumn}`);
-console.log(`|---|---|---|${sound ? "---|" : ""}`);
-for (const mode of modeNames) {
-  const row = table.get(mode) ?? {};
-  const soundCell = sound ? ` ${cell(row.nurvelaSound)} / ${cell(row.chromiumSound)} |` : "";
+// The memory run alone has no CPU table.
+if (modeNames.length > 0) {
   console.log(
-    `| ${MODES[mode].label}${mode === "hidden" ? " (Chromium: minimised)" : ""} | ${cell(row.nurvela)} | ${cell(row.chromium)} |${soundCell}`,
+    `\nCPU % of one core over ${seconds} s, window 620×620, pointer outside (load average during the run ${Math.min(...loadAverages).toFixed(2)}–${Math.max(...loadAverages).toFixed(2)} on ${os.cpus().length} cores)\n`,
+  );
+  const soundColumn = sound ? " Sound server (Nurvela / Chromium) |" : "";
+  console.log(`| Mode | Nurvela | Same page in a Chromium app window |${soundColumn}`);
+  console.log(`|---|---|---|${sound ? "---|" : ""}`);
+  for (const mode of modeNames) {
+    const row = table.get(mode) ?? {};
+    const soundCell = sound ? ` ${cell(row.nurvelaSound)} / ${cell(row.chromiumSound)} |` : "";
+    console.log(
+      `| ${MODES[mode].label}${mode === "hidden" ? " (Chromium: minimised)" : ""} | ${cell(row.nurvela)} | ${cell(row.chromium)} |${soundCell}`,
+    );
+  }
+  console.log(
+    sound
+      ? "\nPlayed into a PulseAudio null sink; the sound server's own CPU is not in the program's figure."
+      : "\nNo sound server: the engine played into its fake output.",
   );
 }
-console.log(
-  sound
-    ? "\nPlayed into a PulseAudio null sink; the sound server's own CPU is not in the program's figure."
-    : "\nNo sound server: the engine played into its fake output.",
-);
 if (pssMinutes > 0) {
   console.log(`\nPSS of all processes, continuous playback with verse changes\n`);
-  console.log(`| | At start | After ${pssMinutes} min | Change | Verses |`);
-  console.log("|---|---|---|---|---|");
+  const change = (m, v) => `${(((v - m.atStart) / m.atStart) * 100).toFixed(1)} %`;
+  console.log(
+    `| | At start (collected) | After ${pssMinutes} min | Change | Then collected | Change | Verses |`,
+  );
+  console.log("|---|---|---|---|---|---|---|");
   for (const [name, m] of Object.entries(memory))
     console.log(
-      `| ${name} | ${m.atStart.toFixed(1)} MiB | ${m.after.toFixed(1)} MiB | ${(((m.after - m.atStart) / m.atStart) * 100).toFixed(1)} % | ${m.first} → ${m.last}${m.stillPlaying ? "" : " (stopped)"} |`,
+      `| ${name} | ${m.atStart.toFixed(1)} MiB | ${m.after.toFixed(1)} MiB | ${change(m, m.after)} | ${m.afterCollection.toFixed(1)} MiB | ${change(m, m.afterCollection)} | ${m.first} → ${m.last}${m.stillPlaying ? "" : " (stopped)"} |`,
     );
 }
