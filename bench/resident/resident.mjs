@@ -25,6 +25,7 @@ import {
   hostEnv,
   processTree,
   RECORD_KEY,
+  statFields,
   startDesktop,
   waitFor,
   xdotool,
@@ -51,11 +52,6 @@ const detail = process.env.BENCH_DETAIL === "1";
 const TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
 
 // ------------------------------------------------------------ processes
-
-/** The fields of a /proc stat file after the command name: the state is [0]. */
-function statFields(stat) {
-  return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-}
 
 /** CPU ticks (user + system) of each process, including its reaped children. */
 function cpuTicks(pids) {

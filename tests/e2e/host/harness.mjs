@@ -33,14 +33,18 @@ export function requireBuilt(...files) {
 export const hostBuilt = requireBuilt(hostBinary);
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** The fields of a /proc stat file after the command name: the state is [0], the parent [1]. */
+export function statFields(stat) {
+  return stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+}
+
 /** A process and all its descendants (from /proc), the process first. */
 export function processTree(rootPid) {
   const parents = new Map();
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+      parents.set(Number(entry), Number(statFields(readFileSync(`/proc/${entry}/stat`, "utf8"))[1]));
     } catch {
       /* gone */
     }
