@@ -122,14 +122,25 @@ describe("study sheets in Chromium", () => {
         document.activeElement?.getAttribute("role"),
         document.activeElement?.textContent,
       ]);
+    // The tab strip moves the focus in a task after the key, not during it:
+    // wait for it to land before reading it.
+    const focusMovesTo = async (name, message) => {
+      const t0 = Date.now();
+      let now = await focused();
+      while (now[1] !== name && Date.now() - t0 < 3000) {
+        await wait(20);
+        now = await focused();
+      }
+      assert.deepEqual(now, ["tab", name], message);
+    };
     await tabs.first().focus();
     await page.keyboard.press("ArrowRight");
-    assert.deepEqual(await focused(), ["tab", "Sourate"]);
+    await focusMovesTo("Sourate");
     assert.equal(await sheet.getByRole("tab", { selected: true }).textContent(), "Sourate");
     await page.keyboard.press("ArrowLeft");
-    assert.deepEqual(await focused(), ["tab", "Juz"]);
+    await focusMovesTo("Juz");
     await page.keyboard.press("ArrowLeft");
-    assert.deepEqual(await focused(), ["tab", "Playlists"], "the arrows wrap around");
+    await focusMovesTo("Playlists", "the arrows wrap around");
     // Tab leaves the strip at once; Shift+Tab comes back onto the chosen tab.
     await page.keyboard.press("Tab");
     assert.notEqual((await focused())[0], "tab");
