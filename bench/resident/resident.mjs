@@ -573,8 +573,11 @@ async function runTarget(name) {
       await pressSpace(w.page);
       await waitFor("playback", () => playing(w.page), { timeout: 30000 });
       await sleep(settleSeconds * 1000);
+      // The reader's current verse; the minimalist layout shows only its counter.
       const verse = () =>
-        w.page.evaluate(`document.querySelector("[data-current][data-verse-key]")?.dataset.verseKey ?? ""`);
+        w.page.evaluate(
+          `document.querySelector("[data-current][data-verse-key]")?.dataset.verseKey ?? document.querySelector("[data-part=counter]")?.textContent ?? ""`,
+        );
       const first = await verse();
       // The engine collects its garbage when its own limits say so: minutes
       // apart for a page whose script allocates little. Start from a collected

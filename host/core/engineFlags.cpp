@@ -38,6 +38,7 @@ std::string engineFlags(std::string_view userFlags, const std::vector<std::strin
         out += word;
     };
     if (!named("--audio-buffer-size")) add("--audio-buffer-size=" + std::to_string(kAudioBufferFrames));
+    if (!named("--skia-font-cache-limit-mb")) add("--skia-font-cache-limit-mb=" + std::to_string(kGlyphCacheMiB));
     return out;
 }
 

@@ -6,7 +6,9 @@ using namespace nurvela;
 
 namespace {
 
-const std::string kOurs = "--audio-buffer-size=" + std::to_string(kAudioBufferFrames);
+const std::string kBuffer = "--audio-buffer-size=" + std::to_string(kAudioBufferFrames);
+const std::string kGlyphs = "--skia-font-cache-limit-mb=" + std::to_string(kGlyphCacheMiB);
+const std::string kOurs = kBuffer + " " + kGlyphs;
 
 TEST(EngineFlags, OursAddedWhereTheUserDidNotSetThem) {
     const struct {
@@ -17,8 +19,10 @@ TEST(EngineFlags, OursAddedWhereTheUserDidNotSetThem) {
         {"--remote-debugging-port=9222", "--remote-debugging-port=9222 " + kOurs},
         {"--disable-gpu ", "--disable-gpu " + kOurs},
         // The user's value wins, whatever it is and wherever it stands.
-        {"--audio-buffer-size=512", "--audio-buffer-size=512"},
-        {"--disable-gpu  --audio-buffer-size=256 --no-sandbox", "--disable-gpu  --audio-buffer-size=256 --no-sandbox"},
+        {"--audio-buffer-size=512", "--audio-buffer-size=512 " + kGlyphs},
+        {"--skia-font-cache-limit-mb=20", "--skia-font-cache-limit-mb=20 " + kBuffer},
+        {"--disable-gpu  --audio-buffer-size=256 --no-sandbox", "--disable-gpu  --audio-buffer-size=256 --no-sandbox " + kGlyphs},
+        {"--skia-font-cache-limit-mb=8 --audio-buffer-size=256", "--skia-font-cache-limit-mb=8 --audio-buffer-size=256"},
         // A longer switch that merely starts alike is another switch.
         {"--audio-buffer-size-extra=1", "--audio-buffer-size-extra=1 " + kOurs},
     };
@@ -26,7 +30,8 @@ TEST(EngineFlags, OursAddedWhereTheUserDidNotSetThem) {
 }
 
 TEST(EngineFlags, ASwitchOnTheCommandLineIsTheUsersToo) {
-    EXPECT_EQ(engineFlags("", {"nurvela", "--audio-buffer-size=1024"}), "");
+    EXPECT_EQ(engineFlags("", {"nurvela", "--audio-buffer-size=1024"}), kGlyphs);
+    EXPECT_EQ(engineFlags("", {"nurvela", "--audio-buffer-size=1024", "--skia-font-cache-limit-mb=4"}), "");
     EXPECT_EQ(engineFlags("--disable-gpu", {"nurvela", "--lang=fr"}), "--disable-gpu " + kOurs);
 }
 
