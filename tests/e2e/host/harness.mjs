@@ -201,16 +201,23 @@ export async function startHost({ dataDir, env = {}, waitForPage = true, command
 
 /** Starts a helper program and resolves its exit, so stopping it can wait for it. */
 function spawnHelper(command, args) {
-  const child = spawn(command, args, { stdio: ["ignore", "ignore", "pipe"] });
-  // What it said before it ended, for the failure message (bounded).
+  const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
+  // What it said before it ended, for the failure message (bounded); openbox
+  // writes its messages to standard output.
   let said = "";
-  child.stderr.on("data", (d) => (said = (said + d).slice(-2000)));
+  const hear = (d) => (said = (said + d).slice(-2000));
+  child.stdout.on("data", hear);
+  child.stderr.on("data", hear);
   const exited = new Promise((resolve) => child.once("exit", resolve));
+  // After its exit, what it wrote last may still be on its way through the pipe.
+  const closed = new Promise((resolve) => child.once("close", resolve));
   const gone = () => child.exitCode !== null || child.signalCode !== null;
   return {
     child,
     gone,
     said: () => said.trim(),
+    /** Everything it said, once it has ended. */
+    lastWords: async () => (await closed, said.trim()),
     async stop() {
       if (gone()) return;
       child.kill("SIGTERM");
@@ -277,7 +284,13 @@ export async function startDesktop({ tray = false, trayTransparent = true, compo
       if (xcompmgr.gone()) throw new Error("xcompmgr exited");
     }
   } catch (e) {
+    const died = wm.gone();
     await stop();
+    if (died)
+      throw new Error(
+        `openbox exited (${wm.child.exitCode ?? wm.child.signalCode}): ${await wm.lastWords()}`,
+        { cause: e },
+      );
     throw e;
   }
   return { stop };
