@@ -16,8 +16,8 @@ inline constexpr int kAudioBufferFrames = 8192;
 
 // The page's glyph cache, in MiB (the engine's default is 20). The stage draws
 // each verse at the size that fits it, so over a session it rasterises the
-// script at hundreds of sizes: with the default the cache kept growing for
-// half an hour of playback. At 2 MiB, playback costs no measurable CPU more.
+// script at hundreds of sizes: with the default the cache was still growing
+// after twenty minutes of playback. At 2 MiB, playback costs no measurable CPU more.
 inline constexpr int kGlyphCacheMiB = 2;
 
 // The engine's switches: the user's (from the environment), then ours that
