@@ -253,8 +253,7 @@ export async function startDesktop({ tray = false, trayTransparent = true, compo
   };
   try {
     await waitFor("the window manager", () => {
-      if (wm.gone())
-        throw new Error(`openbox exited (${wm.child.exitCode ?? wm.child.signalCode}): ${wm.said()}`);
+      if (wm.gone()) throw new Error("openbox exited"); // reported with its reason below
       // Openbox writes its pid on the root window once it holds the WM
       // selection, and removes it on exit: a stale value names another pid.
       const pid = /= (\d+)/.exec(rootProperty("_OPENBOX_PID"))?.[1];

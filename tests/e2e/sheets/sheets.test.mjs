@@ -46,10 +46,11 @@ describe("study sheets in Chromium", () => {
   const session = () => h.evaluate(() => window.sheetsHarness.session());
   const record = async () => (await session()).record;
   const dialog = (name) => page.getByRole("dialog", { name, exact: true });
-  async function until(check, ms = 8000) {
+  /** Reads (the session by default) until check passes or ms pass; the last reading. */
+  async function until(check, ms = 8000, read = session) {
     const t0 = Date.now();
     for (;;) {
-      const s = await session();
+      const s = await read();
       if (check(s)) return s;
       if (Date.now() - t0 > ms) return s;
       await wait(50);
@@ -124,15 +125,8 @@ describe("study sheets in Chromium", () => {
       ]);
     // The tab strip moves the focus in a task after the key, not during it:
     // wait for it to land before reading it.
-    const focusMovesTo = async (name, message) => {
-      const t0 = Date.now();
-      let now = await focused();
-      while (now[1] !== name && Date.now() - t0 < 3000) {
-        await wait(20);
-        now = await focused();
-      }
-      assert.deepEqual(now, ["tab", name], message);
-    };
+    const focusMovesTo = async (name, message) =>
+      assert.deepEqual(await until((f) => f[1] === name, 3000, focused), ["tab", name], message);
     await tabs.first().focus();
     await page.keyboard.press("ArrowRight");
     await focusMovesTo("Sourate");
