@@ -6,5 +6,5 @@
 # Usage: scripts/record-crash-trials.sh [trials, default 100]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-NURVELA_RECORD_CRASH_TRIALS="${1:-100}" xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+NURVELA_RECORD_CRASH_TRIALS="${1:-100}" xvfb-run -a -s "-screen 0 1280x800x24" \
   node --test --test-timeout=0 tests/e2e/host/recordCrash.test.mjs

@@ -22,7 +22,5 @@ tests/fuzz/snapshotFuzz.sh 5
 if [ -x build/nurvela ]; then
   scripts/package.sh --from build
 fi
-# Browser and host end-to-end tests share one virtual display. -noreset: by
-# default the display resets whenever its last client leaves (between two
-# tests), and a program connecting during the reset is refused.
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/
+# Browser and host end-to-end tests share one virtual display.
+xvfb-run -a -s "-screen 0 1280x800x24" node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/

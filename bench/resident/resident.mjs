@@ -4,7 +4,7 @@
 // those processes at the start of continuous playback and after minutes of it.
 // In the same run, the same page in Debian's Chromium as an app window.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24 -noreset" node bench/resident/resident.mjs
+//   xvfb-run -a -s "-screen 0 1280x800x24" node bench/resident/resident.mjs
 //
 // Options (environment): BENCH_SECONDS (60), BENCH_PSS_MINUTES (10; 0 skips),
 // BENCH_SETTLE_SECONDS (8), BENCH_TARGETS ("nurvela,chromium"),
