@@ -246,8 +246,19 @@ const rootProperty = (name) => {
 export async function startDesktop({ tray = false, trayTransparent = true, compositor = false } = {}) {
   // --replace: a manager left behind by a crashed run hands the display over
   // rather than making ours give up.
+  // The display resets whenever its last client leaves (as the previous test
+  // ended) and refuses connections meanwhile: hold one connection, made once
+  // the display accepts it, while the desktop starts and runs.
+  const holder = await waitFor("the display", async () => {
+    const spy = spawnHelper("xprop", ["-root", "-spy", "_NV_NONE"]);
+    const connected = await new Promise((resolve) => {
+      spy.child.stdout.once("data", () => resolve(true));
+      spy.child.once("exit", () => resolve(false));
+    });
+    return connected && !spy.gone() ? spy : false;
+  });
   const wm = spawnHelper("openbox", ["--sm-disable", "--replace"]);
-  const helpers = [wm];
+  const helpers = [holder, wm];
   const stop = async () => {
     for (const h of [...helpers].reverse()) await h.stop();
   };
